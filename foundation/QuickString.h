@@ -1,0 +1,60 @@
+// QuickString.h - owned, growable 8-bit text.
+//
+// CQuickString holds the names and texts of the document tree, collects
+// characters while the parser reads, and splits backslash-separated contents
+// paths into their levels. Lengths count bytes; an empty string always reads
+// as "" (never null). Every allocating member answers 0 when memory runs out.
+#pragma once
+
+#include <cstdint>
+
+class CQuickString {
+public:
+  CQuickString();
+  CQuickString(const char *pszText);
+  CQuickString(const CQuickString &other);
+  CQuickString(CQuickString &&other) noexcept;
+  virtual ~CQuickString();
+
+  CQuickString &operator=(const char *pszText);
+  CQuickString &operator=(const CQuickString &other);
+  CQuickString &operator=(CQuickString &&other) noexcept;
+  CQuickString &operator+=(const char *pszText);
+  CQuickString &operator+=(const CQuickString &other);
+
+  void Empty();
+  int IsEmpty() const;
+  const char *GetText() const;
+  operator const char *() const { return GetText(); }
+  uint32_t GetLength() const;
+
+  int Assign(const char *pszText);
+  int Assign(const char *pszText, int nCount);
+  int Append(const char *pszText);
+  int Append(const char *pszText, int nCount);
+  int AppendChar(char ch);
+  int SetCapacity(uint32_t nAlloc);
+
+  int IsEqual(const char *pszText, int bCaseSensitive) const;
+
+  int TrimRight();
+  int TrimLeft();
+  int Trim();
+
+  int CountFields(char cSeparator) const;
+  CQuickString GetField(int nIndex, char cSeparator) const;
+
+  // Bytes allocated, terminator included (0 without a buffer).
+  uint32_t GetAlloc() const { return m_nAlloc; }
+
+private:
+  char *m_pszData;
+  uint32_t m_nAlloc;
+  uint32_t m_nLength;
+  int32_t m_nGrowBy;
+};
+
+// Multibyte-aware comparison without regard to letter case in the process's
+// ANSI code page; 0 when equal, as strcmp. Shared by the string class, the
+// tree and the hash table so that all of them agree on what "equal" means.
+int QuickCompareNoCase(const char *a, const char *b);

@@ -1,0 +1,126 @@
+// Registry.h - a small registry toolkit over the platform seam.
+//
+// CRegistry wraps one root key and walks a key tree depth first, calling
+// the virtual hooks OnValueHit and OnKeyHit; it also loads, saves and
+// deletes single values and keys. CRegVal holds one value (type, size,
+// bytes) in a private heap of its own. CCollectionKeyFinder finds the key
+// whose text value equals a collection file's path and reads that key's
+// default value, the collection's display title.
+//
+// Failures never reach the registrar's messages: each is one line on the
+// debugger output, and the call answers 0.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+
+typedef PlatformKey HKEY;
+typedef uint32_t DWORD;
+typedef uint16_t WORD;
+typedef uint8_t BYTE;
+typedef int BOOL;
+
+#define REGWALK_VALUES 1
+#define REGWALK_KEYS 2
+
+class CRegVal {
+public:
+  CRegVal();
+  explicit CRegVal(DWORD dwValue_p);
+  explicit CRegVal(const char *pszValue_p);
+  CRegVal(const BYTE *pBuffer_p, DWORD nSize_p);
+  ~CRegVal();
+
+  CRegVal(const CRegVal &) = delete;
+  CRegVal &operator=(const CRegVal &) = delete;
+
+  BYTE *AllocateDataBuffer(DWORD nSize_p);
+  void FreeDataBuffer();
+
+  DWORD GetType() const { return m_dwType; }
+  void SetType(DWORD dwType_p) { m_dwType = dwType_p; }
+  DWORD GetDataSize() const { return m_dwDataSize; }
+
+  void SetValue(DWORD dwValue_p);
+  void SetValue(const char *pszValue_p, BOOL bExpand_p = 0);
+  void SetValue(const char *const *ppszValues_p, DWORD nCount_p);
+  void SetValue(const BYTE *pBuffer_p, DWORD nSize_p);
+
+  BOOL GetValue(DWORD &dwValue_p) const;
+  BOOL GetValue(const char *&pszValue_p) const;
+  BOOL GetValue(BYTE *&pBuffer_p, DWORD nSize_p) const;
+
+  // The walk lets the enumeration write straight into these.
+  BYTE *Data() { return m_pbyteData; }
+  DWORD *DataSizePtr() { return &m_dwDataSize; }
+  DWORD *TypePtr() { return &m_dwType; }
+
+private:
+  PlatformHeap m_hHeap;
+  BYTE *m_pbyteData;
+  DWORD m_dwDataSize;
+  DWORD m_dwType;
+};
+
+class CRegistry {
+public:
+  explicit CRegistry(HKEY hKey_p);
+  CRegistry(const CRegistry &other_p);
+  virtual ~CRegistry();
+
+  HKEY GetKey() const { return m_hKey; }
+  HKEY SetKey(HKEY hKey_p);
+  BOOL Connect(const char *pszMachine_p, HKEY hKey_p);
+
+  virtual BOOL RegistryTreeWalk(const char *pszSubKey_p, DWORD dwFlags_p);
+  BOOL RegistryTreeWalk(const char *pszKeyPath_p, HKEY hKey_p, DWORD dwFlags_p,
+                        WORD wDepth_p);
+  virtual BOOL OnValueHit(HKEY hKey_p, const char *pszKeyPath_p,
+                          const char *pszValueName_p, CRegVal &value_p,
+                          WORD wDepth_p);
+  virtual BOOL OnKeyHit(const char *pszSubKey_p, WORD wDepth_p);
+
+  static BOOL LoadKey(const char *pszSubKey_p, const char *pszValueName_p,
+                      CRegVal &value_p, HKEY hKey_p);
+  static BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p,
+                      const CRegVal &value_p, HKEY hKey_p);
+  static BOOL DeleteKey(const char *pszSubKey_p, const char *pszValueName_p,
+                        HKEY hKey_p);
+  static BOOL HasEntries(const char *pszSubKey_p, DWORD *pnSubKeys_p,
+                         DWORD *pnValues_p, HKEY hKey_p);
+
+  BOOL LoadKey(const char *pszSubKey_p, const char *pszValueName_p, CRegVal &value_p);
+  BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p,
+               const CRegVal &value_p);
+  BOOL DeleteKey(const char *pszSubKey_p, const char *pszValueName_p);
+  BOOL HasEntries(const char *pszSubKey_p, DWORD *pnSubKeys_p, DWORD *pnValues_p);
+
+  BOOL LoadKey(const char *pszSubKey_p, const char *pszValueName_p, DWORD &dwValue_p);
+  BOOL LoadKey(const char *pszSubKey_p, const char *pszValueName_p, BYTE *pBuffer_p,
+               DWORD nSize_p);
+  BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p, DWORD dwValue_p);
+  BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p,
+               const char *pszValue_p);
+  BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p,
+               const BYTE *pBuffer_p, DWORD nSize_p);
+
+protected:
+  HKEY m_hKey;
+};
+
+class CCollectionKeyFinder : public CRegistry {
+public:
+  explicit CCollectionKeyFinder(HKEY hKey_p);
+  ~CCollectionKeyFinder() override;
+
+  BOOL OnValueHit(HKEY hKey_p, const char *pszKeyPath_p, const char *pszValueName_p,
+                  CRegVal &value_p, WORD wDepth_p) override;
+  BOOL OnKeyHit(const char *pszSubKey_p, WORD wDepth_p) override;
+  virtual BOOL FindKeyByValue(const char *pszMatch_p, const char *pszSubKey_p,
+                              DWORD dwFlags_p);
+
+  char m_szDefaultValue[260];
+  int m_bFound;
+  const char *m_pszMatch;
+};

@@ -1,0 +1,36 @@
+// Output.h - the buffered sink the writer emits into.
+//
+// The writer never issues one system call per piece: everything goes into
+// this growable buffer, which Save then hands to the platform in one atomic
+// replace of the target file. Growth is geometric, so writing is linear in
+// the size of the document.
+#pragma once
+
+#include <cstddef>
+
+class CMarkupOutput {
+public:
+  CMarkupOutput();
+  ~CMarkupOutput();
+
+  CMarkupOutput(const CMarkupOutput &) = delete;
+  CMarkupOutput &operator=(const CMarkupOutput &) = delete;
+
+  // 1 on success; 0 once memory ran out (every later write fails too).
+  int Write(const char *pData, size_t nSize);
+  int Write(const char *pszText);
+  int Put(char c);
+
+  const char *Data() const { return m_pData; }
+  size_t Size() const { return m_nSize; }
+  int Failed() const { return m_bFailed; }
+  void Clear();
+
+private:
+  int Grow(size_t nNeed);
+
+  char *m_pData;
+  size_t m_nSize;
+  size_t m_nCapacity;
+  int m_bFailed;
+};

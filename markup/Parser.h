@@ -1,0 +1,194 @@
+// Parser.h - one markup document: tree, reader, grammar, entities, writer.
+//
+// CParser owns a document tree under the container element Root() ("[Root]"),
+// reads a 0-terminated buffer into it and writes it back in a fixed layout
+// (three-space indent, CR LF, "/>", text wrapped at 80). Every parse and
+// write step is virtual and the steps call each other through the virtual
+// operations, so a derived parser can replace any one of them.
+//
+// Diagnostics (code, text, line, column) go to the report callback, or to
+// OnReport, which writes one line to the platform's debug output.
+#pragma once
+
+#include "foundation/QuickString.h"
+#include "foundation/StringHashTable.h"
+#include "markup/Output.h"
+#include "markup/Tree.h"
+
+#include <cstddef>
+
+// Token kinds; 3 is never produced.
+enum {
+  TOKEN_NONE = -1,
+  TOKEN_START_TAG = 0,
+  TOKEN_END_TAG = 1,
+  TOKEN_PI = 2,
+  TOKEN_TAG_CLOSE = 4,
+  TOKEN_EMPTY_TAG_CLOSE = 5,
+  TOKEN_COMMENT = 6,
+  TOKEN_MARKUP = 7,
+  TOKEN_COMMENT_CLOSE = 8,
+  TOKEN_EQUALS = 9,
+  TOKEN_DOUBLE_QUOTE = 10,
+  TOKEN_SINGLE_QUOTE = 11,
+  TOKEN_TEXT = 12
+};
+
+// Diagnostic codes: 101-110 errors, 201 a warning.
+enum {
+  PARSER_ERR_NULL_BUFFER = 101,
+  PARSER_ERR_END_OF_BUFFER = 102,
+  PARSER_ERR_OUT_OF_MEMORY = 103,
+  PARSER_ERR_TOKEN = 104,
+  PARSER_ERR_ILLEGAL_CHAR = 105,
+  PARSER_ERR_UNEXPECTED_TOKEN = 106,
+  PARSER_ERR_MISSING_END_TAG = 107,
+  PARSER_ERR_BAD_ENTITY = 108,
+  PARSER_ERR_BAD_INTEGER = 109,
+  PARSER_ERR_MISSING_BRACKET = 110,
+  PARSER_WARN_UNEXPECTED_END_TAG = 201
+};
+
+// Deepest element nesting a parse accepts; deeper input ends the parse
+// with a diagnostic instead of exhausting the stack.
+enum { PARSER_MAX_DEPTH = 256 };
+
+typedef void (*ParserReportCallback)(int nCode, const char *pszText, int nLine,
+                                     int nColumn, void *pUserData);
+
+class CParserToken {
+public:
+  CParserToken() : m_nKind(TOKEN_NONE) {}
+  int Kind() const { return m_nKind; }
+  void SetKind(int nKind) { m_nKind = nKind; }
+  void Reset() { m_nKind = TOKEN_NONE; }
+
+private:
+  int m_nKind;
+};
+
+struct CParserPosition {
+  const char *pBuf;
+  int nLine;
+  int nColumn;
+};
+
+class CParser {
+public:
+  CParser();
+  virtual ~CParser();
+
+  CParser(const CParser &) = delete;
+  CParser &operator=(const CParser &) = delete;
+
+  // Life cycle and document.
+  virtual void Reset();
+  virtual const char *ErrorText(int nCode);
+  virtual int BeginParse();
+  virtual int EndParse();
+  CParserElement *Root() { return &m_Root; }
+  void SetReportCallback(ParserReportCallback pfnReport, void *pUserData);
+
+  // Files and buffers.
+  int Load(const char *pszPath);
+  int ParseBuffer(const char *pBuffer);
+  int Save(const char *pszPath);
+  // The whole file followed by a 0 byte, or null; release with
+  // FreeFileBuffer.
+  static char *ReadFileToBuffer(const char *pszPath, size_t *pnSize = nullptr);
+  static void FreeFileBuffer(char *pBuffer);
+  // Writes every top-level node into out, as Save would write the file;
+  // 0 when the document has no top-level nodes or cannot be written
+  // faithfully.
+  int WriteDocument(CMarkupOutput &out);
+
+  // Grammar.
+  virtual CParserObject *ParseProcessingInstruction(CParserElement *pParent);
+  virtual CParserObject *ParseMarkup(CParserElement *pParent);
+  virtual CParserObject *ParseComment(CParserElement *pParent);
+  virtual CParserObject *ParseText(CParserElement *pParent);
+  virtual CParserElement *ParseStartTag(CParserElement *pParent, int &bIsEmpty);
+  virtual int EndsParent(const char *pszParentName, const char *pszTagName,
+                         int bIsEndTag);
+  virtual int DropElement(CParserElement *pElement, int bIsEmpty);
+  virtual int IgnoreEndTag(const char *pszName);
+  virtual void AddChild(CParserElement *pParent, CParserObject *pNode);
+  virtual int ParseAttributes(CParserElement *pElement);
+  virtual int ParseContent(CParserElement *pParent, int nDepth);
+  virtual int ParseEndTag(CParserElement *pParent, CQuickString &name);
+
+  // Entities.
+  virtual const char *DecodeEntity(const char *pszName);
+  virtual const char *EncodeChar(char c);
+  virtual CQuickString EncodeText(const char *pszText);
+
+  // Writer. Each answers 1 on success, 0 on failure or a node of the wrong
+  // kind.
+  virtual int WriteAttributes(CMarkupOutput &file, CParserElement *pElement);
+  virtual int WriteCData(CMarkupOutput &file, CParserObject *pNode, int nLevel);
+  virtual int WriteComment(CMarkupOutput &file, CParserObject *pNode, int nLevel);
+  virtual int WriteElement(CMarkupOutput &file, CParserObject *pNode, int nLevel);
+  virtual int WriteMarkup(CMarkupOutput &file, CParserObject *pNode, int nLevel);
+  virtual int WriteProcessingInstruction(CMarkupOutput &file, CParserObject *pNode,
+                                         int nLevel);
+  virtual int WriteText(CMarkupOutput &file, CParserObject *pNode, int nLevel);
+  virtual int WriteNode(CMarkupOutput &file, CParserObject *pNode, int nLevel);
+  int WriteIndent(CMarkupOutput &file, int nLevel);
+
+  // Default receiver of diagnostics (the last slot).
+  virtual void OnReport(int nCode, const char *pszText, int nLine, int nColumn,
+                        void *pUserData);
+
+  // Diagnostics: printf-style into a bounded 512-byte buffer.
+  void Report(int nCode, const char *pszFormat, ...)
+#if defined(__GNUC__)
+      __attribute__((format(printf, 3, 4)))
+#endif
+      ;
+
+  // Reading layer.
+  char GetChar(int nCount = 1, int bReport = 1);
+  void UngetChars(int nCount = 1);
+  bool SkipWhiteSpace();
+  void SavePosition(CParserPosition &position) const;
+  void RestorePosition(const CParserPosition &position);
+  bool ReadName(CQuickString &name);
+  bool ReadInteger(int &nValue);
+  bool ReadQuotedString(CQuickString &text, char cQuote);
+  bool GetToken(CParserToken &token, int bReport);
+
+  int Line() const { return m_nLine; }
+  int Column() const { return m_nColumn; }
+  const CParserToken &Token() const { return m_Token; }
+  // For tests of the reading layer: point the reader at a buffer.
+  void SetBuffer(const char *pBuffer) { m_pBufStart = m_pBuf = pBuffer; }
+
+protected:
+  char m_cTagOpen;
+  char m_cTagClose;
+  char m_cSlash;
+  char m_cBang;
+  char m_cQuestion;
+  char m_cDash;
+  char m_cCR;
+  char m_cLF;
+  char m_cEnd;
+  char m_cEntity;
+  const char *m_pszIndent;
+  int m_nWrapWidth;
+  CStringHashTable m_Entities;
+  int m_bStopOnMismatch;
+  CParserElement m_Root;
+  CParserToken m_Token;
+  const char *m_pBufStart;
+  const char *m_pBuf;
+  int m_nLine;
+  int m_nColumn;
+  ParserReportCallback m_pfnReport;
+  void *m_pReportUserData;
+
+  // Undo history for UngetChars: the state before each of the last reads.
+  enum { UNGET_HISTORY = 4 };
+  CParserPosition m_History[UNGET_HISTORY];
+  int m_nHistory;
+};

@@ -1,0 +1,164 @@
+// Platform.h - the one seam between shelver and the operating system.
+//
+// Everything above platform/ reaches files, the registry, the system's
+// folders, error texts, GUIDs and the debug output through CPlatform and
+// nothing else. Three backends implement it: Win32 (the real API), a Wine
+// prefix read from POSIX (the prefix is the Windows machine), and a
+// fault-injecting wrapper for tests. Paths and texts are 8-bit ANSI Windows
+// texts throughout; each backend maps them to what its system needs.
+//
+// Failing calls answer false (or a nonzero code for the registry calls,
+// which keep the Win32 convention) and leave a Win32 error code for
+// LastError(), as GetLastError would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Win32 error codes the callers and the backends share.
+enum {
+  PLATFORM_OK = 0,
+  PLATFORM_ERROR_FILE_NOT_FOUND = 2,
+  PLATFORM_ERROR_PATH_NOT_FOUND = 3,
+  PLATFORM_ERROR_ACCESS_DENIED = 5,
+  PLATFORM_ERROR_INVALID_HANDLE = 6,
+  PLATFORM_ERROR_NOT_ENOUGH_MEMORY = 8,
+  PLATFORM_ERROR_WRITE_FAULT = 29,
+  PLATFORM_ERROR_READ_FAULT = 30,
+  PLATFORM_ERROR_SHARING_VIOLATION = 32,
+  PLATFORM_ERROR_FILE_EXISTS = 80,
+  PLATFORM_ERROR_INVALID_PARAMETER = 87,
+  PLATFORM_ERROR_DISK_FULL = 112,
+  PLATFORM_ERROR_INSUFFICIENT_BUFFER = 122,
+  PLATFORM_ERROR_DIR_NOT_EMPTY = 145,
+  PLATFORM_ERROR_ALREADY_EXISTS = 183,
+  PLATFORM_ERROR_FILENAME_TOO_LONG = 206,
+  PLATFORM_ERROR_MORE_DATA = 234,
+  PLATFORM_ERROR_NO_MORE_ITEMS = 259,
+  PLATFORM_ERROR_BADKEY = 1010
+};
+
+// Registry value types.
+enum {
+  PLATFORM_REG_NONE = 0,
+  PLATFORM_REG_SZ = 1,
+  PLATFORM_REG_EXPAND_SZ = 2,
+  PLATFORM_REG_BINARY = 3,
+  PLATFORM_REG_DWORD = 4,
+  PLATFORM_REG_DWORD_BIG_ENDIAN = 5,
+  PLATFORM_REG_LINK = 6,
+  PLATFORM_REG_MULTI_SZ = 7,
+  PLATFORM_REG_RESOURCE_LIST = 8,
+  PLATFORM_REG_FULL_RESOURCE_DESCRIPTOR = 9
+};
+
+// An open registry key. The predefined root is PLATFORM_HKEY_LOCAL_MACHINE;
+// backends hand out their own opaque values for opened keys.
+typedef void *PlatformKey;
+#define PLATFORM_HKEY_LOCAL_MACHINE ((PlatformKey)(uintptr_t)0x80000002u)
+
+// A held cross-process lock; null when none is held.
+typedef void *PlatformLock;
+
+// A private heap for registry values.
+typedef void *PlatformHeap;
+
+class CPlatform {
+public:
+  virtual ~CPlatform() {}
+
+  // --- Errors -------------------------------------------------------------
+  // The Win32 error code of the last failing call on this thread.
+  virtual uint32_t LastError() = 0;
+  virtual void SetLastError(uint32_t nCode) = 0;
+  // The system's text for a code, as FormatMessageA gives it (it ends with
+  // the system's line break); false when the system has none.
+  virtual bool SystemErrorText(uint32_t nCode, std::string &text) = 0;
+
+  // --- Files --------------------------------------------------------------
+  // Reads the whole file into a new buffer of size + 1 bytes ending in a 0
+  // byte. No sharing: fails with error 32 while another opener holds it.
+  // Release the buffer with FreeFileBuffer.
+  virtual bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) = 0;
+  virtual void FreeFileBuffer(char *pData) = 0;
+  // Creates or replaces the file whole and atomically: afterwards the file
+  // holds either its old bytes or all of the new ones, never anything in
+  // between. Same no-sharing rule as ReadWholeFile.
+  virtual bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) = 0;
+  // Open-for-read probe with read sharing allowed; true when the file could
+  // be opened (it is closed again at once).
+  virtual bool ProbeFile(const char *pszPath) = 0;
+  virtual bool DeleteFile(const char *pszPath) = 0;
+  // Copies over an existing destination (CopyFileA, fail-if-exists false).
+  virtual bool CopyFile(const char *pszFrom, const char *pszTo) = 0;
+
+  // --- Cross-process operation lock ---------------------------------------
+  // Waits for and takes the machine-wide exclusive lock of that name (names
+  // compare without regard to letter case). Null on failure. The registrar
+  // holds one around each operation so that parallel set-ups do not
+  // overwrite each other's changes to hhcolreg.dat.
+  virtual PlatformLock AcquireLock(const char *pszName) = 0;
+  virtual void ReleaseLock(PlatformLock hLock) = 0;
+
+  // --- System -------------------------------------------------------------
+  // GetVersion's low byte: the major version.
+  virtual int MajorVersion() = 0;
+  // The common application-data folder (CSIDL_COMMON_APPDATA, 35) into a
+  // buffer of 261 bytes; false when the shell cannot say.
+  virtual bool CommonAppDataFolder(char *pszBuffer) = 0;
+  // GetWindowsDirectoryA into a buffer of nSize bytes; false on failure.
+  virtual bool WindowsDirectory(char *pszBuffer, unsigned nSize) = 0;
+  // A new GUID as 38 characters "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+  // (capital hex) plus terminator; false when none can be made.
+  virtual bool NewGuidText(char szText[40]) = 0;
+  // One text to the debugger output (OutputDebugStringA or its stand-in).
+  virtual void DebugOutput(const char *pszText) = 0;
+
+  // --- Registry (Win32 conventions: 0 success, else an error code) --------
+  virtual long RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bWrite,
+                          PlatformKey *phResult) = 0;
+  virtual long RegCreateKey(PlatformKey hKey, const char *pszSubKey,
+                            PlatformKey *phResult, bool *pbCreated) = 0;
+  virtual long RegQueryInfoKey(PlatformKey hKey, uint32_t *pnSubKeys,
+                               uint32_t *pnMaxSubKeyLen, uint32_t *pnValues,
+                               uint32_t *pnMaxValueNameLen,
+                               uint32_t *pnMaxValueLen) = 0;
+  // *pnNameSize: capacity in, length out (as RegEnumValueA); *pnDataSize
+  // likewise. Past the end: PLATFORM_ERROR_NO_MORE_ITEMS.
+  virtual long RegEnumValue(PlatformKey hKey, uint32_t nIndex, char *pszName,
+                            uint32_t *pnNameSize, uint32_t *pnType, uint8_t *pData,
+                            uint32_t *pnDataSize) = 0;
+  // Past the end: PLATFORM_ERROR_NO_MORE_ITEMS.
+  virtual long RegEnumKey(PlatformKey hKey, uint32_t nIndex, char *pszName,
+                          uint32_t nNameSize) = 0;
+  // RegQueryValueA: the default value of hKey's sub-key (null: hKey itself);
+  // *pnSize: capacity in, bytes with terminator out.
+  virtual long RegQueryDefaultValue(PlatformKey hKey, const char *pszSubKey,
+                                    char *pszBuffer, long *pnSize) = 0;
+  virtual long RegQueryValue(PlatformKey hKey, const char *pszName, uint32_t *pnType,
+                             uint8_t *pData, uint32_t *pnDataSize) = 0;
+  virtual long RegSetValue(PlatformKey hKey, const char *pszName, uint32_t nType,
+                           const uint8_t *pData, uint32_t nDataSize) = 0;
+  virtual long RegDeleteValue(PlatformKey hKey, const char *pszName) = 0;
+  // Deletes an empty sub-key.
+  virtual long RegDeleteKey(PlatformKey hKey, const char *pszSubKey) = 0;
+  virtual long RegCloseKey(PlatformKey hKey) = 0;
+  virtual long RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
+                                  PlatformKey *phResult) = 0;
+
+  // --- Private heaps ------------------------------------------------------
+  virtual PlatformHeap HeapCreate() = 0;
+  virtual void *HeapAlloc(PlatformHeap hHeap, size_t nSize) = 0;
+  virtual bool HeapFree(PlatformHeap hHeap, void *p) = 0;
+  virtual bool HeapDestroy(PlatformHeap hHeap) = 0;
+};
+
+// The backend in force: the one installed with SetPlatform, else the
+// system's own (Win32 on Windows, the Wine prefix elsewhere).
+CPlatform &Platform();
+// Installs a backend (null restores the system's own); answers the previous
+// one. Tests use it to run everything above the seam on a chosen machine.
+CPlatform *SetPlatform(CPlatform *pPlatform);
+// The system's own backend, created on first use.
+CPlatform &SystemPlatform();
