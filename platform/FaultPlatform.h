@@ -1,0 +1,118 @@
+// FaultPlatform.h - a backend for tests that wraps another and fails calls.
+//
+// Every call is forwarded to the wrapped backend, except that the N-th call
+// of a chosen operation fails once with a chosen Win32 error (or keeps
+// failing from then on). A write can also be cut part-way, to show that an
+// atomic replace leaves the old file whole. The wrapper can also stand in
+// for the machine's own answers (version, folders), so that a test can
+// place a help environment in a folder of its own on any system.
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <string>
+
+enum FaultOp {
+  FAULT_READ_FILE,     // ReadWholeFile
+  FAULT_REPLACE_FILE,  // ReplaceWholeFile, before anything is written
+  FAULT_WRITE_PARTIAL, // ReplaceWholeFile, after part of the bytes
+  FAULT_PROBE_FILE,
+  FAULT_DELETE_FILE,
+  FAULT_COPY_FILE,
+  FAULT_ACQUIRE_LOCK,
+  FAULT_NEW_GUID,
+  FAULT_REGISTRY,      // any Reg* call
+  FAULT_HEAP_ALLOC,
+  FAULT_OP_COUNT
+};
+
+class CFaultPlatform : public CPlatform {
+public:
+  explicit CFaultPlatform(CPlatform &inner);
+  ~CFaultPlatform() override;
+
+  // Fails the nth (1-based) call of op from now with nError; with bSticky
+  // every later call fails too. n = 0 disarms.
+  void FailNth(FaultOp op, int n, uint32_t nError, bool bSticky = false);
+  void DisarmAll();
+  // Calls of op seen since construction or the last ResetCounts.
+  int CallCount(FaultOp op) const;
+  int FaultsFired() const;
+  void ResetCounts();
+
+  // Machine answers to stand in for the wrapped backend's (empty or
+  // negative: ask the wrapped backend).
+  void OverrideMajorVersion(int nMajor);
+  void OverrideCommonAppDataFolder(const std::string &folder, bool bFails = false);
+  void OverrideWindowsDirectory(const std::string &folder, bool bFails = false);
+  // Collects DebugOutput texts in addition to forwarding them.
+  const std::string &DebugLog() const;
+  void ClearDebugLog();
+
+  // CPlatform
+  uint32_t LastError() override;
+  void SetLastError(uint32_t nCode) override;
+  bool SystemErrorText(uint32_t nCode, std::string &text) override;
+  bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) override;
+  void FreeFileBuffer(char *pData) override;
+  bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) override;
+  bool ProbeFile(const char *pszPath) override;
+  bool DeleteFile(const char *pszPath) override;
+  bool CopyFile(const char *pszFrom, const char *pszTo) override;
+  PlatformLock AcquireLock(const char *pszName) override;
+  void ReleaseLock(PlatformLock hLock) override;
+  int MajorVersion() override;
+  bool CommonAppDataFolder(char *pszBuffer) override;
+  bool WindowsDirectory(char *pszBuffer, unsigned nSize) override;
+  bool NewGuidText(char szText[40]) override;
+  void DebugOutput(const char *pszText) override;
+  long RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bWrite,
+                  PlatformKey *phResult) override;
+  long RegCreateKey(PlatformKey hKey, const char *pszSubKey, PlatformKey *phResult,
+                    bool *pbCreated) override;
+  long RegQueryInfoKey(PlatformKey hKey, uint32_t *pnSubKeys, uint32_t *pnMaxSubKeyLen,
+                       uint32_t *pnValues, uint32_t *pnMaxValueNameLen,
+                       uint32_t *pnMaxValueLen) override;
+  long RegEnumValue(PlatformKey hKey, uint32_t nIndex, char *pszName,
+                    uint32_t *pnNameSize, uint32_t *pnType, uint8_t *pData,
+                    uint32_t *pnDataSize) override;
+  long RegEnumKey(PlatformKey hKey, uint32_t nIndex, char *pszName,
+                  uint32_t nNameSize) override;
+  long RegQueryDefaultValue(PlatformKey hKey, const char *pszSubKey, char *pszBuffer,
+                            long *pnSize) override;
+  long RegQueryValue(PlatformKey hKey, const char *pszName, uint32_t *pnType,
+                     uint8_t *pData, uint32_t *pnDataSize) override;
+  long RegSetValue(PlatformKey hKey, const char *pszName, uint32_t nType,
+                   const uint8_t *pData, uint32_t nDataSize) override;
+  long RegDeleteValue(PlatformKey hKey, const char *pszName) override;
+  long RegDeleteKey(PlatformKey hKey, const char *pszSubKey) override;
+  long RegCloseKey(PlatformKey hKey) override;
+  long RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
+                          PlatformKey *phResult) override;
+  PlatformHeap HeapCreate() override;
+  void *HeapAlloc(PlatformHeap hHeap, size_t nSize) override;
+  bool HeapFree(PlatformHeap hHeap, void *p) override;
+  bool HeapDestroy(PlatformHeap hHeap) override;
+
+private:
+  // True when this call of op is to fail (counts the call, sets the error).
+  bool ShouldFail(FaultOp op);
+
+  struct Arm {
+    int nNth = 0;
+    uint32_t nError = 0;
+    bool bSticky = false;
+  };
+  CPlatform &m_Inner;
+  Arm m_Arms[FAULT_OP_COUNT];
+  int m_nCalls[FAULT_OP_COUNT];
+  int m_nFired;
+  uint32_t m_nLastError;
+  int m_nMajorOverride;
+  std::string m_CommonAppData;
+  bool m_bCommonAppDataFails;
+  std::string m_WindowsDir;
+  bool m_bWindowsDirFails;
+  std::string m_DebugLog;
+};
