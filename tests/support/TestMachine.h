@@ -1,0 +1,91 @@
+// TestMachine.h - a fresh scratch Windows machine for one test.
+//
+// Constructing a CTestMachine installs it with SetPlatform() for the test's
+// lifetime; the destructor restores the backend that was there before and
+// removes the scratch folder.
+//
+// On Linux the machine is a temporary Wine-prefix-shaped folder (drive_c,
+// dosdevices links, system.reg) served by CreateWinePrefixPlatform(). On
+// Windows (and under Wine) it is the system's own backend whose common
+// application-data folder and Windows directory are redirected into a fresh
+// temporary folder, so that tests never touch the real C:\ProgramData.
+// Either way the machine is wrapped in a CFaultPlatform, so every test can
+// inject faults through Faults().
+//
+// Paths called "winRelative" are relative to the machine's drive root and
+// use backslashes: "ProgramData\\Microsoft\\HTML Help\\hhcolreg.dat",
+// "windows\\Help\\hhcolreg.dat". CommonAppDataFolder() answers
+// WinPath("ProgramData") and WindowsDirectory() WinPath("windows").
+#pragma once
+
+#include "platform/FaultPlatform.h"
+#include "platform/Platform.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CTestMachine {
+public:
+  CTestMachine();
+  ~CTestMachine();
+  CTestMachine(const CTestMachine &) = delete;
+  CTestMachine &operator=(const CTestMachine &) = delete;
+
+  // The Windows path to hand to code above the seam ("C:\\ProgramData\\..."
+  // on Linux; a folder inside the scratch folder on Windows). An empty
+  // argument answers the root itself, without a trailing backslash.
+  std::string WinPath(const std::string &winRelative) const;
+  // The host path of the same file, for fixture I/O with std::filesystem.
+  std::filesystem::path HostPath(const std::string &winRelative) const;
+  // The scratch folder's root on the host (the prefix dir on Linux).
+  const std::filesystem::path &Root() const { return m_Root; }
+
+  // Fixture I/O (creates missing folders on the way).
+  void WriteFile(const std::string &winRelative, const std::string &bytes);
+  std::string ReadFile(const std::string &winRelative) const;
+  bool Exists(const std::string &winRelative) const;
+  void MakeFolder(const std::string &winRelative);
+
+  // The major version the machine answers (Linux: the prefix's per-user
+  // "Version" override by Wine's version name; Windows: the fault wrapper's
+  // override).
+  void SetMajorVersion(int nMajor);
+
+  // Registers a collection the way HTML Help does: a key below
+  // HKLM\Software\Microsoft\HTML Help Collections holding a text value equal
+  // to colFilePath and title as its default value. An empty keyName picks a
+  // unique one. Answers true on success.
+  bool AddCollectionTitle(const std::string &colFilePath, const std::string &title,
+                          const std::string &keyName = std::string());
+
+  // The backend installed for the test (the fault wrapper).
+  CPlatform &Platform();
+  CFaultPlatform &Faults() { return *m_pFaults; }
+  // The wrapped backend, without fault injection.
+  CPlatform &Inner() { return *m_pInner; }
+  // DebugOutput texts seen so far.
+  const std::string &DebugLog() const { return m_pFaults->DebugLog(); }
+
+#if !defined(_WIN32)
+  // Linux only: the prefix's system.reg and user.reg on the host.
+  std::filesystem::path SystemReg() const { return m_Root / "system.reg"; }
+  std::filesystem::path UserReg() const { return m_Root / "user.reg"; }
+  // Appends a section with its value lines ("\"name\"=\"text\"" etc.) to
+  // system.reg, as Wine would write it.
+  void AddSystemRegSection(const std::string &keyPath,
+                           const std::vector<std::string> &valueLines);
+#endif
+
+private:
+  std::filesystem::path m_Root;
+  std::string m_WinRoot;
+  CPlatform *m_pInner;
+  bool m_bOwnsInner;
+  std::unique_ptr<CFaultPlatform> m_pFaults;
+  CPlatform *m_pPrevious;
+  int m_nCollectionKeys;
+  std::string m_TestKeyName;              // Windows: unique test sub-key
+  std::vector<std::string> m_CreatedKeys; // Windows: to delete, deepest first
+};
