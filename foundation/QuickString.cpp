@@ -1,0 +1,344 @@
+// QuickString.cpp - owned, growable 8-bit text.
+#include "foundation/QuickString.h"
+
+#include "foundation/Precondition.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// What every empty string reads as; shared and never written.
+const char s_szEmptyText[] = "";
+
+const int32_t QUICKSTRING_GROW_BY = 10;
+const uint32_t QUICKSTRING_MAX_ALLOC = 0xFFFFFFFFu;
+
+inline bool IsWhiteSpace(unsigned char c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+}
+
+inline unsigned char FoldAscii(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// Length of pszText, but never more than nMax bytes are looked at.
+inline uint32_t BoundedLength(const char *pszText, uint32_t nMax) {
+  const void *pEnd = std::memchr(pszText, 0, nMax);
+  return pEnd ? static_cast<uint32_t>(static_cast<const char *>(pEnd) - pszText) : nMax;
+}
+
+// Byte count of a text, refused when it cannot be held in a 32-bit length.
+inline bool TextLength(const char *pszText, uint32_t &nLength) {
+  size_t n = std::strlen(pszText);
+  if (n >= QUICKSTRING_MAX_ALLOC)
+    return false;
+  nLength = static_cast<uint32_t>(n);
+  return true;
+}
+
+inline char *NewBuffer(uint32_t nAlloc) { return new (std::nothrow) char[nAlloc]; }
+
+} // namespace
+
+// Only ASCII letters fold, so that every build, whatever its code page or C
+// library, gives the same answer; bytes from 128 up compare as themselves.
+int QuickCompareNoCase(const char *a, const char *b) {
+  if (a == b)
+    return 0;
+  if (!a)
+    a = s_szEmptyText;
+  if (!b)
+    b = s_szEmptyText;
+  const unsigned char *pa = reinterpret_cast<const unsigned char *>(a);
+  const unsigned char *pb = reinterpret_cast<const unsigned char *>(b);
+  for (;; ++pa, ++pb) {
+    unsigned char ca = FoldAscii(*pa);
+    unsigned char cb = FoldAscii(*pb);
+    if (ca != cb)
+      return ca < cb ? -1 : 1;
+    if (ca == 0)
+      return 0;
+  }
+}
+
+CQuickString::CQuickString()
+    : m_pszData(nullptr), m_nAlloc(0), m_nLength(0), m_nGrowBy(QUICKSTRING_GROW_BY) {}
+
+CQuickString::CQuickString(const char *pszText) : CQuickString() { Assign(pszText); }
+
+CQuickString::CQuickString(const CQuickString &other) : CQuickString() {
+  Assign(other.GetText());
+}
+
+CQuickString::CQuickString(CQuickString &&other) noexcept
+    : m_pszData(other.m_pszData), m_nAlloc(other.m_nAlloc), m_nLength(other.m_nLength),
+      m_nGrowBy(other.m_nGrowBy) {
+  other.m_pszData = nullptr;
+  other.m_nAlloc = 0;
+  other.m_nLength = 0;
+  other.m_nGrowBy = QUICKSTRING_GROW_BY;
+}
+
+CQuickString::~CQuickString() { delete[] m_pszData; }
+
+CQuickString &CQuickString::operator=(const char *pszText) {
+  Assign(pszText);
+  return *this;
+}
+
+CQuickString &CQuickString::operator=(const CQuickString &other) {
+  if (this != &other)
+    Assign(other.GetText());
+  return *this;
+}
+
+CQuickString &CQuickString::operator=(CQuickString &&other) noexcept {
+  if (this != &other) {
+    delete[] m_pszData;
+    m_pszData = other.m_pszData;
+    m_nAlloc = other.m_nAlloc;
+    m_nLength = other.m_nLength;
+    m_nGrowBy = other.m_nGrowBy;
+    other.m_pszData = nullptr;
+    other.m_nAlloc = 0;
+    other.m_nLength = 0;
+    other.m_nGrowBy = QUICKSTRING_GROW_BY;
+  }
+  return *this;
+}
+
+CQuickString &CQuickString::operator+=(const char *pszText) {
+  Append(pszText);
+  return *this;
+}
+
+CQuickString &CQuickString::operator+=(const CQuickString &other) {
+  if (this == &other) {
+    // Appending a string to itself: the length is fixed before any growth.
+    Append(other.GetText(), static_cast<int>(m_nLength));
+  } else {
+    Append(other.GetText());
+  }
+  return *this;
+}
+
+void CQuickString::Empty() {
+  delete[] m_pszData;
+  m_pszData = nullptr;
+  m_nAlloc = 0;
+  m_nLength = 0;
+  m_nGrowBy = QUICKSTRING_GROW_BY;
+}
+
+int CQuickString::IsEmpty() const { return (!m_pszData || m_pszData[0] == 0) ? 1 : 0; }
+
+const char *CQuickString::GetText() const {
+  return IsEmpty() ? s_szEmptyText : m_pszData;
+}
+
+uint32_t CQuickString::GetLength() const {
+  uint32_t nLength = m_pszData ? BoundedLength(m_pszData, m_nAlloc) : 0;
+  PRECONDITION(nLength == m_nLength, "QuickString");
+  return m_nLength;
+}
+
+int CQuickString::Assign(const char *pszText) {
+  if (!pszText) {
+    Empty();
+    return 1;
+  }
+  uint32_t nLength;
+  if (!TextLength(pszText, nLength) || nLength > 0x7FFFFFFFu) {
+    Empty();
+    return 0;
+  }
+  return Assign(pszText, static_cast<int>(nLength));
+}
+
+int CQuickString::Assign(const char *pszText, int nCount) {
+  if (!pszText || nCount <= 0) {
+    Empty();
+    return 1;
+  }
+  uint32_t nLength = BoundedLength(pszText, static_cast<uint32_t>(nCount));
+  // The new buffer is filled before the old one goes, so a text taken from
+  // this very string stays readable while it is copied.
+  char *pszNew = NewBuffer(nLength + 1);
+  if (!pszNew) {
+    Empty();
+    return 0;
+  }
+  std::memcpy(pszNew, pszText, nLength);
+  pszNew[nLength] = 0;
+  delete[] m_pszData;
+  m_pszData = pszNew;
+  m_nAlloc = nLength + 1;
+  m_nLength = nLength;
+  m_nGrowBy = QUICKSTRING_GROW_BY;
+  return 1;
+}
+
+int CQuickString::Append(const char *pszText) {
+  if (!pszText)
+    return 0;
+  uint32_t nLength;
+  if (!TextLength(pszText, nLength) || nLength > 0x7FFFFFFFu)
+    return 0;
+  return Append(pszText, static_cast<int>(nLength));
+}
+
+int CQuickString::Append(const char *pszText, int nCount) {
+  if (!pszText)
+    return 0;
+  if (nCount <= 0)
+    return 1;
+  uint32_t nAdd = BoundedLength(pszText, static_cast<uint32_t>(nCount));
+  if (nAdd >= QUICKSTRING_MAX_ALLOC - m_nLength)
+    return 0;
+  uint32_t nNeed = m_nLength + nAdd + 1;
+  if (m_nAlloc < nNeed) {
+    // A string that already holds text grows geometrically, so that a run
+    // of appends costs linear time; a first append takes exactly its need.
+    uint32_t nAlloc = nNeed;
+    if (m_pszData && m_nAlloc <= QUICKSTRING_MAX_ALLOC / 2 && m_nAlloc * 2 > nNeed)
+      nAlloc = m_nAlloc * 2;
+    char *pszNew = NewBuffer(nAlloc);
+    if (!pszNew)
+      return 0;
+    if (m_pszData)
+      std::memcpy(pszNew, m_pszData, m_nLength);
+    // pszText may lie in the old buffer, which is still alive here.
+    std::memcpy(pszNew + m_nLength, pszText, nAdd);
+    delete[] m_pszData;
+    m_pszData = pszNew;
+    m_nAlloc = nAlloc;
+  } else {
+    std::memmove(m_pszData + m_nLength, pszText, nAdd);
+  }
+  m_nLength += nAdd;
+  m_pszData[m_nLength] = 0;
+  return 1;
+}
+
+int CQuickString::AppendChar(char ch) {
+  if (m_nLength >= QUICKSTRING_MAX_ALLOC - 2)
+    return 0;
+  if (m_nAlloc < m_nLength + 2) {
+    // Grows by at least m_nGrowBy, and by doubling on long texts, so that
+    // collecting a text one byte at a time reallocates only O(log n) times.
+    uint32_t nAlloc = m_nLength + 1;
+    nAlloc = (nAlloc <= QUICKSTRING_MAX_ALLOC - static_cast<uint32_t>(m_nGrowBy))
+                 ? nAlloc + static_cast<uint32_t>(m_nGrowBy)
+                 : QUICKSTRING_MAX_ALLOC;
+    if (m_nAlloc <= QUICKSTRING_MAX_ALLOC / 2 && m_nAlloc * 2 > nAlloc)
+      nAlloc = m_nAlloc * 2;
+    char *pszNew = NewBuffer(nAlloc);
+    if (!pszNew)
+      return 0;
+    if (m_pszData)
+      std::memcpy(pszNew, m_pszData, m_nLength);
+    delete[] m_pszData;
+    m_pszData = pszNew;
+    m_nAlloc = nAlloc;
+  }
+  m_pszData[m_nLength++] = ch;
+  m_pszData[m_nLength] = 0;
+  return 1;
+}
+
+int CQuickString::SetCapacity(uint32_t nAlloc) {
+  if (nAlloc == m_nAlloc)
+    return 1;
+  if (nAlloc == 0) {
+    Empty();
+    return 1;
+  }
+  // Never shrinks: a smaller size than the current one is already met.
+  if (nAlloc < m_nAlloc)
+    return 1;
+  char *pszNew = NewBuffer(nAlloc);
+  if (!pszNew)
+    return 0;
+  if (m_pszData)
+    std::memcpy(pszNew, m_pszData, m_nLength);
+  pszNew[m_nLength] = 0;
+  delete[] m_pszData;
+  m_pszData = pszNew;
+  m_nAlloc = nAlloc;
+  return 1;
+}
+
+int CQuickString::IsEqual(const char *pszText, int bCaseSensitive) const {
+  if (!pszText || IsEmpty())
+    return 0;
+  if (bCaseSensitive)
+    return std::strcmp(m_pszData, pszText) == 0 ? 1 : 0;
+  return QuickCompareNoCase(m_pszData, pszText) == 0 ? 1 : 0;
+}
+
+int CQuickString::TrimRight() {
+  if (IsEmpty())
+    return 1;
+  uint32_t nLength = m_nLength;
+  while (nLength > 0 && IsWhiteSpace(static_cast<unsigned char>(m_pszData[nLength - 1])))
+    --nLength;
+  m_nLength = nLength;
+  m_pszData[nLength] = 0;
+  return 1;
+}
+
+int CQuickString::TrimLeft() {
+  if (IsEmpty() || !IsWhiteSpace(static_cast<unsigned char>(m_pszData[0])))
+    return 1;
+  uint32_t nSkip = 0;
+  while (nSkip < m_nLength && IsWhiteSpace(static_cast<unsigned char>(m_pszData[nSkip])))
+    ++nSkip;
+  uint32_t nRest = m_nLength - nSkip;
+  char *pszNew = NewBuffer(nRest + 1);
+  if (!pszNew)
+    return 0;
+  std::memcpy(pszNew, m_pszData + nSkip, nRest);
+  pszNew[nRest] = 0;
+  delete[] m_pszData;
+  m_pszData = pszNew;
+  m_nAlloc = nRest + 1;
+  m_nLength = nRest;
+  return 1;
+}
+
+int CQuickString::Trim() {
+  int bRight = TrimRight();
+  int bLeft = TrimLeft();
+  return (bRight && bLeft) ? 1 : 0;
+}
+
+int CQuickString::CountFields(char cSeparator) const {
+  if (IsEmpty())
+    return 0;
+  int nCount = 1;
+  for (uint32_t i = 0; i < m_nLength; ++i) {
+    if (m_pszData[i] == cSeparator)
+      ++nCount;
+  }
+  return nCount;
+}
+
+CQuickString CQuickString::GetField(int nIndex, char cSeparator) const {
+  CQuickString field;
+  if (IsEmpty() || nIndex < 0)
+    return field;
+  const char *pszStart = m_pszData;
+  const char *pszEnd = m_pszData + m_nLength;
+  // Pass nIndex separators to reach the start of the field.
+  for (int i = 0; i < nIndex; ++i) {
+    const void *pSep = std::memchr(pszStart, cSeparator, pszEnd - pszStart);
+    if (!pSep)
+      return field;
+    pszStart = static_cast<const char *>(pSep) + 1;
+  }
+  const void *pSep = std::memchr(pszStart, cSeparator, pszEnd - pszStart);
+  const char *pszStop = pSep ? static_cast<const char *>(pSep) : pszEnd;
+  field.Assign(pszStart, static_cast<int>(pszStop - pszStart));
+  return field;
+}
