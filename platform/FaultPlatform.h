@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 enum FaultOp {
@@ -22,7 +23,7 @@ enum FaultOp {
   FAULT_COPY_FILE,
   FAULT_ACQUIRE_LOCK,
   FAULT_NEW_GUID,
-  FAULT_REGISTRY,      // any Reg* call
+  FAULT_REGISTRY, // any Reg* call
   FAULT_HEAP_ALLOC,
   FAULT_OP_COUNT
 };
@@ -33,13 +34,22 @@ public:
   ~CFaultPlatform() override;
 
   // Fails the nth (1-based) call of op from now with nError; with bSticky
-  // every later call fails too. n = 0 disarms.
+  // every later call fails too. n = 0 disarms. nError 0 picks the op's
+  // usual error (FaultDefaultError).
+  //
+  // Each ReplaceWholeFile call counts once as FAULT_REPLACE_FILE and, when
+  // that does not fail it, once as FAULT_WRITE_PARTIAL. A partial write
+  // fails the way the atomic replace fails when its temporary file dies
+  // mid-write: the call answers false, the target keeps its old bytes and
+  // nothing is left beside it. A failing RegCloseKey still closes the
+  // wrapped key, so faults never leak keys.
   void FailNth(FaultOp op, int n, uint32_t nError, bool bSticky = false);
   void DisarmAll();
   // Calls of op seen since construction or the last ResetCounts.
   int CallCount(FaultOp op) const;
   int FaultsFired() const;
   void ResetCounts();
+  static uint32_t FaultDefaultError(FaultOp op);
 
   // Machine answers to stand in for the wrapped backend's (empty or
   // negative: ask the wrapped backend).
@@ -96,14 +106,17 @@ public:
   bool HeapDestroy(PlatformHeap hHeap) override;
 
 private:
-  // True when this call of op is to fail (counts the call, sets the error).
-  bool ShouldFail(FaultOp op);
+  // True when this call of op is to fail (counts the call, sets the error
+  // and answers it in *pnError).
+  bool ShouldFail(FaultOp op, uint32_t *pnError = nullptr);
 
   struct Arm {
-    int nNth = 0;
+    int nNth = 0; // calls left until the fault; 0: disarmed
     uint32_t nError = 0;
     bool bSticky = false;
+    bool bFiring = false; // sticky and already fired
   };
+
   CPlatform &m_Inner;
   Arm m_Arms[FAULT_OP_COUNT];
   int m_nCalls[FAULT_OP_COUNT];
@@ -115,4 +128,5 @@ private:
   std::string m_WindowsDir;
   bool m_bWindowsDirFails;
   std::string m_DebugLog;
+  mutable std::mutex m_Mutex; // tests may call in from several threads
 };

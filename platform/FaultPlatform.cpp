@@ -1,0 +1,384 @@
+// FaultPlatform.cpp - the fault-injecting wrapper backend.
+//
+// Map:
+//   arming and counting     FailNth, ShouldFail, counters
+//   machine answers         the version and folder overrides
+//   forwarding              one short method per CPlatform call
+//
+// A fault is decided before the wrapped backend is called, so a failed call
+// has no effect on the machine (the one exception, RegCloseKey, is noted in
+// the header).
+#include "platform/FaultPlatform.h"
+
+#include <cstring>
+
+CFaultPlatform::CFaultPlatform(CPlatform &inner)
+    : m_Inner(inner), m_nCalls(), m_nFired(0), m_nLastError(0), m_nMajorOverride(-1),
+      m_bCommonAppDataFails(false), m_bWindowsDirFails(false) {}
+
+CFaultPlatform::~CFaultPlatform() {}
+
+// --- Arming and counting ------------------------------------------------------
+
+uint32_t CFaultPlatform::FaultDefaultError(FaultOp op) {
+  switch (op) {
+  case FAULT_READ_FILE:
+    return PLATFORM_ERROR_READ_FAULT;
+  case FAULT_REPLACE_FILE:
+    return PLATFORM_ERROR_ACCESS_DENIED;
+  case FAULT_WRITE_PARTIAL:
+    return PLATFORM_ERROR_DISK_FULL;
+  case FAULT_PROBE_FILE:
+    return PLATFORM_ERROR_FILE_NOT_FOUND;
+  case FAULT_DELETE_FILE:
+  case FAULT_COPY_FILE:
+  case FAULT_ACQUIRE_LOCK:
+  case FAULT_REGISTRY:
+    return PLATFORM_ERROR_ACCESS_DENIED;
+  case FAULT_NEW_GUID:
+  case FAULT_HEAP_ALLOC:
+  case FAULT_OP_COUNT:
+    break;
+  }
+  return PLATFORM_ERROR_NOT_ENOUGH_MEMORY;
+}
+
+void CFaultPlatform::FailNth(FaultOp op, int n, uint32_t nError, bool bSticky) {
+  if (op < 0 || op >= FAULT_OP_COUNT)
+    return;
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  Arm &arm = m_Arms[op];
+  arm.nNth = n > 0 ? n : 0;
+  arm.nError = nError ? nError : FaultDefaultError(op);
+  arm.bSticky = bSticky;
+  arm.bFiring = false;
+}
+
+void CFaultPlatform::DisarmAll() {
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  for (Arm &arm : m_Arms)
+    arm = Arm();
+}
+
+int CFaultPlatform::CallCount(FaultOp op) const {
+  if (op < 0 || op >= FAULT_OP_COUNT)
+    return 0;
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  return m_nCalls[op];
+}
+
+int CFaultPlatform::FaultsFired() const {
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  return m_nFired;
+}
+
+void CFaultPlatform::ResetCounts() {
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  for (int &n : m_nCalls)
+    n = 0;
+  m_nFired = 0;
+}
+
+bool CFaultPlatform::ShouldFail(FaultOp op, uint32_t *pnError) {
+  uint32_t nError = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_Mutex);
+    m_nCalls[op]++;
+    Arm &arm = m_Arms[op];
+    if (arm.bFiring) {
+      nError = arm.nError;
+    } else if (arm.nNth > 0 && --arm.nNth == 0) {
+      nError = arm.nError;
+      arm.bFiring = arm.bSticky;
+    }
+    if (!nError)
+      return false;
+    m_nFired++;
+    m_nLastError = nError;
+  }
+  // The wrapped backend keeps the per-thread error, as GetLastError does.
+  m_Inner.SetLastError(nError);
+  if (pnError)
+    *pnError = nError;
+  return true;
+}
+
+// --- Machine answers ----------------------------------------------------------
+
+void CFaultPlatform::OverrideMajorVersion(int nMajor) {
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  m_nMajorOverride = nMajor;
+}
+
+void CFaultPlatform::OverrideCommonAppDataFolder(const std::string &folder, bool bFails) {
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  m_CommonAppData = folder;
+  m_bCommonAppDataFails = bFails;
+}
+
+void CFaultPlatform::OverrideWindowsDirectory(const std::string &folder, bool bFails) {
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  m_WindowsDir = folder;
+  m_bWindowsDirFails = bFails;
+}
+
+const std::string &CFaultPlatform::DebugLog() const { return m_DebugLog; }
+
+void CFaultPlatform::ClearDebugLog() {
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  m_DebugLog.clear();
+}
+
+int CFaultPlatform::MajorVersion() {
+  {
+    std::lock_guard<std::mutex> guard(m_Mutex);
+    if (m_nMajorOverride >= 0)
+      return m_nMajorOverride;
+  }
+  return m_Inner.MajorVersion();
+}
+
+bool CFaultPlatform::CommonAppDataFolder(char *pszBuffer) {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> guard(m_Mutex);
+    if (m_bCommonAppDataFails) {
+      m_Inner.SetLastError(PLATFORM_ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    folder = m_CommonAppData;
+  }
+  if (folder.empty())
+    return m_Inner.CommonAppDataFolder(pszBuffer);
+  // The shell's buffer holds 260 characters; a longer folder is no folder.
+  if (folder.size() > 260) {
+    m_Inner.SetLastError(PLATFORM_ERROR_FILENAME_TOO_LONG);
+    return false;
+  }
+  memcpy(pszBuffer, folder.c_str(), folder.size() + 1);
+  return true;
+}
+
+bool CFaultPlatform::WindowsDirectory(char *pszBuffer, unsigned nSize) {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> guard(m_Mutex);
+    if (m_bWindowsDirFails) {
+      m_Inner.SetLastError(PLATFORM_ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    folder = m_WindowsDir;
+  }
+  if (folder.empty())
+    return m_Inner.WindowsDirectory(pszBuffer, nSize);
+  if (folder.size() + 1 > nSize) {
+    m_Inner.SetLastError(PLATFORM_ERROR_INSUFFICIENT_BUFFER);
+    return false;
+  }
+  memcpy(pszBuffer, folder.c_str(), folder.size() + 1);
+  return true;
+}
+
+void CFaultPlatform::DebugOutput(const char *pszText) {
+  if (!pszText)
+    pszText = "";
+  {
+    std::lock_guard<std::mutex> guard(m_Mutex);
+    m_DebugLog += pszText;
+  }
+  m_Inner.DebugOutput(pszText);
+}
+
+// --- Errors -------------------------------------------------------------------
+
+uint32_t CFaultPlatform::LastError() { return m_Inner.LastError(); }
+
+void CFaultPlatform::SetLastError(uint32_t nCode) { m_Inner.SetLastError(nCode); }
+
+bool CFaultPlatform::SystemErrorText(uint32_t nCode, std::string &text) {
+  return m_Inner.SystemErrorText(nCode, text);
+}
+
+// --- Files --------------------------------------------------------------------
+
+bool CFaultPlatform::ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) {
+  if (ShouldFail(FAULT_READ_FILE)) {
+    if (ppData)
+      *ppData = nullptr;
+    if (pnSize)
+      *pnSize = 0;
+    return false;
+  }
+  return m_Inner.ReadWholeFile(pszPath, ppData, pnSize);
+}
+
+void CFaultPlatform::FreeFileBuffer(char *pData) { m_Inner.FreeFileBuffer(pData); }
+
+bool CFaultPlatform::ReplaceWholeFile(const char *pszPath, const void *pData,
+                                      size_t nSize) {
+  if (ShouldFail(FAULT_REPLACE_FILE))
+    return false;
+  // The atomic replace writes a temporary file first; a write that dies
+  // there never reaches the target, and the temporary file is removed.
+  if (ShouldFail(FAULT_WRITE_PARTIAL))
+    return false;
+  return m_Inner.ReplaceWholeFile(pszPath, pData, nSize);
+}
+
+bool CFaultPlatform::ProbeFile(const char *pszPath) {
+  if (ShouldFail(FAULT_PROBE_FILE))
+    return false;
+  return m_Inner.ProbeFile(pszPath);
+}
+
+bool CFaultPlatform::DeleteFile(const char *pszPath) {
+  if (ShouldFail(FAULT_DELETE_FILE))
+    return false;
+  return m_Inner.DeleteFile(pszPath);
+}
+
+bool CFaultPlatform::CopyFile(const char *pszFrom, const char *pszTo) {
+  if (ShouldFail(FAULT_COPY_FILE))
+    return false;
+  return m_Inner.CopyFile(pszFrom, pszTo);
+}
+
+// --- Lock ---------------------------------------------------------------------
+
+PlatformLock CFaultPlatform::AcquireLock(const char *pszName) {
+  if (ShouldFail(FAULT_ACQUIRE_LOCK))
+    return nullptr;
+  return m_Inner.AcquireLock(pszName);
+}
+
+void CFaultPlatform::ReleaseLock(PlatformLock hLock) { m_Inner.ReleaseLock(hLock); }
+
+// --- System -------------------------------------------------------------------
+
+bool CFaultPlatform::NewGuidText(char szText[40]) {
+  if (ShouldFail(FAULT_NEW_GUID))
+    return false;
+  return m_Inner.NewGuidText(szText);
+}
+
+// --- Registry -----------------------------------------------------------------
+
+long CFaultPlatform::RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bWrite,
+                                PlatformKey *phResult) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegOpenKey(hKey, pszSubKey, bWrite, phResult);
+}
+
+long CFaultPlatform::RegCreateKey(PlatformKey hKey, const char *pszSubKey,
+                                  PlatformKey *phResult, bool *pbCreated) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegCreateKey(hKey, pszSubKey, phResult, pbCreated);
+}
+
+long CFaultPlatform::RegQueryInfoKey(PlatformKey hKey, uint32_t *pnSubKeys,
+                                     uint32_t *pnMaxSubKeyLen, uint32_t *pnValues,
+                                     uint32_t *pnMaxValueNameLen,
+                                     uint32_t *pnMaxValueLen) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegQueryInfoKey(hKey, pnSubKeys, pnMaxSubKeyLen, pnValues,
+                                 pnMaxValueNameLen, pnMaxValueLen);
+}
+
+long CFaultPlatform::RegEnumValue(PlatformKey hKey, uint32_t nIndex, char *pszName,
+                                  uint32_t *pnNameSize, uint32_t *pnType, uint8_t *pData,
+                                  uint32_t *pnDataSize) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegEnumValue(hKey, nIndex, pszName, pnNameSize, pnType, pData,
+                              pnDataSize);
+}
+
+long CFaultPlatform::RegEnumKey(PlatformKey hKey, uint32_t nIndex, char *pszName,
+                                uint32_t nNameSize) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegEnumKey(hKey, nIndex, pszName, nNameSize);
+}
+
+long CFaultPlatform::RegQueryDefaultValue(PlatformKey hKey, const char *pszSubKey,
+                                          char *pszBuffer, long *pnSize) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegQueryDefaultValue(hKey, pszSubKey, pszBuffer, pnSize);
+}
+
+long CFaultPlatform::RegQueryValue(PlatformKey hKey, const char *pszName,
+                                   uint32_t *pnType, uint8_t *pData,
+                                   uint32_t *pnDataSize) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegQueryValue(hKey, pszName, pnType, pData, pnDataSize);
+}
+
+long CFaultPlatform::RegSetValue(PlatformKey hKey, const char *pszName, uint32_t nType,
+                                 const uint8_t *pData, uint32_t nDataSize) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegSetValue(hKey, pszName, nType, pData, nDataSize);
+}
+
+long CFaultPlatform::RegDeleteValue(PlatformKey hKey, const char *pszName) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegDeleteValue(hKey, pszName);
+}
+
+long CFaultPlatform::RegDeleteKey(PlatformKey hKey, const char *pszSubKey) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegDeleteKey(hKey, pszSubKey);
+}
+
+long CFaultPlatform::RegCloseKey(PlatformKey hKey) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError)) {
+    m_Inner.RegCloseKey(hKey);
+    m_Inner.SetLastError(nError);
+    return (long)nError;
+  }
+  return m_Inner.RegCloseKey(hKey);
+}
+
+long CFaultPlatform::RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
+                                        PlatformKey *phResult) {
+  uint32_t nError;
+  if (ShouldFail(FAULT_REGISTRY, &nError))
+    return (long)nError;
+  return m_Inner.RegConnectRegistry(pszMachine, hKey, phResult);
+}
+
+// --- Private heaps ------------------------------------------------------------
+
+PlatformHeap CFaultPlatform::HeapCreate() { return m_Inner.HeapCreate(); }
+
+void *CFaultPlatform::HeapAlloc(PlatformHeap hHeap, size_t nSize) {
+  if (ShouldFail(FAULT_HEAP_ALLOC))
+    return nullptr;
+  return m_Inner.HeapAlloc(hHeap, nSize);
+}
+
+bool CFaultPlatform::HeapFree(PlatformHeap hHeap, void *p) {
+  return m_Inner.HeapFree(hHeap, p);
+}
+
+bool CFaultPlatform::HeapDestroy(PlatformHeap hHeap) {
+  return m_Inner.HeapDestroy(hHeap);
+}
