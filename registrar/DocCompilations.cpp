@@ -1,0 +1,266 @@
+// DocCompilations.cpp - the DocCompilation entries of hhcolreg.dat.
+//
+// Each help title is one DocCompilation under
+// XML\HTMLHelpDocInfo\DocCompilations, keyed by the text of its first
+// DocCompId, with one LocationHistory per collection (keyed by the integer of
+// its first ColNum). Every datum sits in the "value" attribute of a leaf
+// element. The routines change the tree in memory only; the caller saves,
+// except CleanDATfile, which writes the file itself.
+#include "registrar/RUVURari.h"
+
+static const char *const s_pszDocCompilationsPath =
+    "XML\\HTMLHelpDocInfo\\DocCompilations";
+
+namespace {
+
+// The first child element named pszName (case-insensitive), or null. A
+// direct scan rather than FindElement: it runs once per entry while a whole
+// section is searched, so it should not copy the name into path fields.
+CParserElement *FirstChildElement(const CParserElement *pParent, const char *pszName) {
+  if (!pParent)
+    return nullptr;
+  const int nCount = pParent->ObjectCount();
+  for (int i = 0; i < nCount; ++i) {
+    CParserObject *pChild = pParent->Object(i);
+    if (pChild->Type() == PARSER_ELEMENT && pChild->IsText(pszName, 0))
+      return static_cast<CParserElement *>(pChild);
+  }
+  return nullptr;
+}
+
+// Appends a leaf element whose value is a text (absent text: empty value).
+int AddTextLeaf(CParserElement *pParent, const char *pszName, const char *pszText) {
+  CParserElement *pLeaf = pParent->AddElement(pszName);
+  return pLeaf && pLeaf->AddAttribute("value", pszText ? pszText : "") ? 1 : 0;
+}
+
+int AddIntLeaf(CParserElement *pParent, const char *pszName, int nValue) {
+  CParserElement *pLeaf = pParent->AddElement(pszName);
+  return pLeaf && pLeaf->AddAttribute("value", nValue) ? 1 : 0;
+}
+
+// Sets the text value of the first child named pszName, giving it a value
+// attribute when it has none, or appends the child when there is none.
+int SetTextLeaf(CParserElement *pParent, const char *pszName, const char *pszText) {
+  CParserElement *pLeaf = FirstChildElement(pParent, pszName);
+  if (!pLeaf)
+    return AddTextLeaf(pParent, pszName, pszText);
+  if (CParserAttribute *pValue = pLeaf->FindAttribute("value", 0)) {
+    pValue->SetValue(pszText ? pszText : "");
+    return 1;
+  }
+  return pLeaf->AddAttribute("value", pszText ? pszText : "") ? 1 : 0;
+}
+
+int SetIntLeaf(CParserElement *pParent, const char *pszName, int nValue) {
+  CParserElement *pLeaf = FirstChildElement(pParent, pszName);
+  if (!pLeaf)
+    return AddIntLeaf(pParent, pszName, nValue);
+  if (CParserAttribute *pValue = pLeaf->FindAttribute("value", 0)) {
+    pValue->SetValue(nValue);
+    return 1;
+  }
+  return pLeaf->AddAttribute("value", nValue) ? 1 : 0;
+}
+
+// Appends one LocationHistory for the record's collection, children in
+// schema order; Version only for a version that is not negative. On running
+// out of memory the partial history is taken out again.
+int AddLocationHistory(CParserElement *pEntry, const CDocCompilation &doc) {
+  CParserElement *pHistory = pEntry->AddElement("LocationHistory");
+  if (!pHistory)
+    return 0;
+  int bOk = AddIntLeaf(pHistory, "ColNum", doc.nColNum) &&
+            AddTextLeaf(pHistory, "TitleLocation", doc.pszTitleLocation) &&
+            AddTextLeaf(pHistory, "IndexLocation", doc.pszIndexLocation) &&
+            AddTextLeaf(pHistory, "LocationRef", doc.pszLocationRef) &&
+            (doc.nVersion < 0 || AddIntLeaf(pHistory, "Version", doc.nVersion));
+  if (!bOk)
+    pEntry->DeleteObject(pHistory);
+  return bOk;
+}
+
+int HasChildElement(const CParserElement *pParent, const char *pszName) {
+  return FirstChildElement(pParent, pszName) ? 1 : 0;
+}
+
+} // namespace
+
+CParserElement *CHelpRegistrar::FindDocCompilation(CParserElement *pRoot,
+                                                   CDocCompilation *pDocComp) {
+  if (!pDocComp) {
+    ReportMessage("No CDocCompilation structure provided");
+    return nullptr;
+  }
+  CParserElement *pSection =
+      pRoot ? pRoot->FindElement(s_pszDocCompilationsPath, 0) : nullptr;
+  if (!pSection) {
+    ReportMessage("Unable to find MSDN DocCompilations information");
+    return nullptr;
+  }
+  const char *pszKey = pDocComp->pszUniqueKey;
+  if (!pszKey)
+    return nullptr;
+
+  // One pass over the section; each entry costs a look at its first children.
+  const int nCount = pSection->ObjectCount();
+  for (int i = 0; i < nCount; ++i) {
+    CParserObject *pChild = pSection->Object(i);
+    if (pChild->Type() != PARSER_ELEMENT || !pChild->IsText("DocCompilation", 0))
+      continue;
+    CParserElement *pEntry = static_cast<CParserElement *>(pChild);
+    CParserElement *pId = FirstChildElement(pEntry, "DocCompId");
+    if (pId && pId->FindAttributeText("value", pszKey, 0))
+      return pEntry;
+  }
+  return nullptr;
+}
+
+CParserElement *CHelpRegistrar::FindLocationHistory(CParserElement *pEntry,
+                                                    CDocCompilation *pDocComp) {
+  if (!pDocComp)
+    return nullptr;
+  if (pDocComp->nColNum < 0) {
+    ReportMessage("Must supply Collection Number for LocationHistory search");
+    return nullptr;
+  }
+  if (!pEntry || pEntry->Type() != PARSER_ELEMENT || !pEntry->IsText("DocCompilation", 0))
+    return nullptr;
+
+  const int nCount = pEntry->ObjectCount();
+  for (int i = 0; i < nCount; ++i) {
+    CParserObject *pChild = pEntry->Object(i);
+    if (pChild->Type() != PARSER_ELEMENT || !pChild->IsText("LocationHistory", 0))
+      continue;
+    CParserElement *pHistory = static_cast<CParserElement *>(pChild);
+    CParserElement *pColNum = FirstChildElement(pHistory, "ColNum");
+    if (!pColNum) {
+      ReportMessage("No Collection Number found in DAT entry");
+      continue;
+    }
+    if (pColNum->FindAttributeInt("value", pDocComp->nColNum, 0))
+      return pHistory;
+  }
+  return nullptr;
+}
+
+int CHelpRegistrar::AddDocCompilation(CParserElement *pRoot, CDocCompilation *pDocComp) {
+  if (!pDocComp)
+    return 0;
+  if (pDocComp->nColNum < 0) {
+    ReportMessage("Illegal Collection number");
+    return 0;
+  }
+  CParserElement *pSection =
+      pRoot ? pRoot->FindElement(s_pszDocCompilationsPath, 0) : nullptr;
+  if (!pSection) {
+    ReportMessage("Unable to find MSDN DocCompilations information");
+    return 0;
+  }
+  CParserElement *pEntry = pSection->AddElement("DocCompilation");
+  if (!pEntry) {
+    ReportMessage("Unable to add new node to DocCompilations");
+    return 0;
+  }
+  // printf shows an absent key as "(null)"; say so without relying on it.
+  const char *pszKey = pDocComp->pszUniqueKey ? pDocComp->pszUniqueKey : "(null)";
+  if (pDocComp->nVersion < 0)
+    ReportMessage("Adding DAT file entry (Key is %s)", pszKey);
+  else
+    ReportMessage("Adding DAT file entry (Key is %s, Version %d)", pszKey,
+                  pDocComp->nVersion);
+
+  int bOk = AddTextLeaf(pEntry, "DocCompId", pDocComp->pszUniqueKey) &&
+            AddIntLeaf(pEntry, "DocCompLanguage", pDocComp->nLanguageId) &&
+            AddLocationHistory(pEntry, *pDocComp);
+  if (!bOk) {
+    // Out of memory half-way: leave no half-built entry behind to be saved.
+    pSection->DeleteObject(pEntry);
+    ReportMessage("Unable to add new node to DocCompilations");
+    return 0;
+  }
+  return 1;
+}
+
+int CHelpRegistrar::UpdateDocCompilation(CParserElement *pEntry,
+                                         CDocCompilation *pDocComp) {
+  if (!pEntry || !pDocComp)
+    return 0;
+  ReportMessage("Updating DAT DocComp entry");
+
+  // A language held as text becomes an integer value.
+  if (!SetIntLeaf(pEntry, "DocCompLanguage", pDocComp->nLanguageId))
+    return 0;
+
+  CParserElement *pHistory = FindLocationHistory(pEntry, pDocComp);
+  if (!pHistory)
+    return AddLocationHistory(pEntry, *pDocComp);
+
+  ReportMessage("Updating existing LocationHistory entry");
+  if (!SetTextLeaf(pHistory, "LocationRef", pDocComp->pszLocationRef) ||
+      !SetTextLeaf(pHistory, "TitleLocation", pDocComp->pszTitleLocation) ||
+      !SetTextLeaf(pHistory, "IndexLocation", pDocComp->pszIndexLocation))
+    return 0;
+
+  CParserElement *pVersion = FirstChildElement(pHistory, "Version");
+  if (pVersion && pDocComp->nVersion < 0)
+    pHistory->DeleteObject(pVersion);
+  else if (pDocComp->nVersion >= 0 &&
+           !SetIntLeaf(pHistory, "Version", pDocComp->nVersion))
+    return 0;
+  return 1;
+}
+
+int CHelpRegistrar::RemoveDocCompilation(CParserElement *pEntry,
+                                         CDocCompilation *pDocComp) {
+  if (!pEntry || !pDocComp)
+    return 0;
+  CParserElement *pParent = pEntry->ParentElement();
+
+  if (pDocComp->nColNum < 0) {
+    if (!pParent)
+      return 0;
+    pParent->DeleteObject(pEntry);
+    ReportMessage("Deleting DocComplation entry");
+    return 1;
+  }
+
+  CParserElement *pHistory = FindLocationHistory(pEntry, pDocComp);
+  if (!pHistory)
+    return 1;
+  pEntry->DeleteObject(pHistory);
+  ReportMessage("Deleting LocationHistory entry from DocCompilation");
+
+  if (HasChildElement(pEntry, "LocationHistory"))
+    return 1;
+  ReportMessage("No remaining LocationHistory entries: Deleting DocComplation entry");
+  if (pParent)
+    pParent->DeleteObject(pEntry);
+  return 1;
+}
+
+int CHelpRegistrar::CleanDATfile(CParserElement *pRoot, int nColNum,
+                                 const char *pszUniqueKey) {
+  if (!pszUniqueKey || !*pszUniqueKey)
+    return 0;
+  if (nColNum < 0) {
+    nColNum = GetDefaultCollection();
+    ReportMessage("Using default collection number (%d)", nColNum);
+  }
+
+  CDocCompilation doc(nullptr, nullptr, m_nLanguageId, -1, nColNum, pszUniqueKey,
+                      nullptr);
+  CParserElement *pEntry = FindDocCompilation(pRoot, &doc);
+  if (!pEntry) {
+    ReportMessage("No previous help entry found");
+    return 1;
+  }
+  ReportMessage("DAT file entry for GUID found");
+  RemoveDocCompilation(pEntry, &doc);
+
+  if (!m_DatParser.Save(GetColRegFilePath())) {
+    ReportMessage("Unable to write %s", m_szColRegFileName);
+    return 0;
+  }
+  return 1;
+}
