@@ -51,6 +51,9 @@ public:
   BOOL GetValue(const char *&pszValue_p) const;
   BOOL GetValue(BYTE *&pBuffer_p, DWORD nSize_p) const;
 
+  // The bytes as held (null without a buffer).
+  const BYTE *GetData() const { return m_pbyteData; }
+
   // The walk lets the enumeration write straight into these.
   BYTE *Data() { return m_pbyteData; }
   DWORD *DataSizePtr() { return &m_dwDataSize; }
@@ -61,6 +64,9 @@ private:
   BYTE *m_pbyteData;
   DWORD m_dwDataSize;
   DWORD m_dwType;
+  // Bytes actually allocated: one more than asked for, so that a text value
+  // stored without its terminating zero can still be read as a text.
+  DWORD m_dwAlloc;
 };
 
 class CRegistry {
@@ -77,18 +83,16 @@ public:
   BOOL RegistryTreeWalk(const char *pszKeyPath_p, HKEY hKey_p, DWORD dwFlags_p,
                         WORD wDepth_p);
   virtual BOOL OnValueHit(HKEY hKey_p, const char *pszKeyPath_p,
-                          const char *pszValueName_p, CRegVal &value_p,
-                          WORD wDepth_p);
+                          const char *pszValueName_p, CRegVal &value_p, WORD wDepth_p);
   virtual BOOL OnKeyHit(const char *pszSubKey_p, WORD wDepth_p);
 
   static BOOL LoadKey(const char *pszSubKey_p, const char *pszValueName_p,
                       CRegVal &value_p, HKEY hKey_p);
   static BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p,
                       const CRegVal &value_p, HKEY hKey_p);
-  static BOOL DeleteKey(const char *pszSubKey_p, const char *pszValueName_p,
-                        HKEY hKey_p);
-  static BOOL HasEntries(const char *pszSubKey_p, DWORD *pnSubKeys_p,
-                         DWORD *pnValues_p, HKEY hKey_p);
+  static BOOL DeleteKey(const char *pszSubKey_p, const char *pszValueName_p, HKEY hKey_p);
+  static BOOL HasEntries(const char *pszSubKey_p, DWORD *pnSubKeys_p, DWORD *pnValues_p,
+                         HKEY hKey_p);
 
   BOOL LoadKey(const char *pszSubKey_p, const char *pszValueName_p, CRegVal &value_p);
   BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p,
@@ -102,8 +106,8 @@ public:
   BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p, DWORD dwValue_p);
   BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p,
                const char *pszValue_p);
-  BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p,
-               const BYTE *pBuffer_p, DWORD nSize_p);
+  BOOL SaveKey(const char *pszSubKey_p, const char *pszValueName_p, const BYTE *pBuffer_p,
+               DWORD nSize_p);
 
 protected:
   HKEY m_hKey;
