@@ -1,0 +1,108 @@
+// FilePreparation.cpp - index deletion, backups, system error texts and
+// unique keys.
+#include "platform/Platform.h"
+#include "registrar/RUVURari.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+char g_szUniqueKey[40];
+
+// Formed paths live in 260 bytes.
+enum { FORMED_PATH_SIZE = 260 };
+
+// Formats a path into szPath. A path that would not fit is refused, with
+// the system's error for a name too long: cutting it would name another
+// file.
+static bool FormPath(char (&szPath)[FORMED_PATH_SIZE], const char *pszFormat, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
+static bool FormPath(char (&szPath)[FORMED_PATH_SIZE], const char *pszFormat, ...) {
+  va_list args;
+  va_start(args, pszFormat);
+  int nLength = std::vsnprintf(szPath, sizeof(szPath), pszFormat, args);
+  va_end(args);
+  if (nLength < 0 || nLength >= FORMED_PATH_SIZE) {
+    szPath[0] = '\0';
+    Platform().SetLastError(PLATFORM_ERROR_FILENAME_TOO_LONG);
+    return false;
+  }
+  return true;
+}
+
+int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex) {
+  const char *pszFolder = GetCollectionFolder(nColNum);
+  const char *pszBaseName = GetCollectionBaseName(nColNum);
+  const char *pszFileName = GetCollectionFileName(nColNum);
+  if (!pszFolder || !pszBaseName || !pszFileName)
+    return 0;
+
+  // The index goes first; a missing .chw file is no reason to stop.
+  if (bRebuildIndex) {
+    char szIndexPath[FORMED_PATH_SIZE];
+    if (!FormPath(szIndexPath, "%s%s.chw", pszFolder, pszBaseName) ||
+        !Platform().DeleteFile(szIndexPath))
+      ReportMessage("Unable to delete %s.chw", pszBaseName);
+    ReportMessage("File deletion complete");
+  } else {
+    ReportMessage("No File deletion requested");
+  }
+
+  if (!bBackup) {
+    ReportMessage("No backup requested");
+    return 1;
+  }
+  if (!BackupFile(pszFolder, pszFileName)) {
+    ReportMessage("Unable to backup %s", pszFileName);
+    return 0;
+  }
+  if (!BackupFile(GetHelpDirectory(), GetColRegFileName())) {
+    ReportMessage("Unable to backup %s", m_szColRegFileName);
+    return 0;
+  }
+  ReportMessage("File backup complete");
+  return 1;
+}
+
+int CHelpRegistrar::BackupFile(const char *pszDirectory, const char *pszFileName) {
+  CPlatform &platform = Platform();
+  char szCopyPath[FORMED_PATH_SIZE];
+  char szSourcePath[FORMED_PATH_SIZE];
+  bool bCopied = FormPath(szCopyPath, "%s\\Copy of %s", pszDirectory, pszFileName) &&
+                 FormPath(szSourcePath, "%s%s", pszDirectory, pszFileName) &&
+                 platform.CopyFile(szSourcePath, szCopyPath);
+  // Taken at once: the host's callback may make calls of its own.
+  uint32_t nError = bCopied ? 0 : platform.LastError();
+
+  ReportMessage("Backup: path - %s", pszDirectory);
+  if (bCopied) {
+    ReportMessage("\"%s\" has been backed up to \"Copy of %s\"", pszFileName,
+                  pszFileName);
+    return 1;
+  }
+  ReportMessage("Unable to back up %s", pszFileName);
+  ReportSystemError(nError);
+  return 0;
+}
+
+void CHelpRegistrar::ReportSystemError(uint32_t nCode) {
+  std::string text;
+  // The system's own text, never a format.
+  if (Platform().SystemErrorText(nCode, text) && !text.empty())
+    ReportText(text.c_str());
+}
+
+const char *CHelpRegistrar::GenerateUniqueKey() {
+  char szText[40];
+  if (!Platform().NewGuidText(szText))
+    return nullptr;
+  szText[sizeof(szText) - 1] = '\0';
+  std::memcpy(g_szUniqueKey, szText, sizeof(g_szUniqueKey));
+  ReportMessage("Generated unique key: %s", g_szUniqueKey);
+  return g_szUniqueKey;
+}

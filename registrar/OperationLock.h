@@ -1,0 +1,28 @@
+// OperationLock.h - the machine-wide lock held around each operation.
+//
+// Every operation loads hhcolreg.dat, changes it and writes it back whole;
+// two set-up programs doing that at once would each overwrite the other's
+// changes. COperationLock takes the exclusive lock named after the registry
+// file for as long as it lives (it waits for it). When the platform cannot
+// give a lock the operation still runs, unguarded, as it always did.
+#pragma once
+
+#include "platform/Platform.h"
+
+class COperationLock {
+public:
+  COperationLock();
+  ~COperationLock();
+
+  COperationLock(const COperationLock &) = delete;
+  COperationLock &operator=(const COperationLock &) = delete;
+
+  // True when the lock is held.
+  bool Held() const { return m_hLock != nullptr; }
+
+private:
+  // The backend that gave the lock takes it back, even if another one has
+  // been installed meanwhile.
+  CPlatform *m_pPlatform;
+  PlatformLock m_hLock;
+};
