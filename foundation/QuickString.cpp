@@ -153,7 +153,17 @@ int CQuickString::Assign(const char *pszText) {
     Empty();
     return 0;
   }
-  return Assign(pszText, static_cast<int>(nLength));
+  if (nLength > 0)
+    return Assign(pszText, static_cast<int>(nLength));
+  // The empty text still gets its one-byte buffer; it reads as empty all the same.
+  char *pszNew = NewBuffer(1);
+  Empty();
+  if (!pszNew)
+    return 0;
+  pszNew[0] = 0;
+  m_pszData = pszNew;
+  m_nAlloc = 1;
+  return 1;
 }
 
 int CQuickString::Assign(const char *pszText, int nCount) {
