@@ -100,13 +100,10 @@ typedef const char *(SHELVER_MEMBERCALL *ShelverGetCollectionFileNameFn)(void *p
                                                                          int nColNum);
 typedef const char *(SHELVER_MEMBERCALL *ShelverGetHelpDirectoryFn)(void *pThis);
 typedef const char *(SHELVER_MEMBERCALL *ShelverGetColRegFileNameFn)(void *pThis);
-typedef int(SHELVER_MEMBERCALL *ShelverInstallFn)(void *pThis, const char *pszContents,
-                                                  const char *pszChmFile,
-                                                  const char *pszChiFile,
-                                                  const char *pszUniqueKey,
-                                                  const char *pszLocationRef,
-                                                  int nVersion, int nColNum,
-                                                  int bBackup, int bRebuildIndex);
+typedef int(SHELVER_MEMBERCALL *ShelverInstallFn)(
+    void *pThis, const char *pszContents, const char *pszChmFile, const char *pszChiFile,
+    const char *pszUniqueKey, const char *pszLocationRef, int nVersion, int nColNum,
+    int bBackup, int bRebuildIndex);
 /* Answers the Root() element of the reloaded hhcolreg.dat document (opaque
  * to hosts), or null. */
 typedef void *(SHELVER_MEMBERCALL *ShelverReinitializeFn)(void *pThis);
@@ -120,9 +117,8 @@ typedef int(SHELVER_MEMBERCALL *ShelverInstallLocationFn)(
     int bRebuildIndex);
 /* pszKeyBuffer must hold nKeyBufferLength + 1 bytes. */
 typedef int(SHELVER_MEMBERCALL *ShelverCheckCOLFn)(void *pThis, const char *pszContents,
-                                                   const char *pszUniqueKey,
-                                                   int nColNum, int *pnLevelFound,
-                                                   char *pszKeyBuffer,
+                                                   const char *pszUniqueKey, int nColNum,
+                                                   int *pnLevelFound, char *pszKeyBuffer,
                                                    int nKeyBufferLength);
 typedef int(SHELVER_MEMBERCALL *ShelverCheckDocCompilationFn)(void *pThis,
                                                               const char *pszUniqueKey,
@@ -131,11 +127,19 @@ typedef int(SHELVER_MEMBERCALL *ShelverRemoveFn)(void *pThis, const char *pszCon
                                                  const char *pszUniqueKey, int nColNum,
                                                  int bBackup, int bRebuildIndex);
 
+/* Number of entry points: ordinals 1 to SHELVER_ORD_COUNT. */
+#define SHELVER_ORD_COUNT 20
+
 #if !defined(_WIN32)
 /* The one export of the Linux library. */
 typedef void *(*ShelverOrdinalFn)(int nOrdinal);
 #define SHELVER_ORDINAL_SYMBOL "HelpRegistrarOrdinal"
-void *HelpRegistrarOrdinal(int nOrdinal);
+#if defined(__GNUC__)
+#define SHELVER_API __attribute__((visibility("default")))
+#else
+#define SHELVER_API
+#endif
+SHELVER_API void *HelpRegistrarOrdinal(int nOrdinal);
 #endif
 
 #ifdef __cplusplus
