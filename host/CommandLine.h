@@ -1,0 +1,63 @@
+// CommandLine.h - the command's arguments, checked before anything runs.
+//
+// Each subcommand has a table of the options it takes. Parsing checks them
+// all (unknown options, missing values, numbers, empty keys, options that
+// exclude each other) so that a usage error never leaves anything half done.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+enum EOptionKind {
+  OPTION_FLAG,   // no value
+  OPTION_TEXT,   // any text, empty allowed
+  OPTION_KEY,    // a non-empty text
+  OPTION_NUMBER, // a 32-bit signed decimal number
+};
+
+struct COptionSpec {
+  const char *pszName; // without the leading "--"
+  EOptionKind kind;
+  const char *pszValueName; // for the help text
+  const char *pszHelp;
+};
+
+struct CCommandSpec {
+  const char *pszName;    // "install", "location install", ...
+  const char *pszSummary; // one line
+  const char *pszUsage;   // arguments after the name
+  std::vector<COptionSpec> options;
+  int nPositionals; // exact number of file arguments
+};
+
+struct CCommandLine {
+  const CCommandSpec *pCommand = nullptr;
+  std::map<std::string, std::string> values; // option name -> value
+  std::map<std::string, bool> flags;
+  std::vector<std::string> positionals;
+  bool bQuiet = false;
+  bool bJson = false;
+  bool bHelp = false;    // --help (for pCommand, or the whole command)
+  bool bVersion = false; // --version
+  bool bHasPrefix = false;
+  std::string prefix;
+
+  bool Has(const char *pszName) const { return values.count(pszName) != 0; }
+  bool Flag(const char *pszName) const { return flags.count(pszName) != 0; }
+  // The option's text, or null when absent (the library's "absent").
+  const char *Text(const char *pszName) const;
+  int Number(const char *pszName, int nDefault) const;
+};
+
+// Every subcommand, in the order the help lists them.
+const std::vector<CCommandSpec> &CommandSpecs();
+
+// Parses argv[1..]. False on a usage error, with a one-line reason.
+bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
+                      std::string &error);
+
+// A 32-bit signed decimal number, the whole text; false otherwise.
+bool ParseNumber(const std::string &text, int &nValue);
+
+std::string CommandHelp(const CCommandSpec *pCommand);

@@ -1,0 +1,43 @@
+// Main.cpp - the shelver command: arguments, then one subcommand.
+#include "host/CommandLine.h"
+#include "host/Commands.h"
+#include "host/Loader.h"
+#include "host/Report.h"
+
+#include <cstdio>
+#include <string>
+
+#ifndef SHELVER_VERSION
+#define SHELVER_VERSION "0.0.0"
+#endif
+
+int main(int argc, char **argv) {
+  CCommandLine line;
+  std::string error;
+  if (!ParseCommandLine(argc, argv, line, error)) {
+    std::fprintf(stderr, "shelver: %s (see 'shelver --help')\n", error.c_str());
+    return 2;
+  }
+  if (line.bHelp) {
+    std::fputs(CommandHelp(line.pCommand).c_str(), stdout);
+    return 0;
+  }
+  if (line.bVersion) {
+    std::printf("shelver %s\n", SHELVER_VERSION);
+    return 0;
+  }
+  // The prefix must be in place before the library or the file tools first
+  // look at the machine.
+  if (line.bHasPrefix && !SelectWinePrefix(line.prefix.c_str(), error)) {
+    std::fprintf(stderr, "shelver: %s\n", error.c_str());
+    return 2;
+  }
+
+  CReport report(line.bQuiet, line.bJson);
+  const std::string name = line.pCommand->pszName;
+  if (name == "lint")
+    return RunLint(line, report);
+  if (name == "fmt")
+    return RunFmt(line, report);
+  return RunRegistrarCommand(line, report);
+}
