@@ -1,0 +1,108 @@
+// PrefixPlatform.h - the backend that treats a Wine prefix as the Windows
+// machine, for native (POSIX) builds.
+//
+// Map of PrefixPlatform.cpp:
+//   1. errors: Win32 codes from errno, Wine's message texts
+//   2. paths: Windows paths to host paths through dosdevices
+//   3. files: whole reads and replaces under advisory locks
+//   4. operation locks, system answers, GUIDs, debug output
+//   5. registry over PREFIX/system.reg (RegFile.h holds the file model)
+//   6. private heaps
+//
+// The files that Wine's own server keeps (system.reg, user.reg) are read
+// whenever they change on disk; registry writes rewrite system.reg whole.
+// The prefix's wineserver must not be running while shelver writes the
+// registry, exactly as Wine requires for any hand edit of those files: a
+// running server keeps its own copy and writes it back when it stops.
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/posix/RegFile.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+class CWinePrefixPlatform : public CPlatform {
+public:
+  explicit CWinePrefixPlatform(const std::string &prefixDir);
+  ~CWinePrefixPlatform() override;
+
+  const std::string &PrefixDir() const { return m_Prefix; }
+  // The host path a Windows path names; 0, or the Win32 error code.
+  uint32_t MapPath(const char *pszPath, std::string &host) const;
+
+  // CPlatform
+  uint32_t LastError() override;
+  void SetLastError(uint32_t nCode) override;
+  bool SystemErrorText(uint32_t nCode, std::string &text) override;
+  bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) override;
+  void FreeFileBuffer(char *pData) override;
+  bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) override;
+  bool ProbeFile(const char *pszPath) override;
+  bool DeleteFile(const char *pszPath) override;
+  bool CopyFile(const char *pszFrom, const char *pszTo) override;
+  PlatformLock AcquireLock(const char *pszName) override;
+  void ReleaseLock(PlatformLock hLock) override;
+  int MajorVersion() override;
+  bool CommonAppDataFolder(char *pszBuffer) override;
+  bool WindowsDirectory(char *pszBuffer, unsigned nSize) override;
+  bool NewGuidText(char szText[40]) override;
+  void DebugOutput(const char *pszText) override;
+  long RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bWrite,
+                  PlatformKey *phResult) override;
+  long RegCreateKey(PlatformKey hKey, const char *pszSubKey, PlatformKey *phResult,
+                    bool *pbCreated) override;
+  long RegQueryInfoKey(PlatformKey hKey, uint32_t *pnSubKeys, uint32_t *pnMaxSubKeyLen,
+                       uint32_t *pnValues, uint32_t *pnMaxValueNameLen,
+                       uint32_t *pnMaxValueLen) override;
+  long RegEnumValue(PlatformKey hKey, uint32_t nIndex, char *pszName,
+                    uint32_t *pnNameSize, uint32_t *pnType, uint8_t *pData,
+                    uint32_t *pnDataSize) override;
+  long RegEnumKey(PlatformKey hKey, uint32_t nIndex, char *pszName,
+                  uint32_t nNameSize) override;
+  long RegQueryDefaultValue(PlatformKey hKey, const char *pszSubKey, char *pszBuffer,
+                            long *pnSize) override;
+  long RegQueryValue(PlatformKey hKey, const char *pszName, uint32_t *pnType,
+                     uint8_t *pData, uint32_t *pnDataSize) override;
+  long RegSetValue(PlatformKey hKey, const char *pszName, uint32_t nType,
+                   const uint8_t *pData, uint32_t nDataSize) override;
+  long RegDeleteValue(PlatformKey hKey, const char *pszName) override;
+  long RegDeleteKey(PlatformKey hKey, const char *pszSubKey) override;
+  long RegCloseKey(PlatformKey hKey) override;
+  long RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
+                          PlatformKey *phResult) override;
+  PlatformHeap HeapCreate() override;
+  void *HeapAlloc(PlatformHeap hHeap, size_t nSize) override;
+  bool HeapFree(PlatformHeap hHeap, void *p) override;
+  bool HeapDestroy(PlatformHeap hHeap) override;
+
+private:
+  // A registry file with the identity of the bytes it was parsed from.
+  struct CachedRegFile {
+    std::string hostPath;
+    CRegFile file;
+    bool bLoaded = false;
+    unsigned long long nDev = 0, nIno = 0, nSize = 0;
+    long long nMtimeSec = 0, nMtimeNsec = 0;
+  };
+  struct KeyHandle;
+
+  uint32_t DriveRoot(char cDrive, std::string &root) const;
+  bool CurrentDirectory(char &cDrive, std::string &rest) const;
+  // Brings a cached file up to date with the disk; 0 or an error code.
+  uint32_t Refresh(CachedRegFile &reg);
+  // The key a handle names: the node, or -1 with the error in nError.
+  int NodeOf(PlatformKey hKey, long &nError, KeyHandle **ppHandle = nullptr);
+  std::string PathOf(PlatformKey hKey) const;
+  PlatformKey NewHandle(const std::string &path, bool bWrite);
+  // Runs one change of system.reg under the prefix-wide registry lock and
+  // writes the file back when the change asks for it.
+  template <typename F> long ChangeRegistry(F change);
+
+  std::string m_Prefix;
+  std::mutex m_RegMutex; // the registry cache and the open handles
+  CachedRegFile m_System;
+  CachedRegFile m_User;
+  std::unordered_set<KeyHandle *> m_Keys;
+};
