@@ -1,0 +1,56 @@
+// CheckCOL.cpp - how much of a contents path a collection's .col file holds.
+//
+// Nothing is written: the search reports the level reached and the key of
+// the title entry found there, which is copied into the host's buffer.
+#include "registrar/OperationLock.h"
+#include "registrar/RUVURari.h"
+
+#include <cstring>
+
+int CHelpRegistrar::CheckCOL(const char *pszContents, const char *pszUniqueKey,
+                             int nColNum, int *pnLevelFound, char *pszKeyBuffer,
+                             int nKeyBufferLength) {
+  COperationLock lock;
+  DumpOptions("CheckCOL", pszContents, nullptr, nullptr, pszUniqueKey, nullptr, -1,
+              nColNum, 0, 0);
+  // The buffer holds nKeyBufferLength + 1 bytes; a negative length leaves
+  // room for the terminator only.
+  const size_t nRoom = nKeyBufferLength > 0 ? (size_t)nKeyBufferLength : 0;
+  if (pszKeyBuffer)
+    pszKeyBuffer[0] = 0;
+  if (nColNum < 0) {
+    nColNum = GetDefaultCollection();
+    ReportMessage("Using default collection number (%d)", nColNum);
+  }
+  if (!DiscoverHelpEnvironment()) {
+    ReportMessage("Unable to Install help contents");
+    return 0;
+  }
+  CParserElement *pRoot = LoadColFile(nColNum);
+  if (!pRoot) {
+    ReportMessage("Unable to parse COL file :CheckCOL");
+    return 0;
+  }
+  CColEntry request(pszContents, pszUniqueKey, m_nLanguageId);
+  CColEntry result;
+  int nLevels = 0;
+  if (!FindColEntry(pRoot, &request, &result, &nLevels)) {
+    ReportMessage("No COL file entry found for supplied contents string");
+    return 0;
+  }
+  if (pnLevelFound)
+    *pnLevelFound = nLevels;
+  ReportMessage("COL file entry found up to level %d", nLevels);
+  if (result.pszUniqueKey) {
+    ReportMessage("GUID found: %s", result.pszUniqueKey);
+    if (pszKeyBuffer) {
+      size_t nCopy = std::strlen(result.pszUniqueKey);
+      if (nCopy > nRoom)
+        nCopy = nRoom;
+      std::memcpy(pszKeyBuffer, result.pszUniqueKey, nCopy);
+      pszKeyBuffer[nCopy] = 0;
+      pszKeyBuffer[nRoom] = 0;
+    }
+  }
+  return 1;
+}

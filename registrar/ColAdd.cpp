@@ -1,0 +1,222 @@
+// ColAdd.cpp - adding folders and title entries to a .col folder tree.
+//
+// After the search, AddColEntry creates what the contents path lacks below
+// the element where the search stopped (the missing folders, then the title
+// entry), or refreshes the title entry the search found. TidyFolderChain
+// then gives the older folders on the way up their TitleString and
+// FolderOrder as first and second children. Nothing here saves the file.
+#include "registrar/RUVURari.h"
+
+#include <cstring>
+
+namespace {
+
+// The levels of a contents path from level nFirst on, numbered as
+// CQuickString::GetField numbers the fields at the backslash, taken one
+// after the other so that the path is read once however deep it is.
+class CPathLevels {
+public:
+  CPathLevels(const char *pszPath, int nFirst)
+      : m_pNext(pszPath ? pszPath : ""), m_bEnd(false) {
+    Take();
+    for (int i = 0; i < nFirst && !m_bEnd; ++i)
+      Next();
+  }
+  const char *Title() const { return m_Title.GetText(); }
+  bool IsEmpty() const { return m_Title.IsEmpty() != 0; }
+  void Next() {
+    if (!m_bEnd && *m_pEnd == '\\')
+      m_pNext = m_pEnd + 1;
+    else
+      m_bEnd = true;
+    Take();
+  }
+
+private:
+  void Take() {
+    if (m_bEnd) {
+      m_Title.Empty();
+      return;
+    }
+    const char *pSep = std::strchr(m_pNext, '\\');
+    m_pEnd = pSep ? pSep : m_pNext + std::strlen(m_pNext);
+    m_Title.Assign(m_pNext, (int)(m_pEnd - m_pNext));
+  }
+
+  const char *m_pNext;
+  const char *m_pEnd = nullptr;
+  bool m_bEnd;
+  CQuickString m_Title;
+};
+
+// A null text would be undefined in a "%s" field.
+const char *Shown(const char *psz) { return psz ? psz : "(null)"; }
+
+// "=" and the key, held whole: a key of any length is written as given.
+CQuickString TitleText(const char *pszKey) {
+  CQuickString text("=");
+  text += pszKey;
+  return text;
+}
+
+// Gives pElement's first child named pszName a text value, adding the
+// child or its value attribute when missing.
+bool SetChildText(CParserElement *pElement, const char *pszName, const char *pszText) {
+  CParserElement *pChild = pElement->FindElement(pszName, 0);
+  if (!pChild && !(pChild = pElement->AddElement(pszName)))
+    return false;
+  if (CParserAttribute *pValue = pChild->FindAttribute("value", 0)) {
+    pValue->SetValue(pszText);
+    return true;
+  }
+  return pChild->AddAttribute("value", pszText) != nullptr;
+}
+
+// The same with an integer value.
+bool SetChildInt(CParserElement *pElement, const char *pszName, int nValue) {
+  CParserElement *pChild = pElement->FindElement(pszName, 0);
+  if (!pChild && !(pChild = pElement->AddElement(pszName)))
+    return false;
+  if (CParserAttribute *pValue = pChild->FindAttribute("value", 0)) {
+    pValue->SetValue(nValue);
+    return true;
+  }
+  return pChild->AddAttribute("value", nValue) != nullptr;
+}
+
+// Appends a child named pszName holding a text value.
+bool AddTextChild(CParserElement *pElement, const char *pszName, const char *pszText) {
+  CParserElement *pChild = pElement->AddElement(pszName);
+  return pChild && pChild->AddAttribute("value", pszText);
+}
+
+// Appends a child named pszName holding an integer value.
+bool AddIntChild(CParserElement *pElement, const char *pszName, int nValue) {
+  CParserElement *pChild = pElement->AddElement(pszName);
+  return pChild && pChild->AddAttribute("value", nValue);
+}
+
+// Inserts a child named pszName holding an integer value at nIndex.
+bool InsertIntChild(CParserElement *pElement, int nIndex, const char *pszName,
+                    int nValue) {
+  CParserElement *pChild = pElement->InsertElement(nIndex, pszName);
+  return pChild && pChild->AddAttribute("value", nValue);
+}
+
+// The order number a folder gets among the Folder children of pParent.
+int NextOrder(CHelpRegistrar &reg, CParserElement *pParent) {
+  return pParent ? reg.GetMaxFolderOrder(pParent) + 1 : 0;
+}
+
+} // namespace
+
+int CHelpRegistrar::GetMaxFolderOrder(CParserElement *pParent) {
+  if (!pParent)
+    return 0;
+  int nBest = 0;
+  for (int i = 0, n = pParent->ObjectCount(); i < n; ++i) {
+    CParserObject *pChild = pParent->Object(i);
+    if (pChild->Type() != PARSER_ELEMENT || !pChild->IsText("Folder", 0))
+      continue;
+    CParserElement *pOrder =
+        static_cast<CParserElement *>(pChild)->FindElement("FolderOrder", 0);
+    CParserAttribute *pValue = pOrder ? pOrder->FindAttribute("value", 0) : nullptr;
+    if (pValue && pValue->IntValue() > nBest)
+      nBest = pValue->IntValue();
+  }
+  return nBest;
+}
+
+int CHelpRegistrar::AddColEntry(CParserElement *pStart, CColEntry *pRequest,
+                                int nLevels) {
+  if (!pStart || !pRequest)
+    return 0;
+  if (!pRequest->pszUniqueKey) {
+    ReportMessage("No GUID specified for Folder entry");
+    return 0;
+  }
+  CQuickString titleText = TitleText(pRequest->pszUniqueKey);
+  int i = nLevels < 0 ? 0 : nLevels;
+  CPathLevels level(pRequest->pszContents, i);
+
+  if (level.IsEmpty() && i > pRequest->nLevels) {
+    // The search found the title entry itself: refresh it in place.
+    ReportMessage("Adding the help contents entry to \"%s\"",
+                  Shown(pRequest->pszContents));
+    if (!SetChildText(pStart, "TitleString", titleText.GetText()))
+      return 0;
+    int nOrder = NextOrder(*this, pStart->ParentElement());
+    if (CParserElement *pOrder = pStart->FindElement("FolderOrder", 0)) {
+      pStart->MoveObject(1, pOrder);
+      if (!pOrder->FindAttribute("value", 0) && !pOrder->AddAttribute("value", nOrder))
+        return 0;
+    } else if (!InsertIntChild(pStart, 1, "FolderOrder", nOrder)) {
+      return 0;
+    }
+    return SetChildInt(pStart, "LangId", pRequest->nLanguageId) ? 1 : 0;
+  }
+
+  while (!level.IsEmpty()) {
+    ReportMessage("Adding Folder \"%s\"", level.Title());
+    CParserElement *pFolder = pStart->AddElement("Folder");
+    if (!pFolder || !AddTextChild(pFolder, "TitleString", level.Title()))
+      return 0;
+    // The new folder has no FolderOrder yet, so it does not count itself.
+    if (!AddIntChild(pFolder, "FolderOrder", GetMaxFolderOrder(pStart) + 1))
+      return 0;
+    pStart = pFolder;
+    level.Next();
+  }
+
+  ReportMessage("Adding the help contents entry to \"%s\"", Shown(pRequest->pszContents));
+  CParserElement *pEntry = pStart->AddElement("Folder");
+  if (!pEntry || !AddTextChild(pEntry, "TitleString", titleText.GetText()))
+    return 0;
+  if (!AddIntChild(pEntry, "FolderOrder", GetMaxFolderOrder(pStart) + 1))
+    return 0;
+  return AddIntChild(pEntry, "LangId", pRequest->nLanguageId) ? 1 : 0;
+}
+
+int CHelpRegistrar::TidyFolderChain(CParserElement *pStart) {
+  for (CParserElement *pFolder = pStart; pFolder && pFolder->IsText("Folder", 0);
+       pFolder = pFolder->ParentElement()) {
+    if (CParserElement *pTitle = pFolder->FindElement("TitleString", 0)) {
+      pFolder->MoveObject(0, pTitle);
+    } else if (CParserElement *pNew = pFolder->InsertElement(0, "TitleString")) {
+      pNew->AddAttribute("value", "Folder");
+    }
+    if (CParserElement *pOrder = pFolder->FindElement("FolderOrder", 0))
+      pFolder->MoveObject(1, pOrder);
+    else
+      InsertIntChild(pFolder, 1, "FolderOrder",
+                     NextOrder(*this, pFolder->ParentElement()));
+  }
+  return 1;
+}
+
+int CHelpRegistrar::UpdateColEntry(CParserElement *pElement, CColEntry *pRequest,
+                                   int nLevels) {
+  if (!pElement)
+    return 0;
+  // Without a request there is nothing to write; it cannot be the right use.
+  if (!pRequest || nLevels < pRequest->nLevels) {
+    ReportMessage("Inappropriate use of UpdateColEntry");
+    return 0;
+  }
+  CParserElement *pEntry = pElement;
+  if (nLevels == pRequest->nLevels) {
+    pEntry = pElement->FindElement("Folder", 0);
+    if (!pEntry) {
+      ReportMessage("Unable to find \"Folder\" entry in node");
+      return 0;
+    }
+  }
+  if (!pRequest->pszUniqueKey) {
+    ReportMessage("No GUID specified for Folder entry");
+    return 0;
+  }
+  ReportMessage("Adding the help contents entry to \"%s\"", Shown(pRequest->pszContents));
+  if (!SetChildText(pEntry, "TitleString", TitleText(pRequest->pszUniqueKey).GetText()))
+    return 0;
+  return SetChildInt(pEntry, "LangId", pRequest->nLanguageId) ? 1 : 0;
+}

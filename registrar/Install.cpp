@@ -1,0 +1,101 @@
+// Install.cpp - registering a help title with a collection.
+//
+// Two independent updates, each only when its inputs are given: the
+// title's DocCompilation in hhcolreg.dat (both help files needed), and its
+// title entry under the contents path in the collection's .col file.
+#include "registrar/OperationLock.h"
+#include "registrar/RUVURari.h"
+
+namespace {
+
+// A null text would be undefined in a "%s" field.
+const char *Shown(const char *psz) { return psz ? psz : "(null)"; }
+
+} // namespace
+
+int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
+                            const char *pszChiFile, const char *pszUniqueKey,
+                            const char *pszLocationRef, int nVersion, int nColNum,
+                            int bBackup, int bRebuildIndex) {
+  COperationLock lock;
+  DumpOptions("Install", pszContents, pszChmFile, pszChiFile, pszUniqueKey,
+              pszLocationRef, nVersion, nColNum, bBackup, bRebuildIndex);
+  CDocCompilation docComp(pszChiFile, pszChmFile, m_nLanguageId, nVersion, nColNum,
+                          pszUniqueKey, pszLocationRef);
+  if (nColNum < 0) {
+    nColNum = GetDefaultCollection();
+    docComp.nColNum = nColNum;
+    if (nColNum < 0) {
+      ReportMessage("Unable to find default collection number");
+      return 0;
+    }
+    ReportMessage("Using default collection number (%d)", nColNum);
+  }
+  if (!docComp.pszUniqueKey) {
+    docComp.pszUniqueKey = GenerateUniqueKey();
+    if (!docComp.pszUniqueKey) {
+      ReportMessage("Unable to generate unique key");
+      return 0;
+    }
+  }
+  if (!PrepareFiles(nColNum, bBackup, bRebuildIndex))
+    return 0;
+
+  CParserElement *pDatRoot = DiscoverHelpEnvironment();
+  if (!pDatRoot) {
+    ReportMessage("Unable to Install help contents");
+    return 0;
+  }
+  if (docComp.pszTitleLocation && docComp.pszIndexLocation) {
+    CParserElement *pEntry = FindDocCompilation(pDatRoot, &docComp);
+    int bChanged = pEntry ? UpdateDocCompilation(pEntry, &docComp)
+                          : AddDocCompilation(pDatRoot, &docComp);
+    if (!bChanged) {
+      ReportMessage("Unable to modify %s", m_szColRegFileName);
+      return 0;
+    }
+    if (!m_DatParser.Save(GetColRegFilePath())) {
+      ReportMessage("Unable to write %s", m_szColRegFileName);
+      return 0;
+    }
+  } else {
+    ReportMessage("No DocCompilation entry added (must supply help files)");
+  }
+  ReportMessage("DAT file update complete.");
+
+  CColEntry entry(pszContents, docComp.pszUniqueKey, m_nLanguageId);
+  if (!entry.pszContents || !entry.pszUniqueKey) {
+    ReportMessage("No COL file update requested (must supply key and contents)");
+    return 1;
+  }
+  CParserElement *pColRoot = LoadColFile(nColNum);
+  if (!pColRoot) {
+    ReportMessage("Unable to parse COL file ::Install");
+    return 0;
+  }
+  ReportMessage("Searching COL file for \"%s\"", entry.pszContents);
+  int nLevels = 0;
+  CParserElement *pStart = FindColEntry(pColRoot, &entry, nullptr, &nLevels);
+  if (pStart) {
+    if (nLevels == entry.nLevels)
+      ReportMessage("Found complete folder entry with different GUID");
+    else
+      ReportMessage("Found entry up to level %d", nLevels);
+  } else {
+    ReportMessage("Entry not found");
+    nLevels = 0;
+    pStart = GetColFolders(pColRoot);
+  }
+  if (!AddColEntry(pStart, &entry, nLevels)) {
+    ReportMessage("Unable to add new entry to %s", Shown(GetCollectionFileName(nColNum)));
+    return 0;
+  }
+  TidyFolderChain(pStart);
+  const char *pszColPath = GetCollectionFilePath(nColNum);
+  if (!pszColPath || !m_ColParser.Save(pszColPath)) {
+    ReportMessage("Unable to write %s", Shown(GetCollectionFileName(nColNum)));
+    return 0;
+  }
+  ReportMessage("COL file update complete");
+  return 1;
+}
