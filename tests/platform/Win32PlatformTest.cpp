@@ -1,0 +1,524 @@
+// The Win32 backend on a real (or Wine's) Windows: files in a scratch
+// folder, registry keys under a test-only key, the named-mutex lock.
+#if defined(_WIN32)
+
+#include "platform/Backends.h"
+#include "platform/FaultPlatform.h"
+#include "platform/Platform.h"
+#include "platform/win32/Win32.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool RunningUnderWine() {
+  HMODULE hNtdll = ::GetModuleHandleA("ntdll.dll");
+  return hNtdll && ::GetProcAddress(hNtdll, "wine_get_version") != nullptr;
+}
+
+std::string NewGuid() {
+  char szGuid[40] = {};
+  EXPECT_TRUE(SystemPlatform().NewGuidText(szGuid));
+  return szGuid;
+}
+
+// A scratch folder of the test's own, removed afterwards.
+class Win32FilesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("shelver-win32-" + NewGuid());
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string Path(const std::string &name) const { return (dir / name).string(); }
+  void Write(const std::string &name, const std::string &bytes) const {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string &name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Holds a file open the way another program would, with the given sharing.
+  HANDLE Hold(const std::string &name, DWORD nShare) const {
+    HANDLE h = ::CreateFileA(Path(name).c_str(), GENERIC_READ, nShare, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    return h;
+  }
+
+  CPlatform &os = SystemPlatform();
+  fs::path dir;
+};
+
+TEST_F(Win32FilesTest, ReadsWholeFileWithATerminatingZero) {
+  const std::string bytes("<XML>\r\n\0tail", 12);
+  for (const std::string &content : {bytes, std::string()}) {
+    Write("a.dat", content);
+    char *pData = nullptr;
+    size_t nSize = 1;
+    ASSERT_TRUE(os.ReadWholeFile(Path("a.dat").c_str(), &pData, &nSize));
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(std::string(pData, nSize), content);
+    EXPECT_EQ(pData[nSize], 0);
+    os.FreeFileBuffer(pData);
+  }
+  os.FreeFileBuffer(nullptr);
+}
+
+TEST_F(Win32FilesTest, MissingFilesAndFoldersGiveTheirErrors) {
+  char *pData = nullptr;
+  size_t nSize = 0;
+  EXPECT_FALSE(os.ReadWholeFile(Path("none.dat").c_str(), &pData, &nSize));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(pData, nullptr);
+  EXPECT_FALSE(os.ReadWholeFile(Path("none\\a.dat").c_str(), &pData, &nSize));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(os.ReplaceWholeFile(Path("none\\a.dat").c_str(), "x", 1));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(os.ProbeFile(Path("none.dat").c_str()));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(os.DeleteFile(Path("none.dat").c_str()));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(os.CopyFile(Path("none.dat").c_str(), Path("b.dat").c_str()));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(Win32FilesTest, ReplaceCreatesAndReplacesWholeLeavingNothingBeside) {
+  ASSERT_TRUE(os.ReplaceWholeFile(Path("a.dat").c_str(), "first version", 13));
+  EXPECT_EQ(Read("a.dat"), "first version");
+  ASSERT_TRUE(os.ReplaceWholeFile(Path("a.dat").c_str(), "short", 5));
+  EXPECT_EQ(Read("a.dat"), "short");
+  ASSERT_TRUE(os.ReplaceWholeFile(Path("a.dat").c_str(), "", 0));
+  EXPECT_EQ(Read("a.dat"), "");
+  std::string big(3 * 1024 * 1024 + 7, 'x');
+  for (size_t i = 0; i < big.size(); i += 4093)
+    big[i] = static_cast<char>(i);
+  ASSERT_TRUE(os.ReplaceWholeFile(Path("a.dat").c_str(), big.data(), big.size()));
+  EXPECT_EQ(Read("a.dat"), big);
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
+}
+
+TEST_F(Win32FilesTest, UnsharedOpenerBlocksReadAndReplace) {
+  Write("a.dat", "old bytes");
+  HANDLE h = Hold("a.dat", 0);
+  char *pData = nullptr;
+  size_t nSize = 0;
+  EXPECT_FALSE(os.ReadWholeFile(Path("a.dat").c_str(), &pData, &nSize));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(os.ReplaceWholeFile(Path("a.dat").c_str(), "new", 3));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(os.ProbeFile(Path("a.dat").c_str()));
+  ::CloseHandle(h);
+  EXPECT_EQ(Read("a.dat"), "old bytes");
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
+}
+
+TEST_F(Win32FilesTest, ProbeAllowsOtherReadersButReadDoesNot) {
+  Write("a.dat", "bytes");
+  HANDLE h = Hold("a.dat", FILE_SHARE_READ);
+  EXPECT_TRUE(os.ProbeFile(Path("a.dat").c_str()));
+  char *pData = nullptr;
+  size_t nSize = 0;
+  EXPECT_FALSE(os.ReadWholeFile(Path("a.dat").c_str(), &pData, &nSize));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+  ::CloseHandle(h);
+  EXPECT_TRUE(os.ProbeFile(Path("a.dat").c_str()));
+}
+
+TEST_F(Win32FilesTest, ReplaceOfAFolderFailsAndLeavesIt) {
+  fs::create_directories(dir / "sub");
+  Write("sub\\keep.txt", "k");
+  EXPECT_FALSE(os.ReplaceWholeFile(Path("sub").c_str(), "x", 1));
+  EXPECT_NE(os.LastError(), 0u);
+  EXPECT_TRUE(fs::is_directory(dir / "sub"));
+  EXPECT_EQ(Read("sub\\keep.txt"), "k");
+  EXPECT_EQ(Names(), std::vector<std::string>{"sub"});
+}
+
+TEST_F(Win32FilesTest, CopyOverwritesAndDeleteRemoves) {
+  Write("a.dat", "source");
+  Write("b.dat", "older and longer");
+  ASSERT_TRUE(os.CopyFile(Path("a.dat").c_str(), Path("b.dat").c_str()));
+  EXPECT_EQ(Read("b.dat"), "source");
+  ASSERT_TRUE(os.CopyFile(Path("a.dat").c_str(), Path("Copy of a.dat").c_str()));
+  EXPECT_EQ(Read("Copy of a.dat"), "source");
+  ASSERT_TRUE(os.DeleteFile(Path("A.DAT").c_str()));
+  EXPECT_FALSE(fs::exists(dir / "a.dat"));
+}
+
+TEST_F(Win32FilesTest, PartialWriteFaultLeavesTheRealFileWhole) {
+  Write("a.dat", "old bytes");
+  CFaultPlatform fault(os);
+  fault.FailNth(FAULT_WRITE_PARTIAL, 1, 0);
+  EXPECT_FALSE(fault.ReplaceWholeFile(Path("a.dat").c_str(), "new bytes", 9));
+  EXPECT_EQ(fault.LastError(), (uint32_t)PLATFORM_ERROR_DISK_FULL);
+  EXPECT_EQ(Read("a.dat"), "old bytes");
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
+  EXPECT_TRUE(fault.ReplaceWholeFile(Path("a.dat").c_str(), "new bytes", 9));
+  EXPECT_EQ(Read("a.dat"), "new bytes");
+}
+
+TEST_F(Win32FilesTest, DebugOutputAppendsToTheLogFileAndKeepsTheError) {
+  const std::string log = Path("debug.log");
+  ASSERT_TRUE(::SetEnvironmentVariableA("SHELVER_DEBUG_LOG", log.c_str()));
+  os.SetLastError(PLATFORM_ERROR_BADKEY);
+  os.DebugOutput("RegOpenKeyEx failed\n");
+  os.DebugOutput("second line\r\n");
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_BADKEY);
+  ::SetEnvironmentVariableA("SHELVER_DEBUG_LOG", nullptr);
+  os.DebugOutput("not logged\n");
+  EXPECT_EQ(Read("debug.log"), "RegOpenKeyEx failed\nsecond line\r\n");
+}
+
+// --- Errors and system answers -----------------------------------------------
+
+TEST(Win32System, ErrorCodesRoundTrip) {
+  CPlatform &os = SystemPlatform();
+  os.SetLastError(PLATFORM_ERROR_DISK_FULL);
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_DISK_FULL);
+  EXPECT_EQ(::GetLastError(), (DWORD)PLATFORM_ERROR_DISK_FULL);
+  ::SetLastError(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_ACCESS_DENIED);
+}
+
+TEST(Win32System, SystemErrorTexts) {
+  struct {
+    uint32_t nCode;
+    const char *pszWine;
+  } const cases[] = {
+      {2, "File not found.\r\n"},
+      {3, "Path not found.\r\n"},
+      {5, "Access denied.\r\n"},
+      {32, "Sharing violation.\r\n"},
+      {80, "File exists.\r\n"},
+      {87, "Invalid parameter.\r\n"},
+      {112, "Disk full.\r\n"},
+      {183, "File already exists.\r\n"},
+      {206, "File name is too long.\r\n"},
+  };
+  const bool bWine = RunningUnderWine();
+  for (const auto &c : cases) {
+    std::string text;
+    ASSERT_TRUE(SystemPlatform().SystemErrorText(c.nCode, text)) << c.nCode;
+    if (bWine)
+      EXPECT_EQ(text, c.pszWine) << c.nCode;
+    else
+      EXPECT_TRUE(text.size() > 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+          << c.nCode << ": " << text;
+  }
+  std::string text = "stale";
+  EXPECT_FALSE(SystemPlatform().SystemErrorText(0x2000FFFFu, text));
+  EXPECT_EQ(text, "");
+}
+
+TEST(Win32System, VersionAndFolders) {
+  CPlatform &os = SystemPlatform();
+  EXPECT_EQ(os.MajorVersion(), (int)LOBYTE(LOWORD(::GetVersion())));
+  EXPECT_GE(os.MajorVersion(), 4);
+
+  char szAppData[261], szWindows[261];
+  ASSERT_TRUE(os.CommonAppDataFolder(szAppData));
+  ASSERT_TRUE(os.WindowsDirectory(szWindows, sizeof szWindows));
+  EXPECT_TRUE(fs::is_directory(szAppData)) << szAppData;
+  EXPECT_TRUE(fs::is_directory(szWindows)) << szWindows;
+  if (RunningUnderWine()) {
+    EXPECT_STREQ(szAppData, "C:\\ProgramData");
+    EXPECT_STREQ(szWindows, "C:\\windows");
+  }
+  char szSmall[4] = {'a', 'b', 'c', 'd'};
+  EXPECT_FALSE(os.WindowsDirectory(szSmall, sizeof szSmall));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST(Win32System, GuidTexts) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 50; i++) {
+    std::string guid = NewGuid();
+    ASSERT_EQ(guid.size(), 38u) << guid;
+    EXPECT_EQ(guid.front(), '{');
+    EXPECT_EQ(guid.back(), '}');
+    for (size_t j = 1; j < 37; j++) {
+      if (j == 9 || j == 14 || j == 19 || j == 24)
+        EXPECT_EQ(guid[j], '-') << guid;
+      else
+        EXPECT_TRUE(strchr("0123456789ABCDEF", guid[j]) && guid[j]) << guid;
+    }
+    seen.insert(guid);
+  }
+  EXPECT_EQ(seen.size(), 50u);
+}
+
+TEST(Win32System, PrivateHeaps) {
+  CPlatform &os = SystemPlatform();
+  PlatformHeap hHeap = os.HeapCreate();
+  ASSERT_NE(hHeap, nullptr);
+  char *p = static_cast<char *>(os.HeapAlloc(hHeap, 100));
+  ASSERT_NE(p, nullptr);
+  memset(p, 'x', 100);
+  void *q = os.HeapAlloc(hHeap, 1 << 20);
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(os.HeapFree(hHeap, p));
+  EXPECT_TRUE(os.HeapFree(hHeap, q));
+  EXPECT_TRUE(os.HeapDestroy(hHeap));
+}
+
+// --- Registry ------------------------------------------------------------------
+
+// A key of its own under HKLM\Software\shelver-tests, removed afterwards.
+class Win32RegistryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    name = "Software\\shelver-tests\\" + NewGuid();
+    bool bCreated = false;
+    long n = os.RegCreateKey(PLATFORM_HKEY_LOCAL_MACHINE, name.c_str(), &hKey, &bCreated);
+    if (n == PLATFORM_ERROR_ACCESS_DENIED)
+      GTEST_SKIP() << "no write access to HKEY_LOCAL_MACHINE";
+    ASSERT_EQ(n, 0);
+    EXPECT_TRUE(bCreated);
+  }
+  void TearDown() override {
+    if (!hKey)
+      return;
+    for (const char *pszSub : {"Beta\\Inner", "Alpha", "beta", "Gamma"})
+      os.RegDeleteKey(hKey, pszSub);
+    os.RegCloseKey(hKey);
+    EXPECT_EQ(os.RegDeleteKey(PLATFORM_HKEY_LOCAL_MACHINE, name.c_str()), 0);
+    os.RegDeleteKey(PLATFORM_HKEY_LOCAL_MACHINE, "Software\\shelver-tests");
+  }
+  long SetText(PlatformKey h, const char *pszName, const char *pszText) {
+    return os.RegSetValue(h, pszName, PLATFORM_REG_SZ,
+                          reinterpret_cast<const uint8_t *>(pszText),
+                          static_cast<uint32_t>(strlen(pszText) + 1));
+  }
+
+  CPlatform &os = SystemPlatform();
+  std::string name;
+  PlatformKey hKey = nullptr;
+};
+
+TEST_F(Win32RegistryTest, ValuesRoundTripByType) {
+  const uint32_t nDword = 7;
+  const uint8_t binary[] = {1, 2, 0xff};
+  ASSERT_EQ(SetText(hKey, "Text", "C:\\Help\\msdn.col"), 0);
+  ASSERT_EQ(os.RegSetValue(hKey, "Number", PLATFORM_REG_DWORD,
+                           reinterpret_cast<const uint8_t *>(&nDword), 4),
+            0);
+  ASSERT_EQ(os.RegSetValue(hKey, "Bytes", PLATFORM_REG_BINARY, binary, 3), 0);
+
+  uint8_t data[64];
+  uint32_t nType = 0, nSize = sizeof data;
+  ASSERT_EQ(os.RegQueryValue(hKey, "text", &nType, data, &nSize), 0);
+  EXPECT_EQ(nType, (uint32_t)PLATFORM_REG_SZ);
+  EXPECT_EQ(nSize, 17u);
+  EXPECT_STREQ(reinterpret_cast<char *>(data), "C:\\Help\\msdn.col");
+  nSize = sizeof data;
+  ASSERT_EQ(os.RegQueryValue(hKey, "Number", &nType, data, &nSize), 0);
+  EXPECT_EQ(nType, (uint32_t)PLATFORM_REG_DWORD);
+  EXPECT_EQ(nSize, 4u);
+  EXPECT_EQ(memcmp(data, &nDword, 4), 0);
+  // A size query without a buffer, then too small a buffer.
+  nSize = 0;
+  ASSERT_EQ(os.RegQueryValue(hKey, "Bytes", &nType, nullptr, &nSize), 0);
+  EXPECT_EQ(nSize, 3u);
+  EXPECT_EQ(nType, (uint32_t)PLATFORM_REG_BINARY);
+  nSize = 2;
+  EXPECT_EQ(os.RegQueryValue(hKey, "Bytes", &nType, data, &nSize),
+            (long)PLATFORM_ERROR_MORE_DATA);
+  EXPECT_EQ(os.RegQueryValue(hKey, "Missing", &nType, data, &nSize),
+            (long)PLATFORM_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_FILE_NOT_FOUND);
+
+  EXPECT_EQ(os.RegDeleteValue(hKey, "Number"), 0);
+  nSize = sizeof data;
+  EXPECT_EQ(os.RegQueryValue(hKey, "Number", &nType, data, &nSize),
+            (long)PLATFORM_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(os.RegDeleteValue(hKey, "Number"), (long)PLATFORM_ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Win32RegistryTest, EnumeratesValuesAndSubKeysWithCountsAndMaxima) {
+  PlatformKey hSub = nullptr;
+  bool bCreated = false;
+  for (const char *pszSub : {"Gamma", "Alpha", "beta"}) {
+    ASSERT_EQ(os.RegCreateKey(hKey, pszSub, &hSub, &bCreated), 0);
+    EXPECT_TRUE(bCreated);
+    os.RegCloseKey(hSub);
+  }
+  ASSERT_EQ(os.RegCreateKey(hKey, "BETA", &hSub, &bCreated), 0);
+  EXPECT_FALSE(bCreated);
+  os.RegCloseKey(hSub);
+  ASSERT_EQ(SetText(hKey, "One", "1"), 0);
+  ASSERT_EQ(SetText(hKey, "LongerName", "ten chars"), 0);
+
+  uint32_t nSubKeys = 0, nMaxSubKey = 0, nValues = 0, nMaxName = 0, nMaxValue = 0;
+  ASSERT_EQ(
+      os.RegQueryInfoKey(hKey, &nSubKeys, &nMaxSubKey, &nValues, &nMaxName, &nMaxValue),
+      0);
+  EXPECT_EQ(nSubKeys, 3u);
+  EXPECT_EQ(nMaxSubKey, 5u);
+  EXPECT_EQ(nValues, 2u);
+  EXPECT_EQ(nMaxName, 10u);
+  // Text values are held as UTF-16: the ANSI maximum may count those bytes.
+  EXPECT_GE(nMaxValue, 10u);
+  EXPECT_EQ(os.RegQueryInfoKey(hKey, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+
+  std::set<std::string> keys;
+  char szName[64];
+  uint32_t i = 0;
+  for (; os.RegEnumKey(hKey, i, szName, sizeof szName) == 0; i++)
+    keys.insert(szName);
+  EXPECT_EQ(i, 3u);
+  EXPECT_EQ(os.RegEnumKey(hKey, i, szName, sizeof szName),
+            (long)PLATFORM_ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(keys, (std::set<std::string>{"Alpha", "beta", "Gamma"}));
+
+  std::set<std::string> values;
+  for (i = 0;; i++) {
+    uint8_t data[64];
+    uint32_t nNameSize = sizeof szName, nType = 0, nDataSize = sizeof data;
+    long n = os.RegEnumValue(hKey, i, szName, &nNameSize, &nType, data, &nDataSize);
+    if (n == PLATFORM_ERROR_NO_MORE_ITEMS)
+      break;
+    ASSERT_EQ(n, 0);
+    EXPECT_EQ(nNameSize, strlen(szName));
+    EXPECT_EQ(nType, (uint32_t)PLATFORM_REG_SZ);
+    EXPECT_EQ(nDataSize, strlen(reinterpret_cast<char *>(data)) + 1);
+    values.insert(std::string(szName) + "=" + reinterpret_cast<char *>(data));
+  }
+  EXPECT_EQ(values, (std::set<std::string>{"One=1", "LongerName=ten chars"}));
+}
+
+TEST_F(Win32RegistryTest, DefaultValuesOpenAndDeleteKeys) {
+  PlatformKey hSub = nullptr;
+  ASSERT_EQ(os.RegCreateKey(hKey, "Alpha", &hSub, nullptr), 0);
+  ASSERT_EQ(SetText(hSub, nullptr, "MSDN Library"), 0);
+  ASSERT_EQ(SetText(hSub, "Filename", "C:\\x.col"), 0);
+  os.RegCloseKey(hSub);
+
+  char szTitle[64];
+  long nSize = sizeof szTitle;
+  ASSERT_EQ(os.RegQueryDefaultValue(hKey, "alpha", szTitle, &nSize), 0);
+  EXPECT_STREQ(szTitle, "MSDN Library");
+  EXPECT_EQ(nSize, 13);
+
+  ASSERT_EQ(os.RegOpenKey(PLATFORM_HKEY_LOCAL_MACHINE, (name + "\\Alpha").c_str(), false,
+                          &hSub),
+            0);
+  nSize = sizeof szTitle;
+  ASSERT_EQ(os.RegQueryDefaultValue(hSub, nullptr, szTitle, &nSize), 0);
+  EXPECT_STREQ(szTitle, "MSDN Library");
+  os.RegCloseKey(hSub);
+
+  // A key with sub-keys is not deleted; an empty one is.
+  ASSERT_EQ(os.RegCreateKey(hKey, "Beta\\Inner", &hSub, nullptr), 0);
+  os.RegCloseKey(hSub);
+  EXPECT_EQ(os.RegDeleteKey(hKey, "Alpha"), 0);
+  EXPECT_EQ(os.RegOpenKey(hKey, "Alpha", false, &hSub),
+            (long)PLATFORM_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(hSub, nullptr);
+  EXPECT_EQ(os.RegDeleteKey(hKey, "Beta\\Inner"), 0);
+  EXPECT_EQ(os.RegDeleteKey(hKey, "Beta"), 0);
+}
+
+TEST_F(Win32RegistryTest, ConnectsToTheLocalMachine) {
+  PlatformKey hRemote = nullptr;
+  ASSERT_EQ(os.RegConnectRegistry(nullptr, PLATFORM_HKEY_LOCAL_MACHINE, &hRemote), 0);
+  ASSERT_NE(hRemote, nullptr);
+  PlatformKey hSub = nullptr;
+  ASSERT_EQ(os.RegOpenKey(hRemote, name.c_str(), true, &hSub), 0);
+  EXPECT_EQ(SetText(hSub, "Via", "connect"), 0);
+  os.RegCloseKey(hSub);
+  EXPECT_EQ(os.RegCloseKey(hRemote), 0);
+  uint8_t data[16];
+  uint32_t nType = 0, nSize = sizeof data;
+  EXPECT_EQ(os.RegQueryValue(hKey, "Via", &nType, data, &nSize), 0);
+}
+
+// --- Lock ---------------------------------------------------------------------
+
+TEST(Win32Lock, SecondTakerWaitsUntilReleaseAndNamesIgnoreCase) {
+  CPlatform &os = SystemPlatform();
+  const std::string base = "C:\\ProgramData\\Test-" + NewGuid() + "\\HHColReg.dat";
+  std::string lower = base;
+  for (char &c : lower)
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  PlatformLock hFirst = os.AcquireLock(base.c_str());
+  ASSERT_NE(hFirst, nullptr);
+
+  std::atomic<bool> bTaken{false};
+  std::thread other([&] {
+    PlatformLock hSecond = os.AcquireLock(lower.c_str());
+    bTaken = hSecond != nullptr;
+    os.ReleaseLock(hSecond);
+  });
+  // A different name is free meanwhile.
+  std::thread unrelated([&] {
+    PlatformLock h = os.AcquireLock((base + ".other").c_str());
+    EXPECT_NE(h, nullptr);
+    os.ReleaseLock(h);
+  });
+  unrelated.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(bTaken);
+  os.ReleaseLock(hFirst);
+  other.join();
+  EXPECT_TRUE(bTaken);
+}
+
+TEST(Win32Lock, LockOfAThreadThatEndedIsTakenOver) {
+  CPlatform &os = SystemPlatform();
+  const std::string name = "abandoned-" + NewGuid();
+  PlatformLock hDead = nullptr;
+  std::thread([&] { hDead = os.AcquireLock(name.c_str()); }).join();
+  ASSERT_NE(hDead, nullptr);
+  PlatformLock hLive = os.AcquireLock(name.c_str());
+  EXPECT_NE(hLive, nullptr);
+  os.ReleaseLock(hLive);
+  os.ReleaseLock(hDead); // not its owner any more: only closed
+}
+
+TEST(Win32Lock, LongNamesStillLockAndStayDistinct) {
+  CPlatform &os = SystemPlatform();
+  const std::string stem = "C:\\" + std::string(300, 'd') + "\\" + NewGuid();
+  PlatformLock hA = os.AcquireLock((stem + "\\a").c_str());
+  ASSERT_NE(hA, nullptr);
+  std::atomic<bool> bTaken{false};
+  std::thread other([&] {
+    PlatformLock hB = os.AcquireLock((stem + "\\b").c_str());
+    bTaken = hB != nullptr;
+    os.ReleaseLock(hB);
+  });
+  other.join();
+  EXPECT_TRUE(bTaken);
+  os.ReleaseLock(hA);
+}
+
+} // namespace
+
+#endif
