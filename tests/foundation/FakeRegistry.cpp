@@ -410,7 +410,7 @@ long CFakeRegistry::RegCloseKey(PlatformKey hKey) {
 long CFakeRegistry::RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
                                        PlatformKey *phResult) {
   ++m_nRegCalls;
-  if (long nError = Failure(CALL_CONNECT, pszMachine ? pszMachine : "", -1))
+  if (long nError = Failure(CALL_CONNECT, pszMachine ? pszMachine : "(local)", -1))
     return nError;
   if (hKey != PLATFORM_HKEY_LOCAL_MACHINE)
     return PLATFORM_ERROR_BADKEY;

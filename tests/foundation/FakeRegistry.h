@@ -38,7 +38,7 @@ public:
     CALL_QUERY_VALUE, // RegQueryValue on the key at path (index: 1st or 2nd call)
     CALL_SET_VALUE,
     CALL_CREATE,
-    CALL_CONNECT
+    CALL_CONNECT // RegConnectRegistry of the machine ("(local)" for none)
   };
 
   CFakeRegistry();
