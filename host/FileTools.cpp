@@ -39,7 +39,8 @@ public:
   bool Read(const std::string &file, CReport &report) {
     m_Context.pReport = &report;
     m_Context.file = file;
-    m_pBuffer = CParser::ReadFileToBuffer(file.c_str(), &m_nSize);
+    m_Path = FileArgumentPath(file);
+    m_pBuffer = CParser::ReadFileToBuffer(m_Path.c_str(), &m_nSize);
     if (!m_pBuffer) {
       report.Failure("cannot read " + file);
       return false;
@@ -55,11 +56,13 @@ public:
     return out.Size() == m_nSize &&
            (m_nSize == 0 || !std::memcmp(out.Data(), m_pBuffer, m_nSize));
   }
-  size_t Size() const { return m_nSize; }
+  // The path as the file layer takes it.
+  const std::string &Path() const { return m_Path; }
 
 private:
   CParser m_Parser;
   CDiagnosticContext m_Context;
+  std::string m_Path;
   char *m_pBuffer;
   size_t m_nSize;
   bool m_bParsed;
@@ -110,7 +113,7 @@ int RunFmt(const CCommandLine &line, CReport &report) {
       return report.Finish("fmt", false);
     }
     // Save replaces the file in one step: it holds the old bytes or the new.
-    if (!parsed.Parser().Save(file.c_str())) {
+    if (!parsed.Parser().Save(parsed.Path().c_str())) {
       report.Failure("cannot write " + file);
       return report.Finish("fmt", false);
     }

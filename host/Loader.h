@@ -25,6 +25,11 @@ bool SystemHasWinePrefix();
 // or the file tools look at the machine. False with the reason on failure.
 bool SelectWinePrefix(const char *pszDir, std::string &error);
 
+// The path of a file named on the command line as the library's file layer
+// takes it: on Linux a relative host path is made absolute (the layer reads
+// a path without a drive as a Windows path); Windows paths stay as they are.
+std::string FileArgumentPath(const std::string &path);
+
 // Standard output passes bytes unchanged (no CR LF translation on Windows),
 // so that fmt writes the document's own line ends.
 void SetStandardOutputBinary();

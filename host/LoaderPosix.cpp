@@ -97,4 +97,16 @@ bool SelectWinePrefix(const char *pszDir, std::string &error) {
   return true;
 }
 
+std::string FileArgumentPath(const std::string &path) {
+  bool bHasDrive =
+      path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (path.empty() || path[0] == '/' || bHasDrive)
+    return path;
+  char szFolder[PATH_MAX];
+  if (!getcwd(szFolder, sizeof(szFolder)))
+    return path;
+  return std::string(szFolder) + "/" + path;
+}
+
 void SetStandardOutputBinary() {}

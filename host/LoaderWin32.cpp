@@ -38,4 +38,6 @@ bool SelectWinePrefix(const char *, std::string &error) {
   return false;
 }
 
+std::string FileArgumentPath(const std::string &path) { return path; }
+
 void SetStandardOutputBinary() { _setmode(_fileno(stdout), _O_BINARY); }

@@ -1,0 +1,105 @@
+# lib.sh - helpers for the shelver command's tests (sourced).
+#
+#   script.sh SHELVER [EMULATOR...]
+#
+# SHELVER is the built command; EMULATOR, when given, runs it (Wine for the
+# Windows builds). Each test runs in a scratch folder of its own.
+set -uo pipefail
+
+SHELVER_BIN="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+shift
+EMULATOR=("$@")
+IS_WINDOWS=0
+[[ "$SHELVER_BIN" == *.exe ]] && IS_WINDOWS=1
+SOURCE_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/shelver-host-test.XXXXXX")"
+trap 'rm -rf "$SCRATCH"' EXIT
+cd "$SCRATCH" || exit 1
+
+FAILURES=0
+CHECKS=0
+CURRENT=""
+
+# Runs the command; leaves OUT, ERR (CR stripped: Windows text mode) and RC.
+run() {
+  "${EMULATOR[@]}" "$SHELVER_BIN" "$@" >"$SCRATCH/.out" 2>"$SCRATCH/.err"
+  RC=$?
+  OUT="$(tr -d '\r' <"$SCRATCH/.out")"
+  ERR="$(tr -d '\r' <"$SCRATCH/.err")"
+}
+# The same, keeping standard output byte for byte in the file .out.
+run_raw() {
+  "${EMULATOR[@]}" "$SHELVER_BIN" "$@" >"$SCRATCH/.out" 2>"$SCRATCH/.err"
+  RC=$?
+  ERR="$(tr -d '\r' <"$SCRATCH/.err")"
+}
+
+case_name() { CURRENT="$*"; }
+fail() {
+  FAILURES=$((FAILURES + 1))
+  printf 'FAIL [%s]: %s\n' "$CURRENT" "$*"
+  printf '  stdout: %s\n' "${OUT:-}" | head -20
+  printf '  stderr: %s\n' "${ERR:-}" | head -5
+}
+expect_rc() {
+  CHECKS=$((CHECKS + 1))
+  [[ "$RC" == "$1" ]] || fail "exit status $RC, expected $1"
+}
+expect_out_has() {
+  CHECKS=$((CHECKS + 1))
+  [[ "$OUT" == *"$1"* ]] || fail "stdout lacks: $1"
+}
+expect_out_lacks() {
+  CHECKS=$((CHECKS + 1))
+  [[ "$OUT" != *"$1"* ]] || fail "stdout holds: $1"
+}
+expect_out_is() {
+  CHECKS=$((CHECKS + 1))
+  [[ "$OUT" == "$1" ]] || fail "stdout is not: $1"
+}
+expect_err_has() {
+  CHECKS=$((CHECKS + 1))
+  [[ "$ERR" == *"$1"* ]] || fail "stderr lacks: $1"
+}
+expect_err_is() {
+  CHECKS=$((CHECKS + 1))
+  [[ "$ERR" == "$1" ]] || fail "stderr is not: $1"
+}
+expect_err_lines() {
+  CHECKS=$((CHECKS + 1))
+  local n=0
+  [[ -n "$ERR" ]] && n="$(printf '%s\n' "$ERR" | wc -l)"
+  [[ "$n" == "$1" ]] || fail "stderr has $n lines, expected $1"
+}
+expect_same_file() {
+  CHECKS=$((CHECKS + 1))
+  cmp -s "$1" "$2" || fail "$2 differs from $1"
+}
+# Valid JSON, when a checker is at hand; then one Python expression on it
+# (the object is "j") must hold.
+expect_json() {
+  CHECKS=$((CHECKS + 1))
+  if ! command -v python3 >/dev/null; then
+    [[ "$OUT" == "{"*"}" ]] || fail "not a JSON object"
+    return
+  fi
+  printf '%s' "$OUT" | python3 -c '
+import json, sys
+j = json.loads(sys.stdin.read())
+sys.exit(0 if eval(sys.argv[1]) else 1)' "$1" || fail "JSON check failed: $1"
+}
+
+# A scratch copy of the example help environment, as examples/run makes it.
+make_prefix() {
+  PREFIX="$SCRATCH/prefix"
+  rm -rf "$PREFIX"
+  cp -R "$SOURCE_DIR/examples/prefix" "$PREFIX"
+  mkdir -p "$PREFIX/dosdevices" "$PREFIX/drive_c/windows/Help"
+  ln -s ../drive_c "$PREFIX/dosdevices/c:"
+  HELPDIR="$PREFIX/drive_c/ProgramData/Microsoft/HTML Help"
+}
+
+finish() {
+  echo "$CHECKS checks, $FAILURES failed"
+  ((FAILURES == 0))
+}

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Usage errors, --help and --version: exit status 2 with one line on
+# standard error, before the library is loaded or any file is touched.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+K='{0B5E7A42-91C3-4D8E-A6F2-3C7B19D04E85}'
+# Each case: the expected part of the reason, then the arguments.
+CASES=(
+  "a command is required|"
+  "unknown command 'frobnicate'|frobnicate"
+  "unknown option '-x'|-x info"
+  "info: unknown option '--collection'|info --collection 1"
+  "install: --contents is required|install"
+  "install: --contents needs a value|install --contents"
+  "install: unknown option '--bogus'|install --contents X --bogus"
+  "install: --collection needs a number, not 'abc'|install --contents X --collection abc"
+  "install: --collection needs a number, not '12x'|install --contents X --collection 12x"
+  "install: --collection needs a number, not '99999999999'|install --contents X --collection 99999999999"
+  "install: --collection needs a number, not ''|install --contents X --collection="
+  "install: --version needs a number, not 'v2'|install --contents X --version v2"
+  "install: --key must not be empty|install --contents X --key="
+  "install: --chm and --chi go together|install --contents X --chm a.chm"
+  "install: --backup takes no value|install --contents X --backup=yes"
+  "install: --contents given twice|install --contents X --contents Y"
+  "remove: --key is required|remove --all"
+  "remove: --collection and --all exclude each other|remove --key $K --collection 1 --all"
+  "check: --key or --contents is required|check --collection 1"
+  "check: unexpected argument 'extra'|check --key $K extra"
+  "location: install, check or remove is required|location"
+  "unknown command 'location move'|location move --ref R"
+  "location install: --ref is required|location install --title T"
+  "location check: --ref must not be empty|location check --ref="
+  "location remove: unknown option '--key'|location remove --ref R --key $K"
+  "lint: FILE is required|lint"
+  "lint: only one FILE|lint a b"
+  "fmt: --check and --in-place exclude each other|fmt x --check --in-place"
+  "fmt: --json needs --check or --in-place|fmt x --json"
+)
+
+# On Linux the cases run against a prefix of which every byte is compared
+# afterwards; on Windows --prefix is itself a usage error.
+PREFIX_ARGS=()
+if ((IS_WINDOWS == 0)); then
+  make_prefix
+  cp -R "$PREFIX" "$SCRATCH/pristine"
+  PREFIX_ARGS=(--prefix "$PREFIX")
+fi
+
+for entry in "${CASES[@]}"; do
+  reason="${entry%%|*}"
+  read -r -a args <<<"${entry#*|}"
+  # An empty key given as a separate argument, too.
+  case_name "${entry#*|}"
+  run "${PREFIX_ARGS[@]}" "${args[@]}"
+  expect_rc 2
+  expect_out_is ""
+  expect_err_lines 1
+  expect_err_has "shelver: $reason"
+done
+
+case_name "empty key as its own argument"
+run check --key "" --contents "A\\B"
+expect_rc 2
+expect_err_has "check: --key must not be empty"
+
+case_name "negative numbers are values, not options"
+run install --contents X --collection -1 --bogus
+expect_rc 2
+expect_err_has "install: unknown option '--bogus'"
+
+if ((IS_WINDOWS)); then
+  case_name "--prefix on Windows"
+  run --prefix 'C:\x' info
+  expect_rc 2
+  expect_err_is "shelver: --prefix is available on Linux only (see 'shelver --help')"
+else
+  case_name "--prefix without a value"
+  run info --prefix
+  expect_rc 2
+  expect_err_has "shelver: --prefix needs a value"
+  case_name "nothing touched"
+  CHECKS=$((CHECKS + 1))
+  diff -r "$SCRATCH/pristine" "$PREFIX" >/dev/null || fail "a usage error changed the prefix"
+fi
+
+# --help for the command and for each subcommand; --version.
+case_name "--help"
+run --help
+expect_rc 0
+for name in install remove check "location install" "location check" "location remove" \
+  info lint fmt; do
+  expect_out_has "  $name "
+done
+expect_out_has "Exit status: 0 success or found, 1 failure or not found, 2 usage error."
+for name in install remove check "location install" "location check" "location remove" \
+  info lint fmt; do
+  case_name "$name --help"
+  read -r -a words <<<"$name"
+  run "${words[@]}" --help
+  expect_rc 0
+  expect_out_has "usage: shelver $name"
+  [[ "$name" == install ]] && expect_out_has "--rebuild-index"
+  [[ "$name" == fmt ]] && expect_out_has "--in-place"
+done
+case_name "location --help"
+run location --help
+expect_rc 0
+expect_out_has "location remove"
+
+case_name "--version"
+run --version
+expect_rc 0
+expect_out_is "shelver ${SHELVER_VERSION:?}"
+case_name "install --version is the title's version"
+run install --version 3 --help
+expect_rc 0
+expect_out_has "usage: shelver install"
+
+finish
