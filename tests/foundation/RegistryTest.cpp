@@ -3,6 +3,7 @@
 #include "foundation/Registry.h"
 
 #include "tests/foundation/FakeRegistry.h"
+#include "tests/foundation/RecordingWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,6 @@
 #include <vector>
 
 namespace {
-
-// Records every hook call as one text; can stop at a chosen event.
-class CRecordingWalk : public CRegistry {
-public:
-  explicit CRecordingWalk(HKEY hKey_p) : CRegistry(hKey_p) {}
-
-  BOOL OnValueHit(HKEY, const char *pszKeyPath_p, const char *pszValueName_p, CRegVal &,
-                  WORD wDepth_p) override {
-    m_Events.push_back("V" + std::to_string(wDepth_p) + " " +
-                       (pszKeyPath_p ? pszKeyPath_p : "(null)") + " " + pszValueName_p);
-    return m_Events.back() == m_StopAt ? 0 : 1;
-  }
-  BOOL OnKeyHit(const char *pszSubKey_p, WORD wDepth_p) override {
-    m_Events.push_back("K" + std::to_string(wDepth_p) + " " + pszSubKey_p);
-    return m_Events.back() == m_StopAt ? 0 : 1;
-  }
-
-  std::vector<std::string> m_Events;
-  std::string m_StopAt;
-};
 
 typedef std::vector<std::string> Lines;
 
