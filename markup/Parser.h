@@ -187,8 +187,47 @@ protected:
   ParserReportCallback m_pfnReport;
   void *m_pReportUserData;
 
-  // Undo history for UngetChars: the state before each of the last reads.
+  // Undo history for UngetChars: the state before each of the last reads,
+  // a ring of UNGET_HISTORY entries of which m_nHistory are valid and
+  // m_nHistoryNext is the slot of the next read.
   enum { UNGET_HISTORY = 4 };
   CParserPosition m_History[UNGET_HISTORY];
   int m_nHistory;
+  int m_nHistoryNext;
+
+  // Set by a writer step whose output failed or could not be written so
+  // that it reads back; WriteDocument then refuses the whole document.
+  int m_bWriteFault;
+
+  // While a document is written, the entity name of each byte (null: the
+  // byte stands for itself), so that encoding need not walk the table for
+  // every character. Valid only while m_bEncodeCache is set; the table
+  // does not change during a write.
+  const char *m_apszEncodeNames[256];
+  int m_bEncodeCache;
+
+  // Holds a start tag's name until its element exists.
+  CQuickString m_TagName;
+
+private:
+  void PushHistory() {
+    CParserPosition &slot = m_History[m_nHistoryNext];
+    slot.pBuf = m_pBuf;
+    slot.nLine = m_nLine;
+    slot.nColumn = m_nColumn;
+    m_nHistoryNext = (m_nHistoryNext + 1) % UNGET_HISTORY;
+    if (m_nHistory < UNGET_HISTORY)
+      ++m_nHistory;
+  }
+  // The fast scanners move the position by whole runs; what lies before
+  // such a run can no longer be stepped back over.
+  void ForgetHistory() { m_nHistory = 0; }
+  // Consumes one line end at the position (CR LF, lone CR or LF).
+  void ConsumeLineEnd();
+  int BuildEncodeCache();
+  int WriteFault();
+  int ParseEntity(CQuickString &text);
+  CParserObject *ParseDelimited(CParserElement *pParent, int nType, const char *pszClose,
+                                const char *pszEndMessage, int bEmptyAtEnd);
+  CParserObject *ParseDoctype(CParserElement *pParent);
 };

@@ -1,0 +1,76 @@
+// Output.cpp - the growable buffer the writer emits into.
+#include "markup/Output.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+// Start with room for a small document; every later growth doubles.
+const size_t kFirstCapacity = 4096;
+// Larger requests cannot be met on any target; refuse them before asking
+// the allocator.
+const size_t kMaxCapacity = SIZE_MAX / 2;
+} // namespace
+
+CMarkupOutput::CMarkupOutput()
+    : m_pData(nullptr), m_nSize(0), m_nCapacity(0), m_bFailed(0) {}
+
+CMarkupOutput::~CMarkupOutput() { free(m_pData); }
+
+void CMarkupOutput::Clear() {
+  free(m_pData);
+  m_pData = nullptr;
+  m_nSize = 0;
+  m_nCapacity = 0;
+  m_bFailed = 0;
+}
+
+int CMarkupOutput::Grow(size_t nNeed) {
+  if (nNeed > kMaxCapacity) {
+    m_bFailed = 1;
+    return 0;
+  }
+  size_t nCapacity = m_nCapacity ? m_nCapacity : kFirstCapacity;
+  while (nCapacity < nNeed)
+    nCapacity = nCapacity > kMaxCapacity / 2 ? kMaxCapacity : nCapacity * 2;
+  char *pData = static_cast<char *>(realloc(m_pData, nCapacity));
+  if (!pData) {
+    m_bFailed = 1;
+    return 0;
+  }
+  m_pData = pData;
+  m_nCapacity = nCapacity;
+  return 1;
+}
+
+int CMarkupOutput::Write(const char *pData, size_t nSize) {
+  if (m_bFailed)
+    return 0;
+  if (nSize == 0)
+    return 1;
+  if (!pData || nSize > kMaxCapacity - m_nSize) {
+    m_bFailed = 1;
+    return 0;
+  }
+  if (m_nSize + nSize > m_nCapacity && !Grow(m_nSize + nSize))
+    return 0;
+  memcpy(m_pData + m_nSize, pData, nSize);
+  m_nSize += nSize;
+  return 1;
+}
+
+int CMarkupOutput::Write(const char *pszText) {
+  if (!pszText)
+    return Write(nullptr, 0);
+  return Write(pszText, strlen(pszText));
+}
+
+int CMarkupOutput::Put(char c) {
+  if (m_bFailed)
+    return 0;
+  if (m_nSize == m_nCapacity && !Grow(m_nSize + 1))
+    return 0;
+  m_pData[m_nSize++] = c;
+  return 1;
+}

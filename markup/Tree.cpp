@@ -1,0 +1,299 @@
+// Tree.cpp - nodes of the document tree: objects, attributes, elements.
+#include "markup/Tree.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Integer and empty attribute values are handed out from this one buffer,
+// valid until the next Value() call on any attribute.
+char s_szValueText[16];
+
+int NamesEqual(const char *pszOwn, const char *pszText, int bCaseSensitive) {
+  if (!pszText || !*pszOwn)
+    return 0;
+  if (bCaseSensitive)
+    return strcmp(pszOwn, pszText) == 0;
+  return QuickCompareNoCase(pszOwn, pszText) == 0;
+}
+
+} // namespace
+
+// --- CParserObject ---------------------------------------------------------
+
+CParserObject::CParserObject()
+    : m_nType(PARSER_NONE), m_pParent(nullptr), m_nValueType(0) {}
+
+CParserObject::CParserObject(CParserObject *pParent, int nType, const char *pszText)
+    : m_Text(pszText), m_nType(nType), m_pParent(pParent), m_nValueType(0) {}
+
+CParserObject::~CParserObject() {}
+
+int CParserObject::SetText(const char *pszText) { return m_Text.Assign(pszText); }
+
+int CParserObject::IsText(const char *pszText, int bCaseSensitive) const {
+  return NamesEqual(m_Text.GetText(), pszText, bCaseSensitive);
+}
+
+CParserElement *CParserObject::ParentElement() const {
+  if (m_pParent && m_pParent->Type() == PARSER_ELEMENT)
+    return static_cast<CParserElement *>(m_pParent);
+  return nullptr;
+}
+
+// --- CParserAttribute ------------------------------------------------------
+
+CParserAttribute::CParserAttribute() : m_nValue(0) {
+  m_nType = PARSER_ATTRIBUTE;
+  m_nValueType = PARSER_VALUE_NONE;
+}
+
+CParserAttribute::~CParserAttribute() {}
+
+const char *CParserAttribute::Value() const {
+  if (m_nValueType == PARSER_VALUE_INT) {
+    snprintf(s_szValueText, sizeof s_szValueText, "%d", (int)m_nValue);
+    return s_szValueText;
+  }
+  if (m_Value.IsEmpty()) {
+    s_szValueText[0] = '\0';
+    return s_szValueText;
+  }
+  return m_Value.GetText();
+}
+
+int CParserAttribute::IntValue() const {
+  return m_nValueType == PARSER_VALUE_INT ? (int)m_nValue : 0;
+}
+
+CParserAttribute *CParserAttribute::SetValue(const char *pszText) {
+  m_Value.Assign(pszText);
+  m_nValueType = PARSER_VALUE_TEXT;
+  return this;
+}
+
+CParserAttribute *CParserAttribute::SetValue(int nValue) {
+  if (m_nValueType == PARSER_VALUE_TEXT)
+    m_Value.Empty();
+  m_nValue = nValue;
+  m_nValueType = PARSER_VALUE_INT;
+  return this;
+}
+
+int CParserAttribute::IsValue(const char *pszText, int bCaseSensitive) const {
+  if (m_nValueType != PARSER_VALUE_TEXT)
+    return 0;
+  return NamesEqual(m_Value.GetText(), pszText, bCaseSensitive);
+}
+
+// --- CParserElement --------------------------------------------------------
+
+CParserElement::CParserElement() { m_nType = PARSER_ELEMENT; }
+
+CParserElement::CParserElement(CParserObject *pParent, const char *pszName)
+    : CParserObject(pParent, PARSER_ELEMENT, pszName) {}
+
+CParserElement::~CParserElement() { DeleteAll(); }
+
+// Appending can only fail when memory runs out; the node then stays with
+// the caller, who still owns it.
+CParserObject *CParserElement::AddObject(CParserObject *pNode) {
+  if (!pNode)
+    return nullptr;
+  try {
+    m_Objects.push_back(pNode);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+  pNode->SetParent(this);
+  return pNode;
+}
+
+CParserElement *CParserElement::AddElement(const char *pszName) {
+  CParserElement *pElement = new (std::nothrow) CParserElement(this, pszName);
+  if (!pElement)
+    return nullptr;
+  if (!AddObject(pElement)) {
+    delete pElement;
+    return nullptr;
+  }
+  return pElement;
+}
+
+CParserObject *CParserElement::InsertObject(int nIndex, CParserObject *pNode) {
+  if (!pNode)
+    return nullptr;
+  if (nIndex < 0)
+    nIndex = 0;
+  if (nIndex > ObjectCount())
+    nIndex = ObjectCount();
+  try {
+    m_Objects.insert(m_Objects.begin() + nIndex, pNode);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+  pNode->SetParent(this);
+  return pNode;
+}
+
+CParserElement *CParserElement::InsertElement(int nIndex, const char *pszName) {
+  CParserElement *pElement = new (std::nothrow) CParserElement(this, pszName);
+  if (!pElement)
+    return nullptr;
+  if (!InsertObject(nIndex, pElement)) {
+    delete pElement;
+    return nullptr;
+  }
+  return pElement;
+}
+
+CParserObject *CParserElement::MoveObject(int nIndex, CParserObject *pNode) {
+  if (!pNode)
+    return nullptr;
+  for (size_t i = 0; i < m_Objects.size(); ++i) {
+    if (m_Objects[i] == pNode) {
+      m_Objects.erase(m_Objects.begin() + (std::ptrdiff_t)i);
+      break;
+    }
+  }
+  return InsertObject(nIndex, pNode);
+}
+
+int CParserElement::DeleteObject(int nIndex) {
+  if (nIndex < 0 || nIndex >= ObjectCount())
+    return 0;
+  CParserObject *pNode = m_Objects[(size_t)nIndex];
+  m_Objects.erase(m_Objects.begin() + nIndex);
+  delete pNode;
+  return 1;
+}
+
+int CParserElement::DeleteObject(CParserObject *pNode) {
+  if (!pNode)
+    return 0;
+  for (size_t i = 0; i < m_Objects.size(); ++i) {
+    if (m_Objects[i] == pNode)
+      return DeleteObject((int)i);
+  }
+  return 0;
+}
+
+void CParserElement::DeleteObjects() {
+  for (CParserObject *pNode : m_Objects)
+    delete pNode;
+  m_Objects.clear();
+}
+
+CParserAttribute *CParserElement::AddAttribute(CParserAttribute *pAttribute) {
+  if (!pAttribute)
+    return nullptr;
+  try {
+    m_Attributes.push_back(pAttribute);
+  } catch (const std::bad_alloc &) {
+    return nullptr;
+  }
+  pAttribute->SetParent(this);
+  return pAttribute;
+}
+
+CParserAttribute *CParserElement::AddAttribute(const char *pszName, const char *pszText) {
+  CParserAttribute *pAttribute = new (std::nothrow) CParserAttribute();
+  if (!pAttribute)
+    return nullptr;
+  if (!pAttribute->SetText(pszName) || !pAttribute->ValueString().Assign(pszText) ||
+      !AddAttribute(pAttribute)) {
+    delete pAttribute;
+    return nullptr;
+  }
+  pAttribute->SetValueType(PARSER_VALUE_TEXT);
+  return pAttribute;
+}
+
+CParserAttribute *CParserElement::AddAttribute(const char *pszName, int nValue) {
+  CParserAttribute *pAttribute = new (std::nothrow) CParserAttribute();
+  if (!pAttribute)
+    return nullptr;
+  if (!pAttribute->SetText(pszName)) {
+    delete pAttribute;
+    return nullptr;
+  }
+  pAttribute->SetValue(nValue);
+  if (!AddAttribute(pAttribute)) {
+    delete pAttribute;
+    return nullptr;
+  }
+  return pAttribute;
+}
+
+void CParserElement::DeleteAttributes() {
+  for (CParserAttribute *pAttribute : m_Attributes)
+    delete pAttribute;
+  m_Attributes.clear();
+}
+
+void CParserElement::DeleteAll() {
+  DeleteObjects();
+  DeleteAttributes();
+}
+
+CParserElement *CParserElement::FindElement(const char *pszPath,
+                                            int bCaseSensitive) const {
+  const CQuickString path(pszPath);
+  CQuickString segment = path.GetField(0, '\\');
+  if (segment.IsEmpty())
+    return nullptr;
+  const CParserElement *pCurrent = this;
+  CParserElement *pFound = nullptr;
+  for (int nField = 1; !segment.IsEmpty(); ++nField) {
+    pFound = nullptr;
+    for (CParserObject *pChild : pCurrent->m_Objects) {
+      if (pChild->Type() == PARSER_ELEMENT &&
+          pChild->IsText(segment.GetText(), bCaseSensitive)) {
+        pFound = static_cast<CParserElement *>(pChild);
+        pCurrent = pFound;
+        break;
+      }
+    }
+    segment = path.GetField(nField, '\\');
+  }
+  return pFound;
+}
+
+CParserAttribute *CParserElement::FindAttribute(const char *pszName,
+                                                int bCaseSensitive) const {
+  if (!pszName)
+    return nullptr;
+  for (CParserAttribute *pAttribute : m_Attributes) {
+    if (pAttribute->IsText(pszName, bCaseSensitive))
+      return pAttribute;
+  }
+  return nullptr;
+}
+
+CParserAttribute *CParserElement::FindAttributeText(const char *pszName,
+                                                    const char *pszText,
+                                                    int bCaseSensitive) const {
+  if (!pszName || !pszText)
+    return nullptr;
+  for (CParserAttribute *pAttribute : m_Attributes) {
+    if (pAttribute->ValueType() == PARSER_VALUE_TEXT &&
+        pAttribute->IsText(pszName, bCaseSensitive) &&
+        pAttribute->IsValue(pszText, bCaseSensitive))
+      return pAttribute;
+  }
+  return nullptr;
+}
+
+CParserAttribute *CParserElement::FindAttributeInt(const char *pszName, int nValue,
+                                                   int bCaseSensitive) const {
+  if (!pszName)
+    return nullptr;
+  for (CParserAttribute *pAttribute : m_Attributes) {
+    if (pAttribute->ValueType() == PARSER_VALUE_INT &&
+        pAttribute->IsText(pszName, bCaseSensitive) && pAttribute->IntValue() == nValue)
+      return pAttribute;
+  }
+  return nullptr;
+}

@@ -1,0 +1,228 @@
+// Writer.cpp - the tree back to markup, in the fixed layout: one construct a
+// line, three spaces of indent per level, CR LF line ends, "/>" for empty
+// elements and text wrapped at 80 columns.
+//
+// Everything goes into a CMarkupOutput; names and values are written whole
+// from their strings, whatever their length.
+#include "markup/CharClass.h"
+#include "markup/Parser.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+const char kLineEnd[] = "\r\n";
+} // namespace
+
+// Marks the document as not written faithfully; answers 0 for the caller
+// to pass on.
+int CParser::WriteFault() {
+  m_bWriteFault = 1;
+  return 0;
+}
+
+int CParser::WriteIndent(CMarkupOutput &file, int nLevel) {
+  const size_t nUnit = strlen(m_pszIndent);
+  for (int i = 0; i < nLevel; ++i) {
+    if (!file.Write(m_pszIndent, nUnit))
+      return WriteFault();
+  }
+  return 1;
+}
+
+int CParser::WriteAttributes(CMarkupOutput &file, CParserElement *pElement) {
+  for (int i = 0; i < pElement->AttributeCount(); ++i) {
+    CParserAttribute *pAttribute = pElement->Attribute(i);
+    CQuickString &name = pAttribute->TextString();
+    if (!file.Put(' ') || !file.Write(name.GetText(), name.GetLength()) || !file.Put('='))
+      return WriteFault();
+    int bOk = 1;
+    if (pAttribute->ValueType() == PARSER_VALUE_TEXT) {
+      const CQuickString &value = pAttribute->ValueString();
+      const char *pszValue = value.GetText();
+      const size_t nLength = value.GetLength();
+      // Values are not escaped. One that holds a double quote goes in
+      // single quotes, which read back unchanged; one that holds both
+      // kinds has no form that reads back, so the document is refused
+      // rather than written broken.
+      char cQuote = '"';
+      if (memchr(pszValue, '"', nLength)) {
+        if (memchr(pszValue, '\'', nLength))
+          return WriteFault();
+        cQuote = '\'';
+      }
+      bOk = file.Put(cQuote) && file.Write(pszValue, nLength) && file.Put(cQuote);
+    } else if (pAttribute->ValueType() == PARSER_VALUE_INT) {
+      char szNumber[16];
+      const int nLength =
+          snprintf(szNumber, sizeof szNumber, "%d", pAttribute->IntValue());
+      bOk = nLength > 0 && file.Write(szNumber, (size_t)nLength);
+    } else {
+      bOk = file.Write("\"\"", 2);
+    }
+    if (!bOk)
+      return WriteFault();
+  }
+  return 1;
+}
+
+int CParser::WriteElement(CMarkupOutput &file, CParserObject *pNode, int nLevel) {
+  if (!pNode || pNode->Type() != PARSER_ELEMENT)
+    return 0;
+  CParserElement *pElement = static_cast<CParserElement *>(pNode);
+  const CQuickString &name = pElement->TextString();
+  if (!WriteIndent(file, nLevel))
+    return 0;
+  if (!file.Put('<') || !file.Write(name.GetText(), name.GetLength()))
+    return WriteFault();
+  if (!WriteAttributes(file, pElement))
+    return 0;
+  if (pElement->ObjectCount() == 0) {
+    if (!file.Write("/>\r\n", 4))
+      return WriteFault();
+    return 1;
+  }
+  if (!file.Write(">\r\n", 3))
+    return WriteFault();
+  // A child that writes nothing does not stop its siblings.
+  for (int i = 0; i < pElement->ObjectCount(); ++i)
+    WriteNode(file, pElement->Object(i), nLevel + 1);
+  if (!WriteIndent(file, nLevel))
+    return 0;
+  if (!file.Write("</", 2) || !file.Write(name.GetText(), name.GetLength()) ||
+      !file.Write(">\r\n", 3))
+    return WriteFault();
+  return 1;
+}
+
+int CParser::WriteText(CMarkupOutput &file, CParserObject *pNode, int nLevel) {
+  if (!pNode || pNode->Type() != PARSER_TEXT)
+    return 0;
+  const CQuickString encoded = EncodeText(pNode->Text());
+  // The trimmed bounds; the text itself is not copied again.
+  const char *pBegin = encoded.GetText();
+  const char *pEnd = pBegin + encoded.GetLength();
+  while (pBegin < pEnd && MarkupCharIs(*pBegin, MARKUP_CC_SPACE))
+    ++pBegin;
+  while (pEnd > pBegin && MarkupCharIs(pEnd[-1], MARKUP_CC_SPACE))
+    --pEnd;
+  if (pBegin == pEnd)
+    return 0;
+  // A piece is a run of non-white-space bytes with the one white-space byte
+  // that ends it; lines are made of whole pieces.
+  const size_t nWidth = m_nWrapWidth > 0 ? (size_t)m_nWrapWidth : 0;
+  const char *pLine = pBegin;
+  size_t nLine = 0;
+  for (const char *p = pBegin; p < pEnd;) {
+    const char *pRunEnd = p;
+    while (pRunEnd < pEnd && !MarkupCharIs(*pRunEnd, MARKUP_CC_SPACE))
+      ++pRunEnd;
+    const bool bLast = pRunEnd == pEnd;
+    const char *pPieceEnd = bLast ? pRunEnd : pRunEnd + 1;
+    const size_t nTest = (size_t)(pRunEnd - p) + 1;
+    if (nLine > 0 && nLine + nTest >= nWidth) {
+      if (!WriteIndent(file, nLevel) || !file.Write(pLine, nLine) ||
+          !file.Write(kLineEnd, 2))
+        return WriteFault();
+      pLine = p;
+      nLine = 0;
+    }
+    nLine += (size_t)(pPieceEnd - p);
+    if (nLine >= nWidth || bLast || *pRunEnd == '\n') {
+      if (!WriteIndent(file, nLevel) || !file.Write(pLine, nLine) ||
+          !file.Write(kLineEnd, 2))
+        return WriteFault();
+      pLine = pPieceEnd;
+      nLine = 0;
+    }
+    p = pPieceEnd;
+  }
+  return 1;
+}
+
+namespace {
+
+int WriteFramed(CMarkupOutput &file, const char *pszOpen, size_t nOpen,
+                const CQuickString &text, const char *pszClose, size_t nClose) {
+  return file.Write(pszOpen, nOpen) && file.Write(text.GetText(), text.GetLength()) &&
+         file.Write(pszClose, nClose) && file.Write(kLineEnd, 2);
+}
+
+} // namespace
+
+int CParser::WriteCData(CMarkupOutput &file, CParserObject *pNode, int nLevel) {
+  if (!pNode || pNode->Type() != PARSER_CDATA)
+    return 0;
+  if (!WriteIndent(file, nLevel))
+    return 0;
+  if (!WriteFramed(file, "<![CDATA[", 9, pNode->TextString(), "]]>", 3))
+    return WriteFault();
+  return 1;
+}
+
+int CParser::WriteComment(CMarkupOutput &file, CParserObject *pNode, int nLevel) {
+  if (!pNode || pNode->Type() != PARSER_COMMENT)
+    return 0;
+  if (!WriteIndent(file, nLevel))
+    return 0;
+  if (!WriteFramed(file, "<!--", 4, pNode->TextString(), "-->", 3))
+    return WriteFault();
+  return 1;
+}
+
+int CParser::WriteMarkup(CMarkupOutput &file, CParserObject *pNode, int nLevel) {
+  if (!pNode || pNode->Type() != PARSER_MARKUP)
+    return 0;
+  if (!WriteIndent(file, nLevel))
+    return 0;
+  if (!WriteFramed(file, "<!", 2, pNode->TextString(), ">", 1))
+    return WriteFault();
+  return 1;
+}
+
+int CParser::WriteProcessingInstruction(CMarkupOutput &file, CParserObject *pNode,
+                                        int nLevel) {
+  if (!pNode || pNode->Type() != PARSER_PI)
+    return 0;
+  if (!WriteIndent(file, nLevel))
+    return 0;
+  if (!WriteFramed(file, "<?", 2, pNode->TextString(), "?>", 2))
+    return WriteFault();
+  return 1;
+}
+
+int CParser::WriteNode(CMarkupOutput &file, CParserObject *pNode, int nLevel) {
+  if (!pNode)
+    return 0;
+  switch (pNode->Type()) {
+  case PARSER_CDATA:
+    return WriteCData(file, pNode, nLevel);
+  case PARSER_COMMENT:
+    return WriteComment(file, pNode, nLevel);
+  case PARSER_ELEMENT:
+    return WriteElement(file, pNode, nLevel);
+  case PARSER_MARKUP:
+    return WriteMarkup(file, pNode, nLevel);
+  case PARSER_TEXT:
+    return WriteText(file, pNode, nLevel);
+  case PARSER_PI:
+    return WriteProcessingInstruction(file, pNode, nLevel);
+  default:
+    return 0;
+  }
+}
+
+int CParser::WriteDocument(CMarkupOutput &out) {
+  if (m_Root.ObjectCount() == 0)
+    return 0;
+  m_bWriteFault = 0;
+  // The entity table does not change while the document is written.
+  const int bOwnCache = !m_bEncodeCache;
+  if (bOwnCache)
+    BuildEncodeCache();
+  for (int i = 0; i < m_Root.ObjectCount(); ++i)
+    WriteNode(out, m_Root.Object(i), 0);
+  if (bOwnCache)
+    m_bEncodeCache = 0;
+  return !m_bWriteFault && !out.Failed();
+}

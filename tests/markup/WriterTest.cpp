@@ -1,0 +1,183 @@
+// Tests of the writer: the fixed layout, attribute forms and text wrapping.
+#include "MarkupTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Words(int nCount, const char *pszSeparator = " ") {
+  std::string text;
+  for (int i = 0; i < nCount; ++i) {
+    if (i)
+      text += pszSeparator;
+    text += "abcde";
+  }
+  return text;
+}
+
+class WriterFixture : public ::testing::Test {
+protected:
+  std::string Write(CParserObject *pNode, int nLevel = 0) {
+    CMarkupOutput out;
+    nAnswer = parser.WriteNode(out, pNode, nLevel);
+    return std::string(out.Data() ? out.Data() : "", out.Size());
+  }
+  std::string WriteText(const std::string &text, int nLevel = 0) {
+    CParserObject node(nullptr, PARSER_TEXT, text.c_str());
+    return Write(&node, nLevel);
+  }
+  CParser parser;
+  int nAnswer = -1;
+};
+
+TEST_F(WriterFixture, ElementWithAttributesAndChildren) {
+  CParserElement a(nullptr, "a");
+  a.AddAttribute("n", 5);
+  a.AddAttribute("t", "x");
+  a.AddElement("b");
+  a.AddObject(new CParserObject(nullptr, PARSER_TEXT, "hi"));
+  EXPECT_EQ("<a n=5 t=\"x\">\r\n   <b/>\r\n   hi\r\n</a>\r\n", Write(&a));
+  EXPECT_EQ(1, nAnswer);
+  EXPECT_EQ("      <a n=5 t=\"x\">\r\n         <b/>\r\n         hi\r\n      </a>\r\n",
+            Write(&a, 2));
+}
+
+TEST_F(WriterFixture, AttributeValueForms) {
+  CParserElement e(nullptr, "e");
+  e.AddAttribute(new CParserAttribute())->SetText("none");
+  e.AddAttribute("empty", "");
+  e.AddAttribute("neg", -12);
+  e.AddAttribute("amp", "a&b<c>");
+  e.AddAttribute("dq", "say \"hi\"");
+  EXPECT_EQ("<e none=\"\" empty=\"\" neg=-12 amp=\"a&b<c>\" dq='say \"hi\"'/>\r\n",
+            Write(&e));
+  EXPECT_EQ(1, nAnswer);
+}
+
+TEST_F(WriterFixture, AValueWithBothQuoteKindsCannotBeWritten) {
+  CParserElement e(nullptr, "e");
+  e.AddAttribute("v", "it's \"x\"");
+  Write(&e);
+  EXPECT_EQ(0, nAnswer);
+}
+
+TEST_F(WriterFixture, NodesThatHoldOnlyText) {
+  struct Case {
+    int nType;
+    const char *pszText;
+    const char *pszOutput;
+  };
+  const Case kCases[] = {
+      {PARSER_COMMENT, "", "<!---->\r\n"},
+      {PARSER_COMMENT, " a\nb ", "<!-- a\nb -->\r\n"},
+      {PARSER_CDATA, "x", "<![CDATA[x]]>\r\n"},
+      {PARSER_CDATA, "a < b & c", "<![CDATA[a < b & c]]>\r\n"},
+      {PARSER_MARKUP, "DOCTYPE r", "<!DOCTYPE r>\r\n"},
+      {PARSER_PI, "xml version=\"1.0\"", "<?xml version=\"1.0\"?>\r\n"},
+  };
+  for (const Case &c : kCases) {
+    CParserObject node(nullptr, c.nType, c.pszText);
+    EXPECT_EQ(std::string("   ") + c.pszOutput, Write(&node, 1));
+    EXPECT_EQ(1, nAnswer);
+  }
+}
+
+TEST_F(WriterFixture, WriteNodeRefusesNodesOfNoWritableKind) {
+  CParserAttribute attribute;
+  EXPECT_EQ("", Write(&attribute));
+  EXPECT_EQ(0, nAnswer);
+  CParserObject unset;
+  EXPECT_EQ("", Write(&unset));
+  EXPECT_EQ(0, nAnswer);
+  CMarkupOutput out;
+  CParserObject comment(nullptr, PARSER_COMMENT, "c");
+  EXPECT_EQ(0, parser.WriteText(out, &comment, 0));
+  EXPECT_EQ(0, parser.WriteElement(out, &comment, 0));
+  EXPECT_EQ(0u, out.Size());
+}
+
+TEST_F(WriterFixture, ElementWhoseOnlyChildWritesNothing) {
+  CParserElement a(nullptr, "a");
+  a.AddObject(new CParserObject(nullptr, PARSER_TEXT, "   "));
+  EXPECT_EQ("<a>\r\n</a>\r\n", Write(&a));
+  CParserObject blank(nullptr, PARSER_TEXT, " \t\n");
+  EXPECT_EQ("", Write(&blank));
+  EXPECT_EQ(0, nAnswer);
+}
+
+TEST_F(WriterFixture, TextIsEncodedAndWrapped) {
+  struct Case {
+    std::string text;
+    std::string output;
+  };
+  const std::string kLetters(100, 'x');
+  const Case kCases[] = {
+      {"a < b & c", "a &lt; b &amp; c\r\n"},
+      {"  padded\t", "padded\r\n"},
+      {kLetters, kLetters + "\r\n"},
+      {Words(20), Words(13) + " \r\n" + Words(7) + "\r\n"},
+      {"ab\ncd", "ab\n\r\ncd\r\n"},
+      {"a  b", "a  b\r\n"},
+      // The test length of the last piece counts one more than it holds.
+      {std::string(78, 'y') + " z", std::string(78, 'y') + " \r\nz\r\n"},
+      {std::string(77, 'y') + " z", std::string(77, 'y') + " \r\nz\r\n"},
+      {std::string(76, 'y') + " z", std::string(76, 'y') + " z\r\n"},
+      {"short " + kLetters + " tail", "short \r\n" + kLetters + " \r\ntail\r\n"},
+      // Encoding comes first: the entities count towards the width.
+      {std::string(70, 'y') + " <<", std::string(70, 'y') + " \r\n&lt;&lt;\r\n"},
+  };
+  for (const Case &c : kCases) {
+    EXPECT_EQ(c.output, WriteText(c.text)) << c.text;
+    EXPECT_EQ(1, nAnswer);
+  }
+  EXPECT_EQ("   " + Words(13) + " \r\n   " + Words(7) + "\r\n", WriteText(Words(20), 1));
+}
+
+TEST_F(WriterFixture, LongNamesAndValuesAreWrittenWhole) {
+  const std::string name(10000, 'n');
+  const std::string value(100000, 'v');
+  CParserElement e(nullptr, name.c_str());
+  e.AddAttribute(name.c_str(), value.c_str());
+  e.AddElement("c");
+  EXPECT_EQ("<" + name + " " + name + "=\"" + value + "\">\r\n   <c/>\r\n</" + name +
+                ">\r\n",
+            Write(&e));
+}
+
+TEST_F(WriterFixture, WriteDocumentWritesEveryTopLevelNode) {
+  int bOk = -1;
+  EXPECT_EQ("", WriteToString(parser, &bOk));
+  EXPECT_EQ(0, bOk);
+  parser.Root()->AddObject(new CParserObject(nullptr, PARSER_PI, "xml"));
+  parser.Root()->AddAttribute("ignored", 1);
+  parser.Root()->AddElement("XML")->AddElement("a");
+  parser.Root()->AddObject(new CParserObject(nullptr, PARSER_TEXT, ""));
+  EXPECT_EQ("<?xml?>\r\n<XML>\r\n   <a/>\r\n</XML>\r\n", WriteToString(parser, &bOk));
+  EXPECT_EQ(1, bOk);
+}
+
+TEST(MarkupOutput, GrowsAndFailsForGood) {
+  CMarkupOutput out;
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    ASSERT_EQ(1, out.Write("piece "));
+    ASSERT_EQ(1, out.Put('.'));
+    expected += "piece .";
+  }
+  EXPECT_EQ(expected, std::string(out.Data(), out.Size()));
+  EXPECT_EQ(0, out.Failed());
+  // A size no machine can hold fails before anything is read from the data.
+  EXPECT_EQ(0, out.Write("x", SIZE_MAX / 2 + 1));
+  EXPECT_EQ(1, out.Failed());
+  EXPECT_EQ(0, out.Put('x'));
+  EXPECT_EQ(0, out.Write("x"));
+  EXPECT_EQ(expected.size(), out.Size());
+  out.Clear();
+  EXPECT_EQ(0, out.Failed());
+  EXPECT_EQ(0u, out.Size());
+  EXPECT_EQ(1, out.Write("again", 5));
+}
+
+} // namespace
