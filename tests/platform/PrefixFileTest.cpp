@@ -1,0 +1,201 @@
+// PrefixFileTest.cpp - files on a Wine prefix: the no-sharing locks, the
+// atomic replace, permission bits, and the operation lock across processes.
+#if !defined(_WIN32)
+
+#include "platform/Backends.h"
+#include "platform/posix/PrefixPlatform.h"
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Holds a host file open under an advisory lock, as another opener would.
+struct CHeldFile {
+  int fd;
+  CHeldFile(const fs::path &path, int nOp) : fd(open(path.c_str(), O_RDONLY)) {
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(0, flock(fd, nOp | LOCK_NB));
+  }
+  ~CHeldFile() { close(fd); }
+};
+
+size_t EntriesIn(const fs::path &folder) {
+  size_t n = 0;
+  for (auto it = fs::directory_iterator(folder); it != fs::directory_iterator(); ++it)
+    ++n;
+  return n;
+}
+
+mode_t ModeOf(const fs::path &path) {
+  struct stat st;
+  EXPECT_EQ(0, stat(path.c_str(), &st));
+  return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(PrefixFile, AFileHeldByAnotherOpenerIsASharingViolation) {
+  CTestMachine m;
+  CPlatform &p = m.Platform();
+  m.WriteFile("Help\\hhcolreg.dat", "original");
+  m.WriteFile("Help\\other.dat", "other");
+  std::string path = m.WinPath("Help\\hhcolreg.dat");
+  std::string other = m.WinPath("Help\\other.dat");
+  CHeldFile held(m.HostPath("Help\\hhcolreg.dat"), LOCK_EX);
+
+  char *pData = nullptr;
+  size_t nSize = 0;
+  EXPECT_FALSE(p.ReadWholeFile(path.c_str(), &pData, &nSize));
+  EXPECT_EQ(32u, p.LastError());
+  EXPECT_FALSE(p.ReplaceWholeFile(path.c_str(), "new", 3));
+  EXPECT_EQ(32u, p.LastError());
+  EXPECT_FALSE(p.ProbeFile(path.c_str()));
+  EXPECT_EQ(32u, p.LastError());
+  EXPECT_FALSE(p.DeleteFile(path.c_str()));
+  EXPECT_EQ(32u, p.LastError());
+  EXPECT_FALSE(p.CopyFile(other.c_str(), path.c_str()));
+  EXPECT_EQ(32u, p.LastError());
+  EXPECT_FALSE(p.CopyFile(path.c_str(), m.WinPath("Help\\copy.dat").c_str()));
+  EXPECT_EQ(32u, p.LastError());
+
+  EXPECT_EQ("original", m.ReadFile("Help\\hhcolreg.dat"));
+  EXPECT_EQ(2u, EntriesIn(m.HostPath("Help"))) << "no temporary file is left behind";
+}
+
+TEST(PrefixFile, ASharedOpenerAllowsProbesButNoRead) {
+  CTestMachine m;
+  m.WriteFile("Help\\a.col", "col");
+  std::string path = m.WinPath("Help\\a.col");
+  CHeldFile held(m.HostPath("Help\\a.col"), LOCK_SH);
+  EXPECT_TRUE(m.Platform().ProbeFile(path.c_str()));
+  char *pData = nullptr;
+  size_t nSize = 0;
+  EXPECT_FALSE(m.Platform().ReadWholeFile(path.c_str(), &pData, &nSize));
+  EXPECT_EQ(32u, m.Platform().LastError());
+}
+
+TEST(PrefixFile, CopyOntoItselfFailsAndKeepsTheFile) {
+  CTestMachine m;
+  m.WriteFile("Help\\a.col", "col");
+  std::string path = m.WinPath("Help\\a.col");
+  EXPECT_FALSE(m.Platform().CopyFile(path.c_str(), path.c_str()));
+  EXPECT_EQ(32u, m.Platform().LastError());
+  EXPECT_EQ("col", m.ReadFile("Help\\a.col"));
+}
+
+TEST(PrefixFile, ReplaceKeepsPermissionBitsAndLeavesNoTemporaryFile) {
+  CTestMachine m;
+  m.WriteFile("Help\\a.col", "old");
+  fs::path host = m.HostPath("Help\\a.col");
+  ASSERT_EQ(0, chmod(host.c_str(), 0640));
+  ASSERT_TRUE(m.Platform().ReplaceWholeFile(m.WinPath("Help\\a.col").c_str(), "new!", 4));
+  EXPECT_EQ("new!", m.ReadFile("Help\\a.col"));
+  EXPECT_EQ(0640u, ModeOf(host));
+  EXPECT_EQ(1u, EntriesIn(m.HostPath("Help")));
+}
+
+TEST(PrefixFile, ReadOnlyFilesAreNeitherReplacedNorDeleted) {
+  CTestMachine m;
+  m.WriteFile("Help\\a.col", "kept");
+  fs::path host = m.HostPath("Help\\a.col");
+  ASSERT_EQ(0, chmod(host.c_str(), 0444));
+  std::string path = m.WinPath("Help\\a.col");
+  EXPECT_FALSE(m.Platform().ReplaceWholeFile(path.c_str(), "x", 1));
+  EXPECT_EQ(5u, m.Platform().LastError());
+  EXPECT_FALSE(m.Platform().DeleteFile(path.c_str()));
+  EXPECT_EQ(5u, m.Platform().LastError());
+  EXPECT_EQ("kept", m.ReadFile("Help\\a.col"));
+  EXPECT_EQ(1u, EntriesIn(m.HostPath("Help")));
+}
+
+TEST(PrefixFile, ReplaceThroughALinkWritesTheFileItNames) {
+  CTestMachine m;
+  m.WriteFile("Real\\a.col", "old");
+  m.MakeFolder("Help");
+  fs::create_symlink(m.HostPath("Real\\a.col"), m.HostPath("Help\\a.col"));
+  ASSERT_TRUE(m.Platform().ReplaceWholeFile(m.WinPath("Help\\a.col").c_str(), "new", 3));
+  EXPECT_TRUE(fs::is_symlink(m.HostPath("Help\\a.col")));
+  EXPECT_EQ("new", m.ReadFile("Real\\a.col"));
+}
+
+TEST(PrefixFile, CopyOfAReadOnlySourceIsReadOnly) {
+  CTestMachine m;
+  m.WriteFile("Help\\a.col", "col");
+  ASSERT_EQ(0, chmod(m.HostPath("Help\\a.col").c_str(), 0444));
+  ASSERT_TRUE(m.Platform().CopyFile(m.WinPath("Help\\a.col").c_str(),
+                                    m.WinPath("Help\\Copy of a.col").c_str()));
+  EXPECT_EQ("col", m.ReadFile("Help\\Copy of a.col"));
+  EXPECT_EQ(0u, ModeOf(m.HostPath("Help\\Copy of a.col")) & 0222);
+}
+
+TEST(PrefixFile, OperationLockIsAFileInThePrefix) {
+  CTestMachine m;
+  PlatformLock hLock = m.Platform().AcquireLock("Shelver HHColReg/Op");
+  ASSERT_NE(nullptr, hLock);
+  EXPECT_TRUE(fs::exists(m.Root() / ".shelver-locks" / "shelver hhcolreg%2Fop.lock"));
+  m.Platform().ReleaseLock(hLock);
+  EXPECT_EQ(nullptr, m.Platform().AcquireLock(""));
+  EXPECT_EQ(87u, m.Platform().LastError());
+  // A very long name still makes one bounded file name.
+  std::string longName(5000, 'L');
+  hLock = m.Platform().AcquireLock(longName.c_str());
+  ASSERT_NE(nullptr, hLock);
+  m.Platform().ReleaseLock(hLock);
+}
+
+TEST(PrefixFile, OperationLockExcludesAnotherProcess) {
+  CTestMachine m;
+  fs::path taken = m.Root() / "child-took-it";
+  fs::path released = m.Root() / "child-released-it";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The child: its own backend on the same prefix.
+    CPlatform *p = CreateWinePrefixPlatform(m.Root().c_str());
+    PlatformLock h = p->AcquireLock("shelver-operation");
+    std::ofstream(taken.string()) << "1";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ofstream(released.string()) << "1";
+    p->ReleaseLock(h);
+    _exit(h ? 0 : 1);
+  }
+  while (!fs::exists(taken))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  PlatformLock hLock = m.Platform().AcquireLock("Shelver-Operation");
+  ASSERT_NE(nullptr, hLock);
+  EXPECT_TRUE(fs::exists(released)) << "the lock was taken only after the child let go";
+  m.Platform().ReleaseLock(hLock);
+  int nStatus = 0;
+  ASSERT_EQ(pid, waitpid(pid, &nStatus, 0));
+  EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+}
+
+TEST(PrefixFile, DebugOutputGoesToTheNamedLogFile) {
+  CTestMachine m;
+  fs::path log = m.Root() / "debug.log";
+  setenv("SHELVER_DEBUG_LOG", log.c_str(), 1);
+  m.Inner().DebugOutput("first line\n");
+  m.Inner().DebugOutput("second line\n");
+  unsetenv("SHELVER_DEBUG_LOG");
+  m.Inner().DebugOutput("not logged\n");
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)),
+                   std::istreambuf_iterator<char>());
+  EXPECT_EQ("first line\nsecond line\n", text);
+}
+
+#endif
