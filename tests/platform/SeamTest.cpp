@@ -211,16 +211,27 @@ TEST(Seam, GuidTextHasTheWindowsForm) {
 
 TEST(Seam, LastErrorBelongsToTheThread) {
   CTestMachine m;
-  Platform().SetLastError(32);
+  // Both threads hold their own error at the same time; the main thread reads its own
+  // before the join, since starting and joining threads may reset it on Windows.
+  std::atomic<int> nStep{0};
   uint32_t nOther = 1;
   std::thread t([&] {
     Platform().SetLastError(0);
     Platform().ProbeFile(m.WinPath("ProgramData\\nothing.here").c_str());
+    nStep = 1;
+    while (nStep.load() != 2) {
+      // Spin without calls that could touch this thread's error.
+    }
     nOther = Platform().LastError();
   });
+  while (nStep.load() != 1)
+    std::this_thread::yield();
+  Platform().SetLastError(32);
+  uint32_t nMine = Platform().LastError();
+  nStep = 2;
   t.join();
   EXPECT_EQ(2u, nOther);
-  EXPECT_EQ(32u, Platform().LastError());
+  EXPECT_EQ(32u, nMine);
 }
 
 TEST(Seam, OperationLockExcludesAnotherThread) {
@@ -339,8 +350,13 @@ TEST(Seam, RegistryKeyLifeCycle) {
       << "a key opened for reading";
   EXPECT_EQ(0, p.RegCloseKey(hRead));
 
-  PlatformKey hParent = nullptr;
-  ASSERT_EQ(0, p.RegOpenKey(PLATFORM_HKEY_LOCAL_MACHINE, parent.c_str(), true, &hParent));
+  // Enumerating needs a key opened for reading (KEY_WRITE has no enumerate right on
+  // Windows); deleting a sub-key needs one opened for writing.
+  PlatformKey hParent = nullptr, hParentWrite = nullptr;
+  ASSERT_EQ(0,
+            p.RegOpenKey(PLATFORM_HKEY_LOCAL_MACHINE, parent.c_str(), false, &hParent));
+  ASSERT_EQ(
+      0, p.RegOpenKey(PLATFORM_HKEY_LOCAL_MACHINE, parent.c_str(), true, &hParentWrite));
   char szChild[16];
   ASSERT_EQ(0, p.RegEnumKey(hParent, 0, szChild, sizeof szChild));
   EXPECT_STREQ("Child", szChild);
@@ -349,9 +365,10 @@ TEST(Seam, RegistryKeyLifeCycle) {
   EXPECT_EQ(PLATFORM_ERROR_ACCESS_DENIED,
             p.RegDeleteKey(PLATFORM_HKEY_LOCAL_MACHINE, parent.c_str()))
       << "a key with a sub-key stays";
-  EXPECT_EQ(0, p.RegDeleteKey(hParent, "Child"));
+  EXPECT_EQ(0, p.RegDeleteKey(hParentWrite, "Child"));
   EXPECT_EQ(PLATFORM_ERROR_NO_MORE_ITEMS,
             p.RegEnumKey(hParent, 0, szChild, sizeof szChild));
+  EXPECT_EQ(0, p.RegCloseKey(hParentWrite));
   EXPECT_EQ(0, p.RegCloseKey(hParent));
   EXPECT_EQ(0, p.RegDeleteKey(PLATFORM_HKEY_LOCAL_MACHINE, parent.c_str()));
   PlatformKey hGone = nullptr;
