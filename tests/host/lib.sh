@@ -75,14 +75,10 @@ expect_same_file() {
   CHECKS=$((CHECKS + 1))
   cmp -s "$1" "$2" || fail "$2 differs from $1"
 }
-# Valid JSON, when a checker is at hand; then one Python expression on it
-# (the object is "j") must hold.
+# Valid JSON, and one Python expression on it (the object is "j") must hold.
 expect_json() {
   CHECKS=$((CHECKS + 1))
-  if ! command -v python3 >/dev/null; then
-    [[ "$OUT" == "{"*"}" ]] || fail "not a JSON object"
-    return
-  fi
+  command -v python3 >/dev/null || fail "python3 is needed to check JSON output"
   printf '%s' "$OUT" | python3 -c '
 import json, sys
 j = json.loads(sys.stdin.read())

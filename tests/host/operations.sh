@@ -95,10 +95,8 @@ run "${P[@]}" check --key "$K"
 PLAIN="$OUT"
 run "${P[@]}" --json check --key "$K"
 CHECKS=$((CHECKS + 1))
-if command -v python3 >/dev/null; then
-  JOINED="$(printf '%s' "$OUT" | python3 -c 'import json,sys; print("\n".join(json.load(sys.stdin)["messages"]))')"
-  [[ "$JOINED" == "$PLAIN" ]] || fail "the JSON messages differ from the printed ones"
-fi
+JOINED="$(printf '%s' "$OUT" | python3 -c 'import json,sys; print("\n".join(json.load(sys.stdin)["messages"]))')"
+[[ "$JOINED" == "$PLAIN" ]] || fail "the JSON messages differ from the printed ones"
 # The discovery summary begins and ends with a line feed: printed as is.
 expect_json 'any(m.startswith("\nWindows Help directory : ") and m.endswith("\n") for m in j["messages"])'
 
@@ -150,10 +148,8 @@ QUIET="$OUT"
 run "${P[@]}" --json install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K" --collection 7
 expect_rc 1
 CHECKS=$((CHECKS + 1))
-if command -v python3 >/dev/null; then
-  LAST="$(printf '%s' "$OUT" | python3 -c 'import json,sys; print(json.load(sys.stdin)["messages"][-1])')"
-  [[ -n "$QUIET" && "$QUIET" == "$LAST" ]] || fail "--quiet did not print the last message"
-fi
+LAST="$(printf '%s' "$OUT" | python3 -c 'import json,sys; print(json.load(sys.stdin)["messages"][-1])')"
+[[ -n "$QUIET" && "$QUIET" == "$LAST" ]] || fail "--quiet did not print the last message"
 for file in MSDNEX.col MSDNTOOLS.col hhcolreg.dat; do
   expect_same_file "$PRISTINE/$file" "$HELPDIR/$file"
 done
