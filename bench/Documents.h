@@ -1,0 +1,19 @@
+// Documents.h - hhcolreg.dat-shaped documents for the benchmark.
+#pragma once
+
+#include <string>
+
+// A registry file of nTitles DocCompilations (one LocationHistory each) in
+// the library's own layout, written by our writer; its two collections are
+// those of the example environment, so that it can stand in for its
+// hhcolreg.dat.
+std::string MakeRegistryDocument(int nTitles);
+
+// The same bytes with every unquoted integer value put in double quotes,
+// so that XML libraries read it.
+std::string QuoteIntegers(const std::string &text);
+
+// The key, title and index paths of the title numbered n: the same for
+// our Install and the peer programs.
+std::string TitleKey(int n);
+std::string TitleFile(int n, const char *pszExtension);
