@@ -61,6 +61,13 @@ windows_test() { # build dir name, prefix variable, prefix dir
   (cd "$ROOT/build/$1" && env "$2=$3" ctest --output-on-failure -j "$JOBS")
 }
 
+windows_differential() { # arch, prefix, build dir name
+  log "differential $1: the Windows command under Wine against the Linux one"
+  windows_stop_prefix "$2"
+  bash "$ROOT/tests/wine/differential.sh" "$1" "$2" "$ROOT/build/linux/shelver" \
+    "$ROOT/build/$3/shelver.exe"
+}
+
 windows_all() {
   windows_packages
   WINDOWS_TMP="$(mktemp -d "${TMPDIR:-/tmp}/shelver-wine.XXXXXX")"
@@ -82,9 +89,11 @@ windows_all() {
 
   if ((ready64)); then
     windows_test win64 SHELVER_WINEPREFIX_X64 "$WINDOWS_TMP/x64" || failed+=("tests win64")
+    windows_differential x64 "$WINDOWS_TMP/x64" win64 || failed+=("differential x64")
   fi
   if ((ready86)); then
     windows_test win32 SHELVER_WINEPREFIX_X86 "$WINDOWS_TMP/x86" || failed+=("tests win32")
+    windows_differential x86 "$WINDOWS_TMP/x86" win32 || failed+=("differential x86")
   fi
 
   windows_cleanup

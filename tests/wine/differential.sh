@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# One session of the shelver command run twice on the same machine: once as
+# the Windows program under Wine, once as the Linux program on a copy of the
+# same Wine prefix. Both must print the same messages, answer the same exit
+# statuses, write the same debug lines and leave the same bytes in every file
+# of the help folder (backups included).
+#
+#   differential.sh x64|x86 TEMPLATE_PREFIX LINUX_SHELVER WINDOWS_SHELVER_EXE
+#
+# TEMPLATE_PREFIX is a Wine prefix of the program's architecture, not in use
+# (its server stopped); it is hard-linked, never written.
+set -euo pipefail
+
+arch="${1:?usage: differential.sh x64|x86 TEMPLATE LINUX_SHELVER WINDOWS_SHELVER_EXE}"
+template="${2:?}"
+native="${3:?}"
+windows="${4:?}"
+case "$arch" in
+x64) loader=/usr/lib/wine/wine64 ;;
+x86) loader=/usr/lib/wine/wine ;;
+*)
+  echo "differential.sh: unknown architecture '$arch'" >&2
+  exit 2
+  ;;
+esac
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+example="$here/../../examples/prefix"
+export WINEDEBUG=-all
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/shelver-differential.XXXXXX")"
+cleanup() {
+  WINEPREFIX="$scratch/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+# A prefix of our own: the template's tree hard-linked, and real copies of
+# everything Wine or the test writes (the registry files, the help folders).
+own_prefix() { # template, destination
+  cp -al "$1" "$2"
+  local reg
+  for reg in system.reg user.reg userdef.reg; do
+    if [[ -f "$1/$reg" ]]; then
+      rm -f "$2/$reg"
+      cp "$1/$reg" "$2/$reg"
+    fi
+  done
+  rm -rf "$2/drive_c/ProgramData" "$2/drive_c/Program Files"
+  cp -R "$1/drive_c/ProgramData" "$2/drive_c/ProgramData"
+  mkdir -p "$2/drive_c/Program Files"
+}
+
+wine_prefix="$scratch/wine"
+own_prefix "$template" "$wine_prefix"
+cp -R "$example/drive_c/ProgramData/Microsoft" "$wine_prefix/drive_c/ProgramData/"
+cp -R "$example/drive_c/Program Files/." "$wine_prefix/drive_c/Program Files/"
+
+# The collections' display titles, as the example's system.reg gives them.
+cat >"$wine_prefix/drive_c/collections.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\HTML Help Collections\Developer Collections\0x0409]
+@="MSDN Library - Example Edition"
+"Filename"="C:\\ProgramData\\Microsoft\\HTML Help\\MSDNEX.col"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\HTML Help Collections\Tools Collections\0x0409]
+@="MSDN Tools - Example Edition"
+"Filename"="C:\\ProgramData\\Microsoft\\HTML Help\\MSDNTOOLS.col"
+REG
+WINEPREFIX="$wine_prefix" "$loader" regedit /S 'C:\collections.reg' ||
+  fail "importing the collection keys"
+rm "$wine_prefix/drive_c/collections.reg"
+WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -w
+
+# The Linux run gets a copy of the prepared machine.
+native_prefix="$scratch/native"
+own_prefix "$wine_prefix" "$native_prefix"
+cp -R "$wine_prefix/drive_c/Program Files/." "$native_prefix/drive_c/Program Files/"
+
+K1='{5D0A6C7E-1B2F-4A3C-9D8E-7F6A5B4C3D21}'
+K2='{6E1B7D8F-2C3A-4B4D-8E9F-806B6C5D4E32}'
+CHM='C:\Program Files\Widget SDK\Help\widgets.chm'
+CHI='C:\Program Files\Widget SDK\Help\widgets.chi'
+# One command a line, its arguments separated by '|'.
+SESSION=(
+  "info"
+  "install|--contents|Widget SDK\\Reference|--chm|$CHM|--chi|$CHI|--key|$K1|--location-ref|WidgetDisc|--version|2|--backup|--rebuild-index"
+  "install|--contents|Widget SDK\\Guides|--key|$K2|--collection|1"
+  "install|--contents|Widget SDK\\Reference|--chm|$CHM|--chi|$CHI|--key|$K1|--version|3"
+  "check|--key|$K1"
+  "check|--contents|Widget SDK\\Reference|--key|$K1"
+  "check|--contents|Widget SDK\\Nowhere"
+  "location|install|--ref|WidgetDisc|--title|Widget Disc|--title-location|$CHM|--volume|WIDGETS"
+  "location|check|--ref|WidgetDisc"
+  "location|remove|--ref|WidgetDisc"
+  "remove|--key|$K2|--contents|Widget SDK\\Guides|--collection|1"
+  "remove|--key|$K1|--contents|Widget SDK\\Reference|--all|--backup"
+  "check|--key|$K1"
+  "install|--contents|Widget SDK\\Reference|--key|$K1|--collection|9"
+)
+
+run_session() { # side, output folder, command...
+  local side="$1" out="$2"
+  shift 2
+  mkdir -p "$out"
+  local i=0 line rc
+  for line in "${SESSION[@]}"; do
+    i=$((i + 1))
+    IFS='|' read -r -a args <<<"$line"
+    rc=0
+    if [[ "$side" == wine ]]; then
+      WINEPREFIX="$wine_prefix" SHELVER_DEBUG_LOG='Z:'"${out//\//\\}"'\debug.log' \
+        "$loader" "$windows" "${args[@]}" >"$out/$i.out" 2>"$out/$i.err" || rc=$?
+      # A Windows program's text-mode output ends its lines in CR LF.
+      sed -i 's/\r$//' "$out/$i.out" "$out/$i.err"
+    else
+      SHELVER_DEBUG_LOG="$out/debug.log" "$native" --prefix "$native_prefix" "${args[@]}" \
+        >"$out/$i.out" 2>"$out/$i.err" || rc=$?
+    fi
+    echo "$rc" >"$out/$i.rc"
+  done
+  touch "$out/debug.log"
+}
+
+run_session wine "$scratch/out-wine"
+WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -w
+run_session native "$scratch/out-native"
+
+# The session must have done real work, or agreeing would prove nothing.
+grep -qx 'COL file update complete' "$scratch/out-native/2.out" ||
+  fail "the first install did not update the .col file: $(cat "$scratch/out-native/2.out")"
+[[ "$(cat "$scratch/out-native/5.rc")" == 0 ]] || fail "the title was not found after its install"
+[[ "$(cat "$scratch/out-native/14.rc")" == 1 ]] || fail "an install into no collection succeeded"
+
+! grep -q "Precondition failed" "$scratch/out-native/debug.log" ||
+  fail "the example's files are not of the expected shape: $(head -1 "$scratch/out-native/debug.log")"
+
+diff -r "$scratch/out-wine" "$scratch/out-native" || fail "messages, statuses or debug lines differ"
+help="drive_c/ProgramData/Microsoft/HTML Help"
+diff -r "$wine_prefix/$help" "$native_prefix/$help" || fail "the help folders differ"
+[[ -f "$native_prefix/$help/Copy of hhcolreg.dat" ]] || fail "no backup was made"
+echo "differential $arch: ${#SESSION[@]} commands, same messages, statuses, debug lines and files"
