@@ -4,10 +4,20 @@
 // One name for every registrar on the machine: the file all of them edit.
 static const char *const s_pszLockName = "hhcolreg.dat";
 
+// True while this thread holds the lock through some COperationLock.
+static thread_local bool t_bHeld = false;
+
 COperationLock::COperationLock()
-    : m_pPlatform(&Platform()), m_hLock(m_pPlatform->AcquireLock(s_pszLockName)) {}
+    : m_pPlatform(&Platform()), m_hLock(nullptr), m_bNested(t_bHeld) {
+  if (m_bNested)
+    return;
+  m_hLock = m_pPlatform->AcquireLock(s_pszLockName);
+  t_bHeld = m_hLock != nullptr;
+}
 
 COperationLock::~COperationLock() {
-  if (m_hLock)
-    m_pPlatform->ReleaseLock(m_hLock);
+  if (!m_hLock)
+    return;
+  t_bHeld = false;
+  m_pPlatform->ReleaseLock(m_hLock);
 }

@@ -17,12 +17,17 @@ public:
   COperationLock(const COperationLock &) = delete;
   COperationLock &operator=(const COperationLock &) = delete;
 
-  // True when the lock is held.
-  bool Held() const { return m_hLock != nullptr; }
+  // True when the lock is held, by this object or by an operation further
+  // up this thread's stack.
+  bool Held() const { return m_hLock != nullptr || m_bNested; }
 
 private:
   // The backend that gave the lock takes it back, even if another one has
   // been installed meanwhile.
   CPlatform *m_pPlatform;
   PlatformLock m_hLock;
+  // An operation started from inside another one's callback runs under the
+  // outer lock: taking it again would wait for itself where locks do not
+  // nest (advisory locks on POSIX).
+  bool m_bNested;
 };
