@@ -5,49 +5,12 @@
 // entry), or refreshes the title entry the search found. TidyFolderChain
 // then gives the older folders on the way up their TitleString and
 // FolderOrder as first and second children. Nothing here saves the file.
+#include "registrar/PathLevels.h"
 #include "registrar/RUVURari.h"
 
 #include <cstring>
 
 namespace {
-
-// The levels of a contents path from level nFirst on, numbered as
-// CQuickString::GetField numbers the fields at the backslash, taken one
-// after the other so that the path is read once however deep it is.
-class CPathLevels {
-public:
-  CPathLevels(const char *pszPath, int nFirst)
-      : m_pNext(pszPath ? pszPath : ""), m_bEnd(false) {
-    Take();
-    for (int i = 0; i < nFirst && !m_bEnd; ++i)
-      Next();
-  }
-  const char *Title() const { return m_Title.GetText(); }
-  bool IsEmpty() const { return m_Title.IsEmpty() != 0; }
-  void Next() {
-    if (!m_bEnd && *m_pEnd == '\\')
-      m_pNext = m_pEnd + 1;
-    else
-      m_bEnd = true;
-    Take();
-  }
-
-private:
-  void Take() {
-    if (m_bEnd) {
-      m_Title.Empty();
-      return;
-    }
-    const char *pSep = std::strchr(m_pNext, '\\');
-    m_pEnd = pSep ? pSep : m_pNext + std::strlen(m_pNext);
-    m_Title.Assign(m_pNext, (int)(m_pEnd - m_pNext));
-  }
-
-  const char *m_pNext;
-  const char *m_pEnd = nullptr;
-  bool m_bEnd;
-  CQuickString m_Title;
-};
 
 // A null text would be undefined in a "%s" field.
 const char *Shown(const char *psz) { return psz ? psz : "(null)"; }

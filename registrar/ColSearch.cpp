@@ -5,6 +5,7 @@
 // entry, a Folder without sub-folders whose TitleString value is "=" and the
 // title's unique key. FindColEntry walks the path level by level from the
 // Folders element and reports how far it got.
+#include "registrar/PathLevels.h"
 #include "registrar/RUVURari.h"
 
 #include <cstring>
@@ -12,42 +13,6 @@
 char g_szFoundKey[261];
 
 namespace {
-
-// The levels of a contents path, numbered as CQuickString::GetField numbers
-// the fields at the backslash, taken one after the other so that the path
-// is read once however deep it is.
-class CPathLevels {
-public:
-  explicit CPathLevels(const char *pszPath)
-      : m_pNext(pszPath ? pszPath : ""), m_bEnd(false) {
-    Take();
-  }
-  const char *Title() const { return m_Title.GetText(); }
-  bool IsEmpty() const { return m_Title.IsEmpty() != 0; }
-  void Next() {
-    if (!m_bEnd && *m_pEnd == '\\')
-      m_pNext = m_pEnd + 1;
-    else
-      m_bEnd = true;
-    Take();
-  }
-
-private:
-  void Take() {
-    if (m_bEnd) {
-      m_Title.Empty();
-      return;
-    }
-    const char *pSep = std::strchr(m_pNext, '\\');
-    m_pEnd = pSep ? pSep : m_pNext + std::strlen(m_pNext);
-    m_Title.Assign(m_pNext, (int)(m_pEnd - m_pNext));
-  }
-
-  const char *m_pNext;
-  const char *m_pEnd = nullptr;
-  bool m_bEnd;
-  CQuickString m_Title;
-};
 
 // A folder of the given title: a Folder element whose TitleString holds that
 // title as a text value.
