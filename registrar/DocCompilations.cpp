@@ -6,62 +6,13 @@
 // its first ColNum). Every datum sits in the "value" attribute of a leaf
 // element. The routines change the tree in memory only; the caller saves,
 // except CleanDATfile, which writes the file itself.
+#include "registrar/DatLeaves.h"
 #include "registrar/RUVURari.h"
 
 static const char *const s_pszDocCompilationsPath =
     "XML\\HTMLHelpDocInfo\\DocCompilations";
 
 namespace {
-
-// The first child element named pszName (case-insensitive), or null. A
-// direct scan rather than FindElement: it runs once per entry while a whole
-// section is searched, so it should not copy the name into path fields.
-CParserElement *FirstChildElement(const CParserElement *pParent, const char *pszName) {
-  if (!pParent)
-    return nullptr;
-  const int nCount = pParent->ObjectCount();
-  for (int i = 0; i < nCount; ++i) {
-    CParserObject *pChild = pParent->Object(i);
-    if (pChild->Type() == PARSER_ELEMENT && pChild->IsText(pszName, 0))
-      return static_cast<CParserElement *>(pChild);
-  }
-  return nullptr;
-}
-
-// Appends a leaf element whose value is a text (absent text: empty value).
-int AddTextLeaf(CParserElement *pParent, const char *pszName, const char *pszText) {
-  CParserElement *pLeaf = pParent->AddElement(pszName);
-  return pLeaf && pLeaf->AddAttribute("value", pszText ? pszText : "") ? 1 : 0;
-}
-
-int AddIntLeaf(CParserElement *pParent, const char *pszName, int nValue) {
-  CParserElement *pLeaf = pParent->AddElement(pszName);
-  return pLeaf && pLeaf->AddAttribute("value", nValue) ? 1 : 0;
-}
-
-// Sets the text value of the first child named pszName, giving it a value
-// attribute when it has none, or appends the child when there is none.
-int SetTextLeaf(CParserElement *pParent, const char *pszName, const char *pszText) {
-  CParserElement *pLeaf = FirstChildElement(pParent, pszName);
-  if (!pLeaf)
-    return AddTextLeaf(pParent, pszName, pszText);
-  if (CParserAttribute *pValue = pLeaf->FindAttribute("value", 0)) {
-    pValue->SetValue(pszText ? pszText : "");
-    return 1;
-  }
-  return pLeaf->AddAttribute("value", pszText ? pszText : "") ? 1 : 0;
-}
-
-int SetIntLeaf(CParserElement *pParent, const char *pszName, int nValue) {
-  CParserElement *pLeaf = FirstChildElement(pParent, pszName);
-  if (!pLeaf)
-    return AddIntLeaf(pParent, pszName, nValue);
-  if (CParserAttribute *pValue = pLeaf->FindAttribute("value", 0)) {
-    pValue->SetValue(nValue);
-    return 1;
-  }
-  return pLeaf->AddAttribute("value", nValue) ? 1 : 0;
-}
 
 // Appends one LocationHistory for the record's collection, children in
 // schema order; Version only for a version that is not negative. On running

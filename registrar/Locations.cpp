@@ -5,6 +5,7 @@
 // LocName, and is in use while the first LocationHistory of some
 // DocCompilation names it in its LocationRef. The routines change the tree
 // in memory only; the Location operations save.
+#include "registrar/DatLeaves.h"
 #include "registrar/RUVURari.h"
 
 #include <cstring>
@@ -15,28 +16,6 @@ static const char *const s_pszDocCompilationsPath =
     "XML\\HTMLHelpDocInfo\\DocCompilations";
 
 namespace {
-
-CParserElement *FirstChildElement(const CParserElement *pParent, const char *pszName) {
-  if (!pParent)
-    return nullptr;
-  const int nCount = pParent->ObjectCount();
-  for (int i = 0; i < nCount; ++i) {
-    CParserObject *pChild = pParent->Object(i);
-    if (pChild->Type() == PARSER_ELEMENT && pChild->IsText(pszName, 0))
-      return static_cast<CParserElement *>(pChild);
-  }
-  return nullptr;
-}
-
-int AddTextLeaf(CParserElement *pParent, const char *pszName, const char *pszText) {
-  CParserElement *pLeaf = pParent->AddElement(pszName);
-  return pLeaf && pLeaf->AddAttribute("value", pszText ? pszText : "") ? 1 : 0;
-}
-
-int AddIntLeaf(CParserElement *pParent, const char *pszName, int nValue) {
-  CParserElement *pLeaf = pParent->AddElement(pszName);
-  return pLeaf && pLeaf->AddAttribute("value", nValue) ? 1 : 0;
-}
 
 // The folder of a title's file: up to and including its last backslash, or
 // the whole text without one. The whole folder is kept however long it is,
