@@ -33,7 +33,9 @@ int CHelpRegistrar::DeleteColEntry(CParserElement *pEntry) {
 }
 
 int CHelpRegistrar::CleanCOLfile(int nColNum, const char *pszContents,
-                                 const char *pszUniqueKey) {
+                                 const char *pszUniqueKey, int *pbWriteFailed) {
+  if (pbWriteFailed)
+    *pbWriteFailed = 0;
   if (!AbsentIfEmpty(pszUniqueKey) || !AbsentIfEmpty(pszContents))
     return 0;
   if (nColNum < 0) {
@@ -61,6 +63,8 @@ int CHelpRegistrar::CleanCOLfile(int nColNum, const char *pszContents,
   const char *pszPath = GetCollectionFilePath(nColNum);
   if (!pszPath || !m_ColParser.Save(pszPath)) {
     ReportMessage("Unable to write %s", Shown(GetCollectionFileName(nColNum)));
+    if (pbWriteFailed)
+      *pbWriteFailed = 1;
     return 0;
   }
   ReportMessage("COL file update complete.");

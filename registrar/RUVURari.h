@@ -120,7 +120,10 @@ public:
   int UpdateColEntry(CParserElement *pElement, CColEntry *pRequest, int nLevels);
 
   // ColClean.cpp
-  int CleanCOLfile(int nColNum, const char *pszContents, const char *pszUniqueKey);
+  // *pbWriteFailed (when given) is set when the entry was deleted but the
+  // file could not be written.
+  int CleanCOLfile(int nColNum, const char *pszContents, const char *pszUniqueKey,
+                   int *pbWriteFailed = nullptr);
   int DeleteColEntry(CParserElement *pEntry);
 
   // Fields, in this order.

@@ -3,6 +3,10 @@
 // For all collections the work runs in three passes over the whole table
 // (every preparation, then every hhcolreg.dat cleaning, then every .col
 // cleaning), so that all backups are taken before anything changes.
+//
+// A cleaning that cannot write its file does not stop the others, but the
+// operation then answers 0: the title is still registered there, and the
+// host must not be told otherwise.
 #include "registrar/OperationLock.h"
 #include "registrar/RUVURari.h"
 
@@ -26,12 +30,13 @@ int CHelpRegistrar::Remove(const char *pszContents, const char *pszUniqueKey, in
   if (nColNum >= 0) {
     if (!PrepareFiles(nColNum, bBackup, bRebuildIndex))
       return 0;
-    CleanDATfile(pDatRoot, nColNum, pszUniqueKey);
+    // With a key present, CleanDATfile fails only when it cannot write.
+    const int bDatWritten = CleanDATfile(pDatRoot, nColNum, pszUniqueKey);
     if (bContents)
       nResult = CleanCOLfile(nColNum, pszContents, pszUniqueKey);
     else
       ReportMessage("No COL file update requested (must supply key and contents)");
-    return nResult;
+    return bDatWritten ? nResult : 0;
   }
 
   ReportMessage("Removing from all collections");
@@ -40,19 +45,26 @@ int CHelpRegistrar::Remove(const char *pszContents, const char *pszUniqueKey, in
     if (!PrepareFiles(GetCollectionNumber(i), bBackup, bRebuildIndex))
       return 0;
   }
+  bool bWriteFailed = false;
   for (int i = 0; i < nCount; ++i) {
     const int nRowColNum = GetCollectionNumber(i);
     ReportMessage("Cleaning DAT file (Collection %d):", nRowColNum);
-    CleanDATfile(pDatRoot, nRowColNum, pszUniqueKey);
+    if (!CleanDATfile(pDatRoot, nRowColNum, pszUniqueKey))
+      bWriteFailed = true;
   }
   if (bContents) {
+    // The last row's cleaning gives the result; a collection the title was
+    // not found in does not count against it.
     for (int i = 0; i < nCount; ++i) {
       const int nRowColNum = GetCollectionNumber(i);
       ReportMessage("Cleaning COL file (Collection %d):", nRowColNum);
-      nResult = CleanCOLfile(nRowColNum, pszContents, pszUniqueKey);
+      int bColWriteFailed = 0;
+      nResult = CleanCOLfile(nRowColNum, pszContents, pszUniqueKey, &bColWriteFailed);
+      if (bColWriteFailed)
+        bWriteFailed = true;
     }
   } else {
     ReportMessage("No COL file update requested (must supply key and contents)");
   }
-  return nResult;
+  return bWriteFailed ? 0 : nResult;
 }

@@ -215,12 +215,43 @@ TEST_F(Remove, FailingColSaveLeavesTheFile) {
   }
 }
 
-TEST_F(Remove, AFailingDatCleaningDoesNotStopTheColCleaning) {
-  machine.Faults().FailNth(FAULT_REPLACE_FILE, 1, PLATFORM_ERROR_ACCESS_DENIED);
-  EXPECT_EQ(reg.Remove("Visual Tools", kToolsKey, 1, 0, 0), 1) << Transcript();
-  EXPECT_LT(At("Unable to write hhcolreg.dat"), At("COL file update complete."));
-  EXPECT_EQ(ReadDat(), DefaultDat());
-  EXPECT_EQ(ReadCol1(), ColXml(""));
+TEST_F(Remove, AFailingWriteDoesNotStopTheOtherCleaningsButFailsTheOperation) {
+  // The title in both .col files, its one history in collection 1. The
+  // writes: hhcolreg.dat, then collection 1's .col file, then collection 3's
+  // (all collections), or hhcolreg.dat and collection 1's (collection 1).
+  struct Case {
+    int nColNum;
+    int nFailingWrite; // 0: none
+    const char *pszFailure;
+    bool bCol1Cleaned;
+    bool bCol3Cleaned;
+    int nResult;
+  };
+  const Case cases[] = {
+      {1, 1, "Unable to write hhcolreg.dat", true, false, 0},
+      {-1, 0, nullptr, true, true, 1},
+      {-1, 1, "Unable to write hhcolreg.dat", true, true, 0},
+      {-1, 2, "Unable to write MSDNVS98.col", false, true, 0},
+  };
+  for (const Case &tc : cases) {
+    SCOPED_TRACE(std::to_string(tc.nColNum) + " " + std::to_string(tc.nFailingWrite));
+    ClearMessages();
+    machine.Faults().DisarmAll();
+    WriteDat(DefaultDat());
+    WriteCol1(DefaultCol1());
+    WriteCol3(DefaultCol1());
+    if (tc.nFailingWrite)
+      machine.Faults().FailNth(FAULT_REPLACE_FILE, tc.nFailingWrite,
+                               PLATFORM_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(reg.Remove("Visual Tools", kToolsKey, tc.nColNum, 0, 0), tc.nResult)
+        << Transcript();
+    if (tc.pszFailure) {
+      EXPECT_LT(At(tc.pszFailure), (std::ptrdiff_t)messages.size()) << Transcript();
+    }
+    EXPECT_EQ(ReadDat(), tc.nFailingWrite == 1 ? DefaultDat() : DatWithoutTitle());
+    EXPECT_EQ(ReadCol1(), tc.bCol1Cleaned ? ColXml("") : DefaultCol1());
+    EXPECT_EQ(ReadCol3(), tc.bCol3Cleaned ? ColXml("") : DefaultCol1());
+  }
 }
 
 TEST_F(Remove, HoldsTheOperationLock) {
