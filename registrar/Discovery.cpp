@@ -208,6 +208,8 @@ CParserElement *CHelpRegistrar::Reinitialize() {
 }
 
 CParserElement *CHelpRegistrar::LoadDatFile() {
+  // Discovery sets the path first; without one the load below fails.
+  PRECONDITION(m_szColRegFilePath[0] != '\0', RUVURARI_SOURCE);
   if (!m_DatParser.Load(m_szColRegFilePath)) {
     ReportMessage("Unable to parse DAT file");
     return nullptr;

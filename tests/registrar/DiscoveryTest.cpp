@@ -130,6 +130,16 @@ TEST_F(DiscoveryTest, FirstElementOtherThanXmlIsReportedAndLoadGoesOn) {
   EXPECT_EQ(messages, std::vector<std::string>{DefaultSummary()});
 }
 
+TEST_F(DiscoveryTest, LoadDatFileWithoutAPathIsReportedAndFails) {
+  machine.Faults().ClearDebugLog();
+  ASSERT_STREQ(reg.m_szColRegFilePath, "");
+  EXPECT_EQ(reg.LoadDatFile(), nullptr);
+  EXPECT_EQ(messages, std::vector<std::string>{"Unable to parse DAT file"});
+  const std::string &log = machine.DebugLog();
+  EXPECT_NE(log.find("m_szColRegFilePath[0] != '\\0' (RUVURari)"), std::string::npos)
+      << log;
+}
+
 TEST_F(DiscoveryTest, WindowsDirectoryFailure) {
   machine.SetMajorVersion(4);
   machine.Faults().OverrideWindowsDirectory(std::string(), true);
@@ -263,7 +273,8 @@ TEST_F(DiscoveryTest, MsdnInBaseNameIgnoresLetterCase) {
   std::strcpy(reg.m_pCollections[1].szBaseName, "xmSdNy");
   EXPECT_EQ(reg.GetDefaultCollection(), 3);
   std::strcpy(reg.m_pCollections[0].szBaseName, "library");
-  std::strcpy(reg.m_pCollections[1].szBaseName, "M\xd3" "DN");
+  std::strcpy(reg.m_pCollections[1].szBaseName, "M\xd3"
+                                                "DN");
   EXPECT_EQ(reg.GetDefaultCollection(), -1);
 }
 
