@@ -10,13 +10,23 @@ namespace {
 // The backend installed with SetPlatform; null means the system's own.
 std::atomic<CPlatform *> g_pInstalled{nullptr};
 
+// Owns the system's backend, so that unloading the library (dlclose,
+// FreeLibrary) frees it instead of leaking one backend per load. Nothing in
+// the library reaches the seam from a static destructor.
+struct CSystemBackend {
+  CPlatform *const pPlatform;
+  CSystemBackend() : pPlatform(CreateSystemPlatform()) {}
+  ~CSystemBackend() { delete pPlatform; }
+  CSystemBackend(const CSystemBackend &) = delete;
+  CSystemBackend &operator=(const CSystemBackend &) = delete;
+};
+
 } // namespace
 
 CPlatform &SystemPlatform() {
-  // Created once, on first use, and kept for the life of the process: callers
-  // may hold on to it from static destructors.
-  static CPlatform *const s_pSystem = CreateSystemPlatform();
-  return *s_pSystem;
+  // Created once, on first use (thread-safe), destroyed when the module is.
+  static CSystemBackend s_System;
+  return *s_System.pPlatform;
 }
 
 CPlatform &Platform() {

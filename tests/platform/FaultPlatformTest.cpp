@@ -402,7 +402,9 @@ TEST_F(FaultPlatformTest, MachineAnswersCanBeOverridden) {
   EXPECT_FALSE(fault.WindowsDirectory(szSmall, sizeof szSmall));
   EXPECT_EQ(fault.LastError(), (uint32_t)PLATFORM_ERROR_INSUFFICIENT_BUFFER);
   EXPECT_EQ(szSmall[3], 'd');
-  EXPECT_TRUE(fault.WindowsDirectory(szSmall, 5));
+  // An exact fit (text and terminator) is enough.
+  EXPECT_TRUE(fault.WindowsDirectory(szBuffer, 5));
+  EXPECT_STREQ(szBuffer, "D:\\w");
   fault.OverrideWindowsDirectory("D:\\w", true);
   EXPECT_FALSE(fault.WindowsDirectory(szBuffer, sizeof szBuffer));
 }
