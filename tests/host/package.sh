@@ -19,7 +19,10 @@ done
 ls "$SCRATCH"/usr/lib*/libshelver.so >/dev/null 2>&1 || fail "not installed: libshelver.so"
 
 cmake -S "$HERE/consumer" -B "$SCRATCH/consumer" -DCMAKE_PREFIX_PATH="$SCRATCH/usr" \
-  -DCMAKE_BUILD_RPATH="$(echo "$SCRATCH"/usr/lib*)" >/dev/null || fail "find_package(shelver)"
+  -DCMAKE_BUILD_RPATH="$(echo "$SCRATCH"/usr/lib*)" \
+  -DCMAKE_CXX_FLAGS="${SHELVER_CONSUMER_FLAGS:-}" \
+  -DCMAKE_EXE_LINKER_FLAGS="${SHELVER_CONSUMER_FLAGS:-}" >/dev/null ||
+  fail "find_package(shelver)"
 cmake --build "$SCRATCH/consumer" >/dev/null || fail "building the consumer"
 [[ "$("$SCRATCH/consumer/consumer")" == ok ]] || fail "the consumer's checks"
 
