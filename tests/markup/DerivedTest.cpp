@@ -1,9 +1,11 @@
 // A derived parser replaces single steps; the others reach its versions
 // through the virtual operations.
 #include "MarkupTestUtil.h"
+#include "MemoryPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -96,6 +98,148 @@ TEST(DerivedParser, EveryParseStepGoesThroughTheVirtualOperations) {
   EXPECT_EQ(3, parser.nContents); // the root, a and c
   EXPECT_EQ(2, parser.nEndTags);
   EXPECT_EQ(2, parser.nTexts);
+}
+
+// Records every virtual step it passes through, then does what CParser
+// does.
+class CRecordingParser : public CParser {
+public:
+  std::set<std::string> steps;
+  void Reset() override {
+    steps.insert("Reset");
+    CParser::Reset();
+  }
+  int BeginParse() override {
+    steps.insert("BeginParse");
+    return CParser::BeginParse();
+  }
+  int EndParse() override {
+    steps.insert("EndParse");
+    return CParser::EndParse();
+  }
+  CParserObject *ParseProcessingInstruction(CParserElement *pParent) override {
+    steps.insert("ParseProcessingInstruction");
+    return CParser::ParseProcessingInstruction(pParent);
+  }
+  CParserObject *ParseMarkup(CParserElement *pParent) override {
+    steps.insert("ParseMarkup");
+    return CParser::ParseMarkup(pParent);
+  }
+  CParserObject *ParseComment(CParserElement *pParent) override {
+    steps.insert("ParseComment");
+    return CParser::ParseComment(pParent);
+  }
+  CParserObject *ParseText(CParserElement *pParent) override {
+    steps.insert("ParseText");
+    return CParser::ParseText(pParent);
+  }
+  CParserElement *ParseStartTag(CParserElement *pParent, int &bIsEmpty) override {
+    steps.insert("ParseStartTag");
+    return CParser::ParseStartTag(pParent, bIsEmpty);
+  }
+  int EndsParent(const char *pszParentName, const char *pszTagName,
+                 int bIsEndTag) override {
+    steps.insert("EndsParent");
+    return CParser::EndsParent(pszParentName, pszTagName, bIsEndTag);
+  }
+  int DropElement(CParserElement *pElement, int bIsEmpty) override {
+    steps.insert("DropElement");
+    return CParser::DropElement(pElement, bIsEmpty);
+  }
+  int IgnoreEndTag(const char *pszName) override {
+    steps.insert("IgnoreEndTag");
+    return CParser::IgnoreEndTag(pszName);
+  }
+  void AddChild(CParserElement *pParent, CParserObject *pNode) override {
+    steps.insert("AddChild");
+    CParser::AddChild(pParent, pNode);
+  }
+  int ParseAttributes(CParserElement *pElement) override {
+    steps.insert("ParseAttributes");
+    return CParser::ParseAttributes(pElement);
+  }
+  int ParseContent(CParserElement *pParent, int nDepth) override {
+    steps.insert("ParseContent");
+    return CParser::ParseContent(pParent, nDepth);
+  }
+  int ParseEndTag(CParserElement *pParent, CQuickString &name) override {
+    steps.insert("ParseEndTag");
+    return CParser::ParseEndTag(pParent, name);
+  }
+  const char *DecodeEntity(const char *pszName) override {
+    steps.insert("DecodeEntity");
+    return CParser::DecodeEntity(pszName);
+  }
+  const char *EncodeChar(char c) override {
+    steps.insert("EncodeChar");
+    return CParser::EncodeChar(c);
+  }
+  CQuickString EncodeText(const char *pszText) override {
+    steps.insert("EncodeText");
+    return CParser::EncodeText(pszText);
+  }
+  int WriteAttributes(CMarkupOutput &file, CParserElement *pElement) override {
+    steps.insert("WriteAttributes");
+    return CParser::WriteAttributes(file, pElement);
+  }
+  int WriteCData(CMarkupOutput &file, CParserObject *pNode, int nLevel) override {
+    steps.insert("WriteCData");
+    return CParser::WriteCData(file, pNode, nLevel);
+  }
+  int WriteComment(CMarkupOutput &file, CParserObject *pNode, int nLevel) override {
+    steps.insert("WriteComment");
+    return CParser::WriteComment(file, pNode, nLevel);
+  }
+  int WriteElement(CMarkupOutput &file, CParserObject *pNode, int nLevel) override {
+    steps.insert("WriteElement");
+    return CParser::WriteElement(file, pNode, nLevel);
+  }
+  int WriteMarkup(CMarkupOutput &file, CParserObject *pNode, int nLevel) override {
+    steps.insert("WriteMarkup");
+    return CParser::WriteMarkup(file, pNode, nLevel);
+  }
+  int WriteProcessingInstruction(CMarkupOutput &file, CParserObject *pNode,
+                                 int nLevel) override {
+    steps.insert("WriteProcessingInstruction");
+    return CParser::WriteProcessingInstruction(file, pNode, nLevel);
+  }
+  int WriteText(CMarkupOutput &file, CParserObject *pNode, int nLevel) override {
+    steps.insert("WriteText");
+    return CParser::WriteText(file, pNode, nLevel);
+  }
+  int WriteNode(CMarkupOutput &file, CParserObject *pNode, int nLevel) override {
+    steps.insert("WriteNode");
+    return CParser::WriteNode(file, pNode, nLevel);
+  }
+  void OnReport(int nCode, const char *pszText, int nLine, int nColumn,
+                void *pUserData) override {
+    steps.insert("OnReport");
+    CParser::OnReport(nCode, pszText, nLine, nColumn, pUserData);
+  }
+};
+
+TEST(DerivedParser, ParsingAndWritingReachEveryStepThroughTheVirtualOperations) {
+  CMemoryPlatform machine;
+  CRecordingParser parser;
+  ASSERT_EQ(1, parser.ParseBuffer("<?pi?><!--c--><!DOCTYPE d><r a=1><e/><![CDATA[x]]>"
+                                  "t &amp; u</r></stray>"));
+  EXPECT_EQ(std::set<std::string>(
+                {"Reset", "BeginParse", "EndParse", "ParseProcessingInstruction",
+                 "ParseComment", "ParseMarkup", "ParseStartTag", "ParseAttributes",
+                 "DropElement", "EndsParent", "ParseContent", "ParseText", "DecodeEntity",
+                 "ParseEndTag", "IgnoreEndTag", "AddChild", "OnReport"}),
+            parser.steps);
+  EXPECT_EQ("CParser: Warning (201) at line 1, col 72: Unexpected end tag 'stray'.\n",
+            machine.debugLog);
+  parser.steps.clear();
+  EXPECT_EQ("<?pi?>\r\n<!--c-->\r\n<!DOCTYPE d>\r\n<r a=1>\r\n   <e/>\r\n"
+            "   <![CDATA[x]]>\r\n   t &amp; u\r\n</r>\r\n",
+            WriteToString(parser));
+  EXPECT_EQ(
+      std::set<std::string>({"WriteNode", "WriteProcessingInstruction", "WriteComment",
+                             "WriteMarkup", "WriteElement", "WriteAttributes",
+                             "WriteCData", "WriteText", "EncodeText", "EncodeChar"}),
+      parser.steps);
 }
 
 } // namespace
