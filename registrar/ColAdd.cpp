@@ -71,6 +71,25 @@ int NextOrder(CHelpRegistrar &reg, CParserElement *pParent) {
   return pParent ? reg.GetMaxFolderOrder(pParent) + 1 : 0;
 }
 
+// The nesting depth at which the reader meets pElement: 0 for a top-level
+// element of the document.
+int NestingDepth(const CParserElement *pElement) {
+  int nDepth = -1;
+  for (const CParserElement *p = pElement->ParentElement(); p; p = p->ParentElement())
+    ++nDepth;
+  return nDepth;
+}
+
+// True when creating the folders of level from its current one on, and the
+// title entry under them, below pStart keeps the document within the
+// nesting the reader accepts.
+bool FitsTheReader(const CParserElement *pStart, CPathLevels level) {
+  int nDepth = NestingDepth(pStart) + 1;
+  for (; !level.IsEmpty() && nDepth < PARSER_MAX_DEPTH; level.Next())
+    ++nDepth;
+  return nDepth < PARSER_MAX_DEPTH;
+}
+
 } // namespace
 
 int CHelpRegistrar::GetMaxFolderOrder(CParserElement *pParent) {
@@ -119,6 +138,12 @@ int CHelpRegistrar::AddColEntry(CParserElement *pStart, CColEntry *pRequest,
     return SetChildInt(pStart, "LangId", pRequest->nLanguageId) ? 1 : 0;
   }
 
+  // A file nested deeper than the reader accepts could never be read
+  // again: such a path is refused before anything is created.
+  if (!FitsTheReader(pStart, level)) {
+    ReportMessage("Contents path too deep for a COL file (%d levels)", pRequest->nLevels);
+    return 0;
+  }
   while (!level.IsEmpty()) {
     ReportMessage("Adding Folder \"%s\"", level.Title());
     CParserElement *pFolder = pStart->AddElement("Folder");

@@ -347,6 +347,40 @@ TEST_F(Install, NewFoldersFollowTheirSiblingsAndOldFoldersAreTidied) {
                    FolderXml("New", 7, 3, EntryXml(kNewKey, 1, 4))));
 }
 
+TEST_F(Install, APathTooDeepToReadBackIsRefused) {
+  // XML, HTMLHelpCollection and Folders come first: 252 folder levels put
+  // the title entry at the deepest nesting the reader accepts.
+  struct Case {
+    int nLevels;
+    int nResult;
+  };
+  for (const Case &tc : {Case{252, 1}, Case{253, 0}, Case{100000, 0}}) {
+    SCOPED_TRACE(tc.nLevels);
+    ClearMessages();
+    WriteCol3(ColXml(""));
+    std::string path = "L";
+    for (int i = 1; i < tc.nLevels; ++i)
+      path += "\\L";
+    EXPECT_EQ(reg.Install(path.c_str(), nullptr, nullptr, kNewKey, nullptr, -1, 3, 0, 0),
+              tc.nResult);
+    int nLevelFound = -1;
+    char szKey[40];
+    EXPECT_EQ(reg.CheckCOL(path.c_str(), kNewKey, 3, &nLevelFound, szKey, 39), tc.nResult)
+        << Transcript();
+    if (tc.nResult) {
+      EXPECT_EQ(nLevelFound, tc.nLevels + 1);
+      EXPECT_TRUE(diagnostics.empty());
+    } else {
+      EXPECT_EQ(Count("Contents path too deep for a COL file (" +
+                      std::to_string(tc.nLevels) + " levels)"),
+                1)
+          << Transcript();
+      EXPECT_EQ(Count("Unable to add new entry to MSDNQTR.col"), 1);
+      EXPECT_EQ(ReadCol3(), ColXml(""));
+    }
+  }
+}
+
 TEST_F(Install, HoldsTheOperationLock) {
   machine.Faults().ResetCounts();
   EXPECT_EQ(reg.Install("Tools", nullptr, nullptr, kNewKey, nullptr, -1, 3, 0, 0), 1);
