@@ -82,6 +82,9 @@ TEST(ParserState, ResetEmptiesTheDocumentAndKeepsTheCallback) {
   int nUser = 0;
   parser.SetReportCallback(&IgnoreReport, &nUser);
   ASSERT_EQ(1, parser.ParseBuffer("<a x=1/>text"));
+  // No buffer: false, and the document stays as it was.
+  EXPECT_EQ(0, parser.ParseBuffer(nullptr));
+  EXPECT_EQ(2, parser.Root()->ObjectCount());
   parser.Root()->AddAttribute("extra", 2);
   EXPECT_NE(TOKEN_NONE, parser.Token().Kind());
   parser.Reset();
