@@ -15,6 +15,7 @@
 #include "shelver/HelpRegistrar.h"
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -32,6 +33,12 @@
 #define MARKER "chost-fixture"
 
 enum { MAX_MESSAGES = 400, PATH_SIZE = 1024 };
+
+/* A C compiler lays the collections row out as the library does: five
+ * 261-byte texts, then the number at offset 1308, 1312 bytes in all. */
+typedef char RowIs1312Bytes[sizeof(CCollectionInfo) == 1312 ? 1 : -1];
+typedef char RowNumberAt1308[offsetof(CCollectionInfo, nColNum) == 1308 ? 1 : -1];
+typedef char RowFolderAt783[offsetof(CCollectionInfo, szFolder) == 783 ? 1 : -1];
 
 static char *g_apszMessages[MAX_MESSAGES];
 static int g_nMessages;
