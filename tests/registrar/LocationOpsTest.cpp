@@ -116,6 +116,19 @@ TEST_F(LocationOps, InstallRunsTheFilePreparationFirst) {
   EXPECT_EQ(messages.back(), "Adding DAT file LocationRef entry");
 }
 
+TEST_F(LocationOps, InstallReportsAFailedDiscoveryAfterThePreparation) {
+  // The preparation discovers on demand (two reads of the common file); the
+  // operation's own discovery then cannot read hhcolreg.dat.
+  machine.Faults().FailNth(FAULT_READ_FILE, 3, PLATFORM_ERROR_SHARING_VIOLATION, true);
+  EXPECT_EQ(reg.InstallLocation("Disc2", "T", "D:\\t.chm", "V", 1, 0, 0), 0);
+  EXPECT_EQ(messages, Concat({{DefaultSummary(), "No File deletion requested",
+                               "No backup requested", "Unable to parse DAT file",
+                               "Unable to Install Location"}}))
+      << Transcript();
+  machine.Faults().DisarmAll();
+  EXPECT_EQ(ReadDat(), DefaultDat());
+}
+
 struct MissingArgument {
   const char *pszLocationRef;
   const char *pszTitleLocation;
