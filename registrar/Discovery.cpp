@@ -95,9 +95,19 @@ CParserElement *CHelpRegistrar::DiscoverHelpEnvironment() {
   return m_DatParser.Root();
 }
 
+// Discovery on demand, for the accessors: under the operation lock, so that
+// a host that asks while another set-up saves hhcolreg.dat waits for the
+// save instead of failing on the file in use. Inside an operation the lock
+// is already held and this does not wait for itself.
+static void DiscoverOnDemand(CHelpRegistrar &reg) {
+  if (reg.m_bDiscovered)
+    return;
+  COperationLock lock;
+  reg.DiscoverHelpEnvironment();
+}
+
 const char *CHelpRegistrar::GetColRegFilePath() {
-  if (!m_bDiscovered)
-    DiscoverHelpEnvironment();
+  DiscoverOnDemand(*this);
   return m_szColRegFilePath;
 }
 
@@ -116,8 +126,7 @@ static bool HasMsdn(const char *pszText) {
 }
 
 int CHelpRegistrar::GetDefaultCollection() {
-  if (!m_bDiscovered)
-    DiscoverHelpEnvironment();
+  DiscoverOnDemand(*this);
   if (m_nCollections == 0 || !m_pCollections)
     return -1;
   int nBest = -1;
@@ -145,8 +154,7 @@ int CHelpRegistrar::FindCollectionIndex(int nColNum) {
 // The row of a collection number (-1: the default), or null; the pattern
 // of every by-number accessor.
 static CCollectionInfo *FindRow(CHelpRegistrar &reg, int nColNum) {
-  if (!reg.m_bDiscovered)
-    reg.DiscoverHelpEnvironment();
+  DiscoverOnDemand(reg);
   if (reg.m_nCollections == 0 || !reg.m_pCollections)
     return nullptr;
   int nIndex = reg.FindCollectionIndex(nColNum);
@@ -160,16 +168,14 @@ CCollectionInfo *CHelpRegistrar::GetCollectionInfo(int nColNum) {
 }
 
 int CHelpRegistrar::GetCollectionNumber(int nIndex) {
-  if (!m_bDiscovered)
-    DiscoverHelpEnvironment();
+  DiscoverOnDemand(*this);
   if (m_nCollections == 0 || !m_pCollections || nIndex < 0 || nIndex >= m_nCollections)
     return -1;
   return m_pCollections[nIndex].nColNum;
 }
 
 int CHelpRegistrar::GetCollectionCount() {
-  if (!m_bDiscovered)
-    DiscoverHelpEnvironment();
+  DiscoverOnDemand(*this);
   return m_nCollections;
 }
 
@@ -194,8 +200,7 @@ const char *CHelpRegistrar::GetCollectionFilePath(int nColNum) {
 }
 
 const char *CHelpRegistrar::GetHelpDirectory() {
-  if (!m_bDiscovered)
-    DiscoverHelpEnvironment();
+  DiscoverOnDemand(*this);
   return m_szHelpDir;
 }
 
