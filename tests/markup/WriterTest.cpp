@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,6 +179,61 @@ TEST(MarkupOutput, GrowsAndFailsForGood) {
   EXPECT_EQ(0, out.Failed());
   EXPECT_EQ(0u, out.Size());
   EXPECT_EQ(1, out.Write("again", 5));
+}
+
+// The tree as one text: kind, text, attributes with their value types,
+// children.
+void Describe(const CParserObject *pNode, std::string &out) {
+  out += "(" + std::to_string(pNode->Type()) + ":" + pNode->Text();
+  if (pNode->Type() == PARSER_ELEMENT) {
+    const CParserElement *pElement = static_cast<const CParserElement *>(pNode);
+    for (int i = 0; i < pElement->AttributeCount(); ++i) {
+      const CParserAttribute *pAttribute = pElement->Attribute(i);
+      out += " " + std::string(pAttribute->Text()) + "=" +
+             std::to_string(pAttribute->ValueType()) + ":" + pAttribute->Value();
+    }
+    for (int i = 0; i < pElement->ObjectCount(); ++i)
+      Describe(pElement->Object(i), out);
+  }
+  out += ")";
+}
+
+// What the parser reads back from what the writer wrote: the same tree,
+// but for the changes that the layout itself makes.
+TEST(WriterReadBack, TheTreeComesBackWithinTheLimitsOfTheLayout) {
+  struct Case {
+    const char *pszWhat;
+    std::vector<const char *> texts; // the text children of <XML><a>
+    const char *pszValue;            // the text attribute of a
+    std::string expected;            // <a> as read back
+  };
+  const std::string kLong = Words(20);
+  const Case kCases[] = {
+      {"short text", {"x &lt; y"}, "v", "(3:a v=0:v(5:x &lt; y))"},
+      {"wrapped text",
+       {kLong.c_str()},
+       "v",
+       "(3:a v=0:v(5:" + Words(13) + " \n      " + Words(7) + "))"},
+      {"held line feed", {"ab\ncd"}, "v", "(3:a v=0:v(5:ab\n\n      cd))"},
+      {"text that writes nothing", {" \t "}, "v", "(3:a v=0:v)"},
+      {"two neighbouring texts", {"x", "y"}, "v", "(3:a v=0:v(5:x\n      y))"},
+      {"double quote in a value", {"t"}, "say \"hi\"", "(3:a v=0:say \"hi\"(5:t))"},
+  };
+  for (const Case &c : kCases) {
+    CParser writer;
+    CParserElement *pA = writer.Root()->AddElement("XML")->AddElement("a");
+    pA->AddAttribute("v", c.pszValue);
+    for (const char *pszText : c.texts)
+      pA->AddObject(new CParserObject(nullptr, PARSER_TEXT, pszText));
+    int bOk = 0;
+    const std::string written = WriteToString(writer, &bOk);
+    ASSERT_EQ(1, bOk) << c.pszWhat;
+    CParser reader;
+    ASSERT_EQ(1, reader.ParseBuffer(written.c_str())) << c.pszWhat;
+    std::string readBack;
+    Describe(reader.Root()->FindElement("XML\\a"), readBack);
+    EXPECT_EQ(c.expected, readBack) << c.pszWhat;
+  }
 }
 
 } // namespace
