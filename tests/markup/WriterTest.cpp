@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,65 @@ void Describe(const CParserObject *pNode, std::string &out) {
       Describe(pElement->Object(i), out);
   }
   out += ")";
+}
+
+// The text layout written out piece by piece, one string per line, for the
+// writer's own run-based version to be compared against.
+std::string PieceByPieceText(CParser &parser, const std::string &text, int nLevel) {
+  CQuickString encoded = parser.EncodeText(text.c_str());
+  encoded.Trim();
+  const std::string body = encoded.GetText();
+  const std::string indent(3 * (size_t)nLevel, ' ');
+  auto isSpace = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+  std::string out, line;
+  for (size_t i = 0; i < body.size();) {
+    size_t nRun = 0;
+    while (i + nRun < body.size() && !isSpace(body[i + nRun]))
+      ++nRun;
+    const bool bLast = i + nRun == body.size();
+    const std::string piece = body.substr(i, bLast ? nRun : nRun + 1);
+    if (!line.empty() && line.size() + nRun + 1 >= 80) {
+      out += indent + line + "\r\n";
+      line.clear();
+    }
+    line += piece;
+    if (line.size() >= 80 || bLast || piece.back() == '\n') {
+      out += indent + line + "\r\n";
+      line.clear();
+    }
+    i += piece.size();
+  }
+  return out;
+}
+
+TEST_F(WriterFixture, WrappingAgreesWithTakingOnePieceAtATime) {
+  static const char *const kPieces[] = {
+      " ",
+      "  ",
+      "\t",
+      "\n",
+      "\n\n",
+      "a",
+      "word",
+      "&",
+      "<",
+      "\"",
+      "\xE9",
+      "abcdefghijklmnopqrstuvwxyz",
+      "0123456789012345678901234567890123456789",
+  };
+  const size_t nPieces = sizeof kPieces / sizeof kPieces[0];
+  std::mt19937 random(80u);
+  for (int nCase = 0; nCase < 5000; ++nCase) {
+    std::string text;
+    const int nLength = (int)(random() % 60);
+    for (int i = 0; i < nLength; ++i)
+      text += kPieces[random() % nPieces];
+    const int nLevel = (int)(random() % 3);
+    const std::string expected = PieceByPieceText(parser, text, nLevel);
+    ASSERT_EQ(expected, WriteText(text, nLevel)) << "text: " << text;
+    ASSERT_EQ(expected.empty() ? 0 : 1, nAnswer) << "text: " << text;
+  }
 }
 
 // What the parser reads back from what the writer wrote: the same tree,
