@@ -146,17 +146,29 @@ bool CParser::ReadInteger(int &nValue) {
   } else if (*p == '+') {
     ++p;
   }
-  // Overflow is not detected; unsigned arithmetic keeps it defined.
-  uint32_t nMagnitude = 0;
-  while (MarkupCharIs(*p, MARKUP_CC_DIGIT))
-    nMagnitude = nMagnitude * 10u + (uint32_t)(*p++ - '0');
+  // A number beyond 32 bits would be read wrapped, and a save would then
+  // write another number than the file held: such a value is refused.
+  const uint64_t nLimit = nSign < 0 ? 2147483648u : 2147483647u;
+  uint64_t nMagnitude = 0;
+  bool bTooBig = false;
+  for (; MarkupCharIs(*p, MARKUP_CC_DIGIT); ++p) {
+    nMagnitude = nMagnitude * 10u + (uint64_t)(*p - '0');
+    if (nMagnitude > nLimit) {
+      bTooBig = true;
+      nMagnitude = nLimit;
+    }
+  }
   m_nColumn += (int)(p - m_pBuf);
   m_pBuf = p;
   if (*p == '\0') {
     Report(PARSER_ERR_END_OF_BUFFER, "Unexpected end of buffer while parsing integer.");
     return false;
   }
-  nValue = (int)(nSign < 0 ? 0u - nMagnitude : nMagnitude);
+  if (bTooBig) {
+    Report(PARSER_ERR_BAD_INTEGER, "Integer value out of range.");
+    return false;
+  }
+  nValue = (int)(nSign < 0 ? -(int64_t)nMagnitude : (int64_t)nMagnitude);
   return true;
 }
 

@@ -116,7 +116,9 @@ struct NodeCase {
 TEST_F(GrammarFixture, EveryKindOfNode) {
   const NodeCase kCases[] = {
       {"<?xml version='1.0'?>", PARSER_PI, "xml version='1.0'"},
-      {"<?" "?>", PARSER_PI, ""},
+      {"<?"
+       "?>",
+       PARSER_PI, ""},
       {"<?a?b>?>", PARSER_PI, "a?b>"},
       {"<?", PARSER_PI, ""},
       {"<!-- c -->", PARSER_COMMENT, " c "},
@@ -265,6 +267,7 @@ TEST_F(GrammarFixture, DiagnosticsTable) {
       {"<ab", 0, 102, "Unexpected end of buffer while name.", 1, 4},
       {"<a.b/>", 0, 105, "Illegal character (.) encountered while parsing name.", 1, 4},
       {"<a b=1", 0, 102, "Unexpected end of buffer while parsing integer.", 1, 7},
+      {"<a b=99999999999/>", 0, 109, "Integer value out of range.", 1, 17},
       {"<a b ", 0, 104, "Error while parsing attribute (element a, name b).", 1, 6},
       {"<a b= ", 0, 104, "Error while parsing attribute (element a, name b).", 1, 7},
       {"<a <b>", 0, 110, "Closing bracket for start tag 'a' not found.", 1, 5},

@@ -227,12 +227,28 @@ TEST_F(ReaderFixture, ReadInteger) {
     bool bAnswer;
     int nValue;
     int nOffsetAfter;
+    const char *pszDiagnostic;
   };
+  const char *const kEnd = "Unexpected end of buffer while parsing integer.";
+  const char *const kRange = "Integer value out of range.";
   const Case kCases[] = {
-      {"-12>", true, -12, 3}, {"+7 ", true, 7, 2},
-      {"x", true, 0, 0},      {"007/", true, 7, 3},
-      {"-+5 ", true, 0, 1},   {"12", false, 0, 2},
-      {"-", false, 0, 1},     {"2147483647 ", true, 2147483647, 10},
+      {"-12>", true, -12, 3, nullptr},
+      {"+7 ", true, 7, 2, nullptr},
+      {"x", true, 0, 0, nullptr},
+      {"007/", true, 7, 3, nullptr},
+      {"-+5 ", true, 0, 1, nullptr},
+      {"12", false, 0, 2, kEnd},
+      {"-", false, 0, 1, kEnd},
+      {"2147483647 ", true, 2147483647, 10, nullptr},
+      {"-2147483648>", true, -2147483647 - 1, 11, nullptr},
+      {"000000000000002147483647 ", true, 2147483647, 24, nullptr},
+      // Beyond 32 bits the value would be read wrapped: it is refused.
+      {"2147483648 ", false, 0, 10, kRange},
+      {"+2147483648 ", false, 0, 11, kRange},
+      {"-2147483649 ", false, 0, 11, kRange},
+      {"4294967297/", false, 0, 10, kRange},
+      {"99999999999999999999999 ", false, 0, 23, kRange},
+      {"99999999999", false, 0, 11, kEnd},
   };
   for (const Case &c : kCases) {
     log.items.clear();
@@ -243,9 +259,9 @@ TEST_F(ReaderFixture, ReadInteger) {
       EXPECT_EQ(c.nValue, nValue) << c.pszInput;
       EXPECT_TRUE(log.items.empty());
     } else {
-      ASSERT_EQ(1u, log.items.size());
-      EXPECT_EQ(102, log.items[0].nCode);
-      EXPECT_EQ("Unexpected end of buffer while parsing integer.", log.items[0].text);
+      ASSERT_EQ(1u, log.items.size()) << c.pszInput;
+      EXPECT_EQ(c.pszDiagnostic == kEnd ? 102 : 109, log.items[0].nCode);
+      EXPECT_EQ(c.pszDiagnostic, log.items[0].text);
     }
     EXPECT_EQ(c.nOffsetAfter, Offset()) << c.pszInput;
   }

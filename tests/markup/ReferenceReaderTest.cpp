@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -119,15 +120,21 @@ public:
       nSign = c == '-' ? -1 : 1;
       c = GetChar(1, 0);
     }
-    unsigned nMagnitude = 0;
+    std::string digits;
     for (; c >= '0' && c <= '9'; c = GetChar(1, 0))
-      nMagnitude = nMagnitude * 10u + (unsigned)(c - '0');
+      digits += c;
     if (c == m_cEnd) {
       Report(102, "Unexpected end of buffer while parsing integer.");
       return false;
     }
     UngetChars(1);
-    nValue = (int)(nSign < 0 ? 0u - nMagnitude : nMagnitude);
+    const long double dValue =
+        nSign * std::strtold(digits.empty() ? "0" : digits.c_str(), nullptr);
+    if (dValue > 2147483647.0L || dValue < -2147483648.0L) {
+      Report(109, "Integer value out of range.");
+      return false;
+    }
+    nValue = (int)dValue;
     return true;
   }
 
@@ -440,12 +447,56 @@ template <class Parser> std::string Outcome(const std::string &input) {
 
 TEST(ReferenceReader, FastScannersAgreeWithReadingOneCharacterAtATime) {
   static const char *const kPieces[] = {
-      "<",      ">",     "/",         "!",          "?",     "-",    "=",      "\"",
-      "'",      " ",     "\t",        "\r",         "\n",    "\r\n", "\r\r",   "a",
-      "B1",     "x-y",   ".",         "\xE9",       "&",     ";",    "#",      "#x4",
-      "amp",    "lt;",   "[",         "]",          "]]>",   "-->",  "<!--",   "<?",
-      "?>",     "<!",    "<![CDATA[", "<!DOCTYPE ", "<a>",   "</a>", "<b",     " v=1",
-      " w='q'", " z=\"", "/>",        "</A >",      "&#65;", "&gt;", "&nbsp;", "12",
+      "<",
+      ">",
+      "/",
+      "!",
+      "?",
+      "-",
+      "=",
+      "\"",
+      "'",
+      " ",
+      "\t",
+      "\r",
+      "\n",
+      "\r\n",
+      "\r\r",
+      "a",
+      "B1",
+      "x-y",
+      ".",
+      "\xE9",
+      "&",
+      ";",
+      "#",
+      "#x4",
+      "amp",
+      "lt;",
+      "[",
+      "]",
+      "]]>",
+      "-->",
+      "<!--",
+      "<?",
+      "?>",
+      "<!",
+      "<![CDATA[",
+      "<!DOCTYPE ",
+      "<a>",
+      "</a>",
+      "<b",
+      " v=1",
+      " w='q'",
+      " z=\"",
+      "/>",
+      "</A >",
+      "&#65;",
+      "&gt;",
+      "&nbsp;",
+      "12",
+      " v=9999999999",
+      " v=-2147483648",
   };
   const size_t nPieces = sizeof kPieces / sizeof kPieces[0];
   std::mt19937 random(20261222u);
