@@ -451,11 +451,32 @@ void PrintRatios() {
   }
 }
 
+// For profiling: our parse or save of a file of nTitles, nCount times.
+int Loop(const char *pszWhat, int nTitles, int nCount) {
+  const CDocuments docs = MakeDocuments(nTitles);
+  CParser parser;
+  if (!parser.ParseBuffer(docs.own.c_str()))
+    return 1;
+  for (int i = 0; i < nCount; ++i) {
+    if (strcmp(pszWhat, "parse") == 0) {
+      if (!parser.ParseBuffer(docs.own.c_str()))
+        return 1;
+    } else {
+      CMarkupOutput out;
+      if (!parser.WriteDocument(out))
+        return 1;
+    }
+  }
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   if (argc == 4 && strcmp(argv[1], "--rss") == 0)
     return RssChild(argv[2], argv[3]);
+  if (argc == 5 && strcmp(argv[1], "--loop") == 0)
+    return Loop(argv[2], atoi(argv[3]), atoi(argv[4]));
   const char *pszExample = nullptr;
   bool bQuick = false;
   for (int i = 1; i < argc; ++i) {

@@ -63,7 +63,8 @@ int QuickCompareNoCase(const char *a, const char *b) {
 }
 
 CQuickString::CQuickString()
-    : m_pszData(nullptr), m_nAlloc(0), m_nLength(0), m_nGrowBy(QUICKSTRING_GROW_BY) {}
+    : m_pszData(nullptr), m_nAlloc(0), m_nLength(0), m_nGrowBy(QUICKSTRING_GROW_BY),
+      m_bBorrowed(0) {}
 
 CQuickString::CQuickString(const char *pszText) : CQuickString() { Assign(pszText); }
 
@@ -73,14 +74,15 @@ CQuickString::CQuickString(const CQuickString &other) : CQuickString() {
 
 CQuickString::CQuickString(CQuickString &&other) noexcept
     : m_pszData(other.m_pszData), m_nAlloc(other.m_nAlloc), m_nLength(other.m_nLength),
-      m_nGrowBy(other.m_nGrowBy) {
+      m_nGrowBy(other.m_nGrowBy), m_bBorrowed(other.m_bBorrowed) {
+  other.m_bBorrowed = 0;
   other.m_pszData = nullptr;
   other.m_nAlloc = 0;
   other.m_nLength = 0;
   other.m_nGrowBy = QUICKSTRING_GROW_BY;
 }
 
-CQuickString::~CQuickString() { delete[] m_pszData; }
+CQuickString::~CQuickString() { FreeBuffer(); }
 
 CQuickString &CQuickString::operator=(const char *pszText) {
   Assign(pszText);
@@ -95,7 +97,9 @@ CQuickString &CQuickString::operator=(const CQuickString &other) {
 
 CQuickString &CQuickString::operator=(CQuickString &&other) noexcept {
   if (this != &other) {
-    delete[] m_pszData;
+    FreeBuffer();
+    m_bBorrowed = other.m_bBorrowed;
+    other.m_bBorrowed = 0;
     m_pszData = other.m_pszData;
     m_nAlloc = other.m_nAlloc;
     m_nLength = other.m_nLength;
@@ -124,11 +128,20 @@ CQuickString &CQuickString::operator+=(const CQuickString &other) {
 }
 
 void CQuickString::Empty() {
-  delete[] m_pszData;
+  FreeBuffer();
   m_pszData = nullptr;
   m_nAlloc = 0;
   m_nLength = 0;
   m_nGrowBy = QUICKSTRING_GROW_BY;
+}
+
+void CQuickString::Borrow(char *pBuffer, uint32_t nLength) {
+  FreeBuffer();
+  m_pszData = pBuffer;
+  m_nAlloc = pBuffer ? nLength + 1 : 0;
+  m_nLength = pBuffer ? nLength : 0;
+  m_nGrowBy = QUICKSTRING_GROW_BY;
+  m_bBorrowed = pBuffer ? 1 : 0;
 }
 
 int CQuickString::IsEmpty() const { return (!m_pszData || m_pszData[0] == 0) ? 1 : 0; }
@@ -181,7 +194,7 @@ int CQuickString::Assign(const char *pszText, int nCount) {
   }
   std::memcpy(pszNew, pszText, nLength);
   pszNew[nLength] = 0;
-  delete[] m_pszData;
+  FreeBuffer();
   m_pszData = pszNew;
   m_nAlloc = nLength + 1;
   m_nLength = nLength;
@@ -220,7 +233,7 @@ int CQuickString::Append(const char *pszText, int nCount) {
       std::memcpy(pszNew, m_pszData, m_nLength);
     // pszText may lie in the old buffer, which is still alive here.
     std::memcpy(pszNew + m_nLength, pszText, nAdd);
-    delete[] m_pszData;
+    FreeBuffer();
     m_pszData = pszNew;
     m_nAlloc = nAlloc;
   } else {
@@ -248,7 +261,7 @@ int CQuickString::AppendChar(char ch) {
       return 0;
     if (m_pszData)
       std::memcpy(pszNew, m_pszData, m_nLength);
-    delete[] m_pszData;
+    FreeBuffer();
     m_pszData = pszNew;
     m_nAlloc = nAlloc;
   }
@@ -273,7 +286,7 @@ int CQuickString::SetCapacity(uint32_t nAlloc) {
   if (m_pszData)
     std::memcpy(pszNew, m_pszData, m_nLength);
   pszNew[m_nLength] = 0;
-  delete[] m_pszData;
+  FreeBuffer();
   m_pszData = pszNew;
   m_nAlloc = nAlloc;
   return 1;
@@ -310,7 +323,7 @@ int CQuickString::TrimLeft() {
     return 0;
   std::memcpy(pszNew, m_pszData + nSkip, nRest);
   pszNew[nRest] = 0;
-  delete[] m_pszData;
+  FreeBuffer();
   m_pszData = pszNew;
   m_nAlloc = nRest + 1;
   m_nLength = nRest;

@@ -47,11 +47,26 @@ public:
   // Bytes allocated, terminator included (0 without a buffer).
   uint32_t GetAlloc() const { return m_nAlloc; }
 
+  // Takes nLength bytes followed by a 0 byte at pBuffer as the text without
+  // owning them: the buffer (an arena's, which outlives the string) is
+  // never freed by the string, and any change that needs a new buffer
+  // leaves it for an owned one. Changes in place write into it, so it must
+  // belong to this string alone.
+  void Borrow(char *pBuffer, uint32_t nLength);
+
 private:
   char *m_pszData;
   uint32_t m_nAlloc;
   uint32_t m_nLength;
   int32_t m_nGrowBy;
+  // Set while m_pszData is a borrowed buffer (see Borrow).
+  int32_t m_bBorrowed;
+
+  void FreeBuffer() {
+    if (!m_bBorrowed)
+      delete[] m_pszData;
+    m_bBorrowed = 0;
+  }
 };
 
 // Multibyte-aware comparison without regard to letter case in the process's

@@ -42,6 +42,7 @@ int CParser::ParseBuffer(const char *pBuffer) {
   m_pBufStart = pBuffer;
   BeginParse();
   const int bOk = ParseContent(Root(), 0);
+  m_Arena.TrimUnused();
   EndParse();
   return bOk;
 }

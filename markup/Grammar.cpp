@@ -164,15 +164,19 @@ CParserElement *CParser::ParseStartTag(CParserElement *pParent, int &bIsEmpty) {
     Report(PARSER_ERR_UNEXPECTED_TOKEN, "Expecting tag name - none found.");
     return nullptr;
   }
-  if (!ReadName(m_TagName))
+  const char *pName = nullptr;
+  size_t nName = 0;
+  if (!ReadNameRun(pName, nName))
     return nullptr;
-  CParserElement *pElement = new (std::nothrow) CParserElement(pParent, nullptr);
+  CParserElement *pElement = new (m_Arena) CParserElement(pParent, nullptr);
   if (!pElement) {
     Report(PARSER_ERR_OUT_OF_MEMORY, "Unable to create new parser Element");
     return nullptr;
   }
-  // The element takes the name's buffer; no copy.
-  pElement->TextString() = static_cast<CQuickString &&>(m_TagName);
+  if (!ArenaText(pElement->TextString(), pName, nName)) {
+    delete pElement;
+    return nullptr;
+  }
   if (!ParseAttributes(pElement)) {
     delete pElement;
     return nullptr;
@@ -195,15 +199,18 @@ int CParser::ParseAttributes(CParserElement *pElement) {
       return 0;
     if (m_Token.Kind() != TOKEN_TEXT)
       return 1;
-    CParserAttribute *pAttribute = new (std::nothrow) CParserAttribute();
+    CParserAttribute *pAttribute = new (m_Arena) CParserAttribute();
     if (!pAttribute) {
       Report(PARSER_ERR_OUT_OF_MEMORY, "Unable to create new attribute (element %s)",
              pElement->Text());
       return 0;
     }
     int bOk = 0;
-    if (!ReadName(pAttribute->TextString())) {
-      // the reader has reported
+    const char *pName = nullptr;
+    size_t nName = 0;
+    if (!ReadNameRun(pName, nName) ||
+        !ArenaText(pAttribute->TextString(), pName, nName)) {
+      // the reader has reported, or memory ran out
     } else if (!GetToken(m_Token, 0)) {
       Report(PARSER_ERR_TOKEN, "Error while parsing attribute (element %s, name %s).",
              pElement->Text(), pAttribute->Text());
@@ -223,7 +230,7 @@ int CParser::ParseAttributes(CParserElement *pElement) {
     } else if (m_Token.Kind() == TOKEN_DOUBLE_QUOTE ||
                m_Token.Kind() == TOKEN_SINGLE_QUOTE) {
       const char cQuote = m_Token.Kind() == TOKEN_DOUBLE_QUOTE ? '"' : '\'';
-      if (ReadQuotedString(pAttribute->ValueString(), cQuote)) {
+      if (ReadQuotedValue(pAttribute->ValueString(), cQuote)) {
         pAttribute->SetValueType(PARSER_VALUE_TEXT);
         bOk = 1;
       }

@@ -43,6 +43,7 @@ void CParser::Reset() {
   m_Token.Reset();
   m_Root.DeleteObjects();
   m_Root.DeleteAttributes();
+  m_Arena.Rewind();
   m_nLine = 0;
   m_nColumn = 0;
   m_pBufStart = nullptr;

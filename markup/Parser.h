@@ -12,6 +12,7 @@
 
 #include "foundation/QuickString.h"
 #include "foundation/StringHashTable.h"
+#include "markup/Arena.h"
 #include "markup/Output.h"
 #include "markup/Tree.h"
 
@@ -178,6 +179,10 @@ protected:
   int m_nWrapWidth;
   CStringHashTable m_Entities;
   int m_bStopOnMismatch;
+  // Holds the nodes and texts of the parsed tree; Reset rewinds it after
+  // deleting the tree, a parse frees what it did not need. Declared before
+  // the root, so that it outlives it.
+  CMarkupArena m_Arena;
   CParserElement m_Root;
   CParserToken m_Token;
   const char *m_pBufStart;
@@ -206,9 +211,6 @@ protected:
   const char *m_apszEncodeNames[256];
   int m_bEncodeCache;
 
-  // Holds a start tag's name until its element exists.
-  CQuickString m_TagName;
-
 private:
   void PushHistory() {
     CParserPosition &slot = m_History[m_nHistoryNext];
@@ -224,6 +226,15 @@ private:
   void ForgetHistory() { m_nHistory = 0; }
   // Consumes one line end at the position (CR LF, lone CR or LF).
   void ConsumeLineEnd();
+  // ReadName without the copy: the name is the nLength bytes at pName, in
+  // the buffer.
+  bool ReadNameRun(const char *&pName, size_t &nLength);
+  // ReadQuotedString into a string of the tree, which borrows its text
+  // from the arena when it is one run.
+  bool ReadQuotedValue(CQuickString &text, char cQuote);
+  // Gives text a copy of the nLength bytes at p in the arena; empty when
+  // nLength is 0.
+  bool ArenaText(CQuickString &text, const char *p, size_t nLength);
   int BuildEncodeCache();
   int WriteFault();
   int ParseEntity(CQuickString &text);

@@ -101,6 +101,15 @@ void CParser::RestorePosition(const CParserPosition &position) {
 
 bool CParser::ReadName(CQuickString &name) {
   name.Empty();
+  const char *pName = nullptr;
+  size_t nLength = 0;
+  if (!ReadNameRun(pName, nLength))
+    return false;
+  return nLength == 0 || MarkupAppendRun(name, pName, nLength);
+}
+
+bool CParser::ReadNameRun(const char *&pName, size_t &nLength) {
+  nLength = 0;
   if (!m_pBuf) {
     Report(PARSER_ERR_END_OF_BUFFER, "Unexpected end of buffer while name.");
     return false;
@@ -109,7 +118,7 @@ bool CParser::ReadName(CQuickString &name) {
   const char *p = m_pBuf;
   while (MarkupCharIs(*p, MARKUP_CC_NAME))
     ++p;
-  const size_t nLength = (size_t)(p - m_pBuf);
+  nLength = (size_t)(p - m_pBuf);
   const char c = *p;
   if (c == '\0') {
     m_nColumn += (int)nLength;
@@ -118,10 +127,10 @@ bool CParser::ReadName(CQuickString &name) {
     return false;
   }
   if (c == '>' || c == '/' || c == '=' || MarkupCharIs(c, MARKUP_CC_SPACE)) {
-    const bool bOk = nLength == 0 || MarkupAppendRun(name, m_pBuf, nLength);
+    pName = m_pBuf;
     m_nColumn += (int)nLength;
     m_pBuf = p;
-    return bOk;
+    return true;
   }
   // The offending character has been read when it is reported.
   m_nColumn += (int)nLength + 1;
@@ -208,6 +217,38 @@ bool CParser::ReadQuotedString(CQuickString &text, char cQuote) {
     if (!MarkupAppendChar(text, '\n'))
       bOk = false;
   }
+}
+
+bool CParser::ArenaText(CQuickString &text, const char *p, size_t nLength) {
+  text.Empty();
+  if (nLength == 0)
+    return true;
+  if (nLength > 0x7FFFFFFFu)
+    return false;
+  char *pCopy = m_Arena.CopyText(p, nLength);
+  if (!pCopy)
+    return false;
+  text.Borrow(pCopy, (uint32_t)nLength);
+  return true;
+}
+
+bool CParser::ReadQuotedValue(CQuickString &text, char cQuote) {
+  // A value that is one run up to its closing quote is taken whole; any
+  // other goes the general way from the same position.
+  if (m_pBuf && cQuote != '\r' && cQuote != '\n' && cQuote != '\0') {
+    const char *p = m_pBuf;
+    while (*p != cQuote && !MarkupCharIs(*p, MARKUP_CC_LINE_STOP))
+      ++p;
+    if (*p == cQuote) {
+      const size_t nRun = (size_t)(p - m_pBuf);
+      ForgetHistory();
+      const bool bOk = ArenaText(text, m_pBuf, nRun);
+      m_nColumn += (int)nRun + 1;
+      m_pBuf = p + 1;
+      return bOk;
+    }
+  }
+  return ReadQuotedString(text, cQuote);
 }
 
 bool CParser::GetToken(CParserToken &token, int bReport) {

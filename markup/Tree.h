@@ -11,7 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
+
+class CMarkupArena;
 
 // Node kinds (m_nType).
 enum {
@@ -38,6 +41,16 @@ public:
 
   CParserObject(const CParserObject &) = delete;
   CParserObject &operator=(const CParserObject &) = delete;
+
+  // Nodes come from the heap, or from a parser's arena with
+  // new (arena) (null when memory runs out). Deleting either kind is
+  // right: an arena node's memory goes back with the arena's blocks.
+  static void *operator new(size_t nSize);
+  static void *operator new(size_t nSize, const std::nothrow_t &) noexcept;
+  static void *operator new(size_t nSize, CMarkupArena &arena) noexcept;
+  static void operator delete(void *p) noexcept;
+  static void operator delete(void *p, const std::nothrow_t &) noexcept;
+  static void operator delete(void *p, CMarkupArena &arena) noexcept;
 
   const char *Text() const { return m_Text.GetText(); }
   int SetText(const char *pszText);

@@ -1,0 +1,62 @@
+// Arena.h - the block store a parse builds its tree in.
+//
+// A parse makes millions of small nodes and texts; taking each from the
+// heap made the allocator the larger part of the cost of reading a big
+// registry file, and of freeing it again. The parser takes them from large
+// blocks instead and frees the blocks all at once when the document goes.
+// Nodes taken from here are recognised by their address (see Tree.cpp), so
+// deleting one is harmless; its memory returns with the blocks.
+#pragma once
+
+#include <cstddef>
+
+class CMarkupArena {
+public:
+  CMarkupArena();
+  ~CMarkupArena();
+
+  CMarkupArena(const CMarkupArena &) = delete;
+  CMarkupArena &operator=(const CMarkupArena &) = delete;
+
+  // Room for a node, at an address 8 past a multiple of 16; null when
+  // memory runs out.
+  void *AllocateNode(size_t nSize);
+  // A copy of nLength bytes followed by a 0 byte; null when memory runs
+  // out.
+  char *CopyText(const char *pText, size_t nLength);
+  // Frees every block; nothing taken from the arena may be used after it.
+  void Release();
+  // Makes every block free for reuse without giving it back, so that the
+  // next document is built in memory already in the process (mapping fresh
+  // pages cost a large part of a parse); nothing taken from the arena may
+  // be used after it.
+  void Rewind();
+  // Frees the blocks past the one in use (after a parse that needed fewer
+  // than the one before).
+  void TrimUnused();
+
+  // Marks an address handed out by AllocateNode; heap nodes are aligned to
+  // 16 bytes and never carry it.
+  static bool IsArenaNode(const void *p) {
+    return (reinterpret_cast<size_t>(p) & 15u) == kNodeOffset;
+  }
+  enum { kNodeOffset = 8 };
+
+private:
+  struct CBlock {
+    CBlock *pNext;
+    size_t nSize;
+  };
+  // Moves on to a block with room for at least nNeed bytes past its
+  // alignment: the next kept one when it is large enough, else a new one.
+  bool Grow(size_t nNeed);
+  void Enter(CBlock *pBlock);
+  static void FreeBlocks(CBlock *pFirst);
+
+  char *m_pNext;
+  char *m_pEnd;
+  // Blocks in the order of use; m_pCurrent is the one allocated from.
+  CBlock *m_pBlocks;
+  CBlock *m_pCurrent;
+  size_t m_nNextBlock;
+};
