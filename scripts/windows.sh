@@ -90,6 +90,7 @@ windows_all() {
   if ((ready64)); then
     windows_test win64 SHELVER_WINEPREFIX_X64 "$WINDOWS_TMP/x64" || failed+=("tests win64")
     windows_differential x64 "$WINDOWS_TMP/x64" win64 || failed+=("differential x64")
+    source "$ROOT/scripts/nsis.sh" && nsis_test "$WINDOWS_TMP/x64" || failed+=("nsis")
   fi
   if ((ready86)); then
     windows_test win32 SHELVER_WINEPREFIX_X86 "$WINDOWS_TMP/x86" || failed+=("tests win32")
