@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 // Hosts read rows field by field: the layout is part of the interface.
 static_assert(sizeof(CCollectionInfo) == 1312, "a collections row is 1312 bytes");
@@ -64,16 +66,58 @@ static void FillRow(CCollectionInfo &row, const char *pszColName) {
   row.nColNum = -1;
 }
 
-// The registry's display title of a collection file, when it has one.
-static void FindRegistryTitle(CCollectionInfo &row) {
-  CCollectionKeyFinder finder(PLATFORM_HKEY_LOCAL_MACHINE);
-  finder.FindKeyByValue(row.szColFilePath, s_pszCollectionsKey,
-                        REGWALK_VALUES | REGWALK_KEYS);
-  if (finder.m_bFound) {
-    finder.m_szDefaultValue[sizeof(finder.m_szDefaultValue) - 1] = '\0';
-    CopyField(row.szTitle, finder.m_szDefaultValue);
+// Every display title of the registry's collections, from one walk: the
+// text of each value below the collections key (letters folded as the
+// search compares them) to the default value of the key that holds it. The
+// first key in walk order with a readable title wins, as a search for one
+// path finds it. One walk per table instead of one per row keeps a long
+// Collections section linear in the registry and the file together.
+class CCollectionTitles : public CRegistry {
+public:
+  CCollectionTitles() : CRegistry(PLATFORM_HKEY_LOCAL_MACHINE), m_bWalked(false) {}
+
+  BOOL OnValueHit(HKEY hKey_p, const char *, const char *, CRegVal &value_p,
+                  WORD) override {
+    const char *pszText = nullptr;
+    if (!value_p.GetValue(pszText) || !pszText)
+      return 1;
+    std::string key = Folded(pszText);
+    if (m_Titles.count(key))
+      return 1;
+    char szTitle[260];
+    long nSize = static_cast<long>(sizeof szTitle);
+    if (Platform().RegQueryDefaultValue(hKey_p, nullptr, szTitle, &nSize) ==
+        PLATFORM_OK) {
+      szTitle[sizeof szTitle - 1] = '\0';
+      m_Titles.emplace(std::move(key), szTitle);
+    }
+    return 1;
   }
-}
+  BOOL OnKeyHit(const char *, WORD) override { return 1; }
+
+  // The row's title from the registry, when it has one.
+  void FillTitle(CCollectionInfo &row) {
+    if (!m_bWalked) {
+      m_bWalked = true;
+      RegistryTreeWalk(s_pszCollectionsKey, REGWALK_VALUES | REGWALK_KEYS);
+    }
+    auto it = m_Titles.find(Folded(row.szColFilePath));
+    if (it != m_Titles.end())
+      CopyField(row.szTitle, it->second.c_str());
+  }
+
+private:
+  static std::string Folded(const char *pszText) {
+    std::string text(pszText);
+    for (char &c : text)
+      if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c + ('a' - 'A'));
+    return text;
+  }
+
+  bool m_bWalked;
+  std::unordered_map<std::string, std::string> m_Titles;
+};
 
 // The first child element of pParent named pszName, or null.
 static CParserElement *ChildElement(CParserElement *pParent, const char *pszName) {
@@ -95,6 +139,7 @@ int CHelpRegistrar::BuildCollectionTable(CParserElement *pRoot) {
   // The array grows geometrically so that long lists cost linear time; the
   // rows are plain bytes, so realloc may move them.
   CCollectionInfo *pRows = nullptr;
+  CCollectionTitles titles;
   int nRows = 0;
   int nCapacity = 0;
   const int nChildren = pSection->ObjectCount();
@@ -133,7 +178,7 @@ int CHelpRegistrar::BuildCollectionTable(CParserElement *pRoot) {
     CParserAttribute *pNumber = pColNum->FindAttribute("value", 0);
     if (pNumber && pNumber->ValueType() == PARSER_VALUE_INT)
       row.nColNum = pNumber->IntValue();
-    FindRegistryTitle(row);
+    titles.FillTitle(row);
   }
   m_pCollections = pRows;
   m_nCollections = nRows;
