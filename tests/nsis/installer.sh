@@ -72,7 +72,9 @@ makensis -V2 -DSHELVER_DLL="$dll" -DOUTFILE="$setup" "$root/examples/nsis/gadget
 # The machine: the example's help files and the collections' display titles.
 machine="$scratch/wine-machine"
 own_prefix "$template" "$machine"
-cp -R "$root/examples/prefix/drive_c/ProgramData/Microsoft" "$machine/drive_c/ProgramData/"
+rm -rf "${machine:?}/$HELP"
+mkdir -p "$machine/$HELP"
+cp -R "$root/examples/prefix/$HELP/." "$machine/$HELP/"
 cat >"$machine/drive_c/collections.reg" <<'REG'
 REGEDIT4
 
@@ -91,6 +93,7 @@ WINEPREFIX="$machine" "$server" -w
 # A machine without any help environment, where registering must fail.
 bare="$scratch/wine-bare"
 own_prefix "$template" "$bare"
+rm -rf "${bare:?}/$HELP"
 # Each gets a copy for the command's reference runs.
 own_prefix "$machine" "$scratch/native-machine"
 own_prefix "$bare" "$scratch/native-bare"
