@@ -46,6 +46,10 @@ int CParser::WriteAttributes(CMarkupOutput &file, CParserElement *pElement) {
       // kinds has no form that reads back, so the document is refused
       // rather than written broken.
       char cQuote = '"';
+      // The reader takes every CR, alone or before LF, as one LF: a value
+      // holding one would read back as another text.
+      if (memchr(pszValue, '\r', nLength))
+        return WriteFault();
       if (memchr(pszValue, '"', nLength)) {
         if (memchr(pszValue, '\'', nLength))
           return WriteFault();
