@@ -4,13 +4,14 @@
 ; 64-bit shelver.dll; the uninstaller removes it from every collection and
 ; deletes the files again.
 ;
-;   makensis [-DSHELVER_DLL=FILE] [-DOUTFILE=FILE] gadget-kit.nsi
+;   makensis [-DSHELVER_DLL=FILE] [-DOUTFILE=FILE] [-DDETAILS_FILE=C:\FILE] gadget-kit.nsi
 ;
 ; Every message of the library goes to the details view and, because a
 ; silent run (/S) shows none, to a log file: $INSTDIR\shelver-install.log
 ; for the installer, $TEMP\gadget-kit-uninstall.log for the uninstaller.
 ; On failure both end with the library's last message (exit status 2 when
-; silent).
+; silent). DETAILS_FILE is for tests of silent runs: everything the details
+; view shows, and the reason of an abort, is appended to it too.
 
 Unicode true
 ; shelver.dll for x86 is thiscall, which the System plug-in cannot call.
@@ -40,6 +41,24 @@ RequestExecutionLevel admin
 ShowInstDetails show
 ShowUninstDetails show
 
+; Keeps TEXT in DETAILS_FILE when there is one (uses $R9).
+!macro SHELVER_KEEP_DETAIL TEXT
+  !ifdef DETAILS_FILE
+    FileOpen $R9 "${DETAILS_FILE}" a
+    FileSeek $R9 0 END
+    FileWrite $R9 "${TEXT}$\r$\n"
+    FileClose $R9
+  !endif
+!macroend
+!macro SHELVER_DETAIL TEXT
+  DetailPrint "${TEXT}"
+  !insertmacro SHELVER_KEEP_DETAIL "${TEXT}"
+!macroend
+!macro SHELVER_ABORT TEXT
+  !insertmacro SHELVER_KEEP_DETAIL "${TEXT}"
+  Abort "${TEXT}"
+!macroend
+
 Var Memory    ; the registrar's memory
 Var Registrar ; the constructed registrar
 Var Stdout    ; the C runtime's stdout, pointed at the log file
@@ -62,7 +81,7 @@ Function ${UN}ShelverBegin
   Delete $0
   System::Call "msvcrt::_wfreopen(w r0, w 'w', p $Stdout) p .r1"
   ${If} $1 == 0
-    Abort "Unable to create $0"
+    !insertmacro SHELVER_ABORT "Unable to create $0"
   ${EndIf}
   System::Call "kernel32::GetModuleHandleW(w 'msvcrt.dll') p .r1"
   System::Call "kernel32::GetProcAddress(p r1, m 'puts') p .r1"
@@ -74,7 +93,7 @@ Function ${UN}ShelverBegin
   ${If} $Registrar == 0
   ${OrIf} $Registrar == error
     System::Free $Memory
-    Abort "Unable to load $PLUGINSDIR\shelver.dll"
+    !insertmacro SHELVER_ABORT "Unable to load $PLUGINSDIR\shelver.dll"
   ${EndIf}
   System::Call "$PLUGINSDIR\shelver.dll::#4(p $Registrar, p r1, p 0)" ; SetMessageCallback
   Pop $1
@@ -108,7 +127,7 @@ Function ${UN}ShelverEnd
         ${EndIf}
         StrCpy $1 $1 -1
       ${Loop}
-      DetailPrint $1
+      !insertmacro SHELVER_DETAIL $1
       ${IfThen} $1 != "" ${|} StrCpy $2 $1 ${|}
     ${Loop}
     FileClose $0
@@ -143,7 +162,7 @@ Section "Gadget Kit Help"
   Call ShelverEnd
   Pop $0
   ${If} $Result != 1
-    Abort "Registering the help title failed: $0"
+    !insertmacro SHELVER_ABORT "Registering the help title failed: $0"
   ${EndIf}
 SectionEnd
 
@@ -168,7 +187,7 @@ Section "Uninstall"
   Call un.ShelverEnd
   Pop $0
   ${If} $Result != 1
-    Abort "Removing the help title failed: $0"
+    !insertmacro SHELVER_ABORT "Removing the help title failed: $0"
   ${EndIf}
 
   Delete "$INSTDIR\Help\gadgets.chm"

@@ -66,7 +66,10 @@ HELP="drive_c/ProgramData/Microsoft/HTML Help"
 INSTDIR="drive_c/Program Files/Gadget Kit"
 
 setup="$scratch/gadget-kit-setup.exe"
-makensis -V2 -DSHELVER_DLL="$dll" -DOUTFILE="$setup" "$root/examples/nsis/gadget-kit.nsi" \
+# Silent runs show no details view: the set-up program keeps what it would
+# show in C:\shelver-details.txt.
+makensis -V2 -DSHELVER_DLL="$dll" -DOUTFILE="$setup" -DDETAILS_FILE='C:\shelver-details.txt' \
+  "$root/examples/nsis/gadget-kit.nsi" \
   >"$scratch/makensis.out" 2>&1 || fail "makensis: $(cat "$scratch/makensis.out")"
 
 # The machine: the example's help files and the collections' display titles.
@@ -118,6 +121,17 @@ same_log() { # what, expected file, log file (CR LF, as the installer writes it)
   diff "$2" "$scratch/log.lf" >"$scratch/log.diff" ||
     fail "$1: the log is not the library's messages: $(cat "$scratch/log.diff")"
 }
+# What the set-up program has shown in the details view so far, as the
+# expected files given say it, in order.
+same_details() { # what, prefix, expected files...
+  local what="$1" prefix="$2"
+  shift 2
+  cat "$@" >"$scratch/details.expected"
+  tr -d '\r' <"$prefix/drive_c/shelver-details.txt" >"$scratch/details.lf" ||
+    fail "$what: nothing shown in the details view"
+  diff "$scratch/details.expected" "$scratch/details.lf" >"$scratch/details.diff" ||
+    fail "$what: the details view does not show the messages: $(cat "$scratch/details.diff")"
+}
 uninstall_log() { # prefix: the uninstaller's log in the user's temporary folder
   find "$1/drive_c/users" -name gadget-kit-uninstall.log -print -quit
 }
@@ -141,6 +155,7 @@ reference "$scratch/native-machine" "$scratch/install.expected" install --conten
 grep -qx 'COL file update complete' "$scratch/install.expected" ||
   fail "the reference install did not update the .col file"
 same_log "install" "$scratch/install.expected" "$machine/$INSTDIR/shelver-install.log"
+same_details "install" "$machine" "$scratch/install.expected"
 diff -r "$scratch/native-machine/$HELP" "$machine/$HELP" ||
   fail "the installer changed the help files otherwise than the command"
 
@@ -159,6 +174,7 @@ reference "$scratch/native-machine" "$scratch/uninstall.expected" remove --key "
 grep -qx 'COL file update complete.' "$scratch/uninstall.expected" ||
   fail "the reference remove did not update the .col file"
 same_log "uninstall" "$scratch/uninstall.expected" "$(uninstall_log "$machine")"
+same_details "uninstall" "$machine" "$scratch/install.expected" "$scratch/uninstall.expected"
 
 # 3. Install on a machine without a help environment: the installer stops
 # (exit status 2 when silent) and registers nothing.
@@ -168,6 +184,10 @@ run_wine "$bare" "$setup" /S || rc=$?
 reference "$scratch/native-bare" "$scratch/bare-install.expected" install --contents "$CONTENTS" \
   --chm "$CHM" --chi "$CHI" --key "$KEY" --version 1
 same_log "failed install" "$scratch/bare-install.expected" "$bare/$INSTDIR/shelver-install.log"
+# The installer stops with the library's last message (its last line).
+printf 'Registering the help title failed: %s\n' "$(grep -v '^$' "$scratch/bare-install.expected" |
+  tail -n 1)" >"$scratch/bare-abort.expected"
+same_details "failed install" "$bare" "$scratch/bare-install.expected" "$scratch/bare-abort.expected"
 [[ ! -e "$bare/$HELP/hhcolreg.dat" ]] || fail "the failed install wrote hhcolreg.dat"
 
 # 4. Its uninstaller finds nothing registered and still removes the files.
@@ -175,5 +195,7 @@ run_wine "$bare" "$bare/$INSTDIR/uninstall.exe" /S || true
 [[ ! -e "$bare/$INSTDIR" ]] || fail "the uninstaller of an unregistered title left its files"
 reference "$scratch/native-bare" "$scratch/bare-uninstall.expected" check --key "$KEY"
 same_log "unregistered uninstall" "$scratch/bare-uninstall.expected" "$(uninstall_log "$bare")"
+same_details "unregistered uninstall" "$bare" "$scratch/bare-install.expected" \
+  "$scratch/bare-abort.expected" "$scratch/bare-uninstall.expected"
 
 echo "nsis: installer and uninstaller registered and removed the title, logs as the library said"
