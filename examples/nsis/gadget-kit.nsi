@@ -78,13 +78,15 @@ Function ${UN}ShelverBegin
   System::Call "msvcrt::__iob_func() p .r1"
   System::Int64Op $1 + 48 ; stdout is the second FILE, 48 bytes each on x64
   Pop $Stdout
-  Delete $0
   System::Call "msvcrt::_wfreopen(w r0, w 'w', p $Stdout) p .r1"
   ${If} $1 == 0
     !insertmacro SHELVER_ABORT "Unable to create $0"
   ${EndIf}
   System::Call "kernel32::GetModuleHandleW(w 'msvcrt.dll') p .r1"
   System::Call "kernel32::GetProcAddress(p r1, m 'puts') p .r1"
+  ${If} $1 == 0
+    !insertmacro SHELVER_ABORT "Unable to find puts in msvcrt.dll"
+  ${EndIf}
 
   System::Alloc ${REGISTRAR_SIZE}
   Pop $Memory
@@ -133,8 +135,9 @@ Function ${UN}ShelverEnd
     FileClose $0
   ${EndIf}
   Pop $3
+  Exch $2 ; the last message line in place of the saved $2
+  Exch
   Pop $1
-  Exch $2 ; the last message line
   Exch
   Pop $0
 FunctionEnd
