@@ -57,6 +57,30 @@ TEST(DerivedParser, DecisionHooksShapeTheTree) {
   EXPECT_EQ(1, parser.Root()->ObjectCount());
 }
 
+// Drops every element named "skip", empty or not.
+class CSkippingParser : public CParser {
+public:
+  int DropElement(CParserElement *pElement, int /*bIsEmpty*/) override {
+    return pElement->IsText("skip");
+  }
+};
+
+TEST(DerivedParser, ADroppedElementsContentGoesToItsParent) {
+  CSkippingParser parser;
+  CDiagnosticLog log(parser);
+  // Only the start tag goes: what follows it is read as the parent's
+  // content, its end tag included.
+  ASSERT_EQ(1, parser.ParseBuffer("<skip a=1>x<k/></skip><skip/>"));
+  ASSERT_EQ(2, parser.Root()->ObjectCount());
+  EXPECT_STREQ("x", parser.Root()->Object(0)->Text());
+  EXPECT_STREQ("k", parser.Root()->Object(1)->Text());
+  ASSERT_EQ(1u, log.items.size());
+  EXPECT_EQ("Unexpected end tag 'skip'.", log.items[0].text);
+  EXPECT_EQ(0, parser.ParseBuffer("<r><skip>y</skip></r>"));
+  ASSERT_EQ(2u, log.items.size());
+  EXPECT_EQ("Expecting end tag 'r'. Found end tag 'skip' instead.", log.items[1].text);
+}
+
 TEST(DerivedParser, TheWriterCallsTheReplacedStep) {
   CLenientParser parser;
   ASSERT_EQ(1, parser.ParseBuffer("<a>hi<b>there</b></a>"));
