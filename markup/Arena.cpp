@@ -153,3 +153,12 @@ void CParserObject::operator delete(void *p, const std::nothrow_t &) noexcept {
 }
 
 void CParserObject::operator delete(void *, CMarkupArena &) noexcept {}
+
+void *MarkupHeapArray(size_t nBytes) {
+  return ::operator new(nBytes, std::align_val_t(16), std::nothrow);
+}
+
+void MarkupFreeArray(void *p) {
+  if (p && !CMarkupArena::IsArenaNode(p))
+    ::operator delete(p, std::align_val_t(16), std::nothrow);
+}

@@ -10,6 +10,11 @@
 
 #include <cstddef>
 
+// Arrays of node lists: from the heap, 16-byte aligned (null when memory
+// runs out); freeing one from an arena leaves it be.
+void *MarkupHeapArray(size_t nBytes);
+void MarkupFreeArray(void *p);
+
 class CMarkupArena {
 public:
   CMarkupArena();

@@ -20,7 +20,7 @@ int CParser::DropElement(CParserElement * /*pElement*/, int /*bIsEmpty*/) { retu
 int CParser::IgnoreEndTag(const char * /*pszName*/) { return 0; }
 
 void CParser::AddChild(CParserElement *pParent, CParserObject *pNode) {
-  if (pNode && !pParent->AddObject(pNode))
+  if (pNode && !pParent->AddObject(pNode, m_Arena))
     delete pNode;
 }
 
@@ -239,7 +239,7 @@ int CParser::ParseAttributes(CParserElement *pElement) {
              "Unexpected token while parsing attribute (element %s, name %s).",
              pElement->Text(), pAttribute->Text());
     }
-    if (!bOk || !pElement->AddAttribute(pAttribute)) {
+    if (!bOk || !pElement->AddAttribute(pAttribute, m_Arena)) {
       delete pAttribute;
       return 0;
     }

@@ -100,13 +100,15 @@ CParserElement::~CParserElement() { DeleteAll(); }
 // Appending can only fail when memory runs out; the node then stays with
 // the caller, who still owns it.
 CParserObject *CParserElement::AddObject(CParserObject *pNode) {
-  if (!pNode)
+  if (!pNode || !m_Objects.Add(pNode))
     return nullptr;
-  try {
-    m_Objects.push_back(pNode);
-  } catch (const std::bad_alloc &) {
+  pNode->SetParent(this);
+  return pNode;
+}
+
+CParserObject *CParserElement::AddObject(CParserObject *pNode, CMarkupArena &arena) {
+  if (!pNode || !m_Objects.Add(pNode, &arena))
     return nullptr;
-  }
   pNode->SetParent(this);
   return pNode;
 }
@@ -129,11 +131,8 @@ CParserObject *CParserElement::InsertObject(int nIndex, CParserObject *pNode) {
     nIndex = 0;
   if (nIndex > ObjectCount())
     nIndex = ObjectCount();
-  try {
-    m_Objects.insert(m_Objects.begin() + nIndex, pNode);
-  } catch (const std::bad_alloc &) {
+  if (!m_Objects.Insert((size_t)nIndex, pNode))
     return nullptr;
-  }
   pNode->SetParent(this);
   return pNode;
 }
@@ -154,7 +153,7 @@ CParserObject *CParserElement::MoveObject(int nIndex, CParserObject *pNode) {
     return nullptr;
   for (size_t i = 0; i < m_Objects.size(); ++i) {
     if (m_Objects[i] == pNode) {
-      m_Objects.erase(m_Objects.begin() + (std::ptrdiff_t)i);
+      m_Objects.Erase(i);
       break;
     }
   }
@@ -165,7 +164,7 @@ int CParserElement::DeleteObject(int nIndex) {
   if (nIndex < 0 || nIndex >= ObjectCount())
     return 0;
   CParserObject *pNode = m_Objects[(size_t)nIndex];
-  m_Objects.erase(m_Objects.begin() + nIndex);
+  m_Objects.Erase((size_t)nIndex);
   delete pNode;
   return 1;
 }
@@ -187,13 +186,16 @@ void CParserElement::DeleteObjects() {
 }
 
 CParserAttribute *CParserElement::AddAttribute(CParserAttribute *pAttribute) {
-  if (!pAttribute)
+  if (!pAttribute || !m_Attributes.Add(pAttribute))
     return nullptr;
-  try {
-    m_Attributes.push_back(pAttribute);
-  } catch (const std::bad_alloc &) {
+  pAttribute->SetParent(this);
+  return pAttribute;
+}
+
+CParserAttribute *CParserElement::AddAttribute(CParserAttribute *pAttribute,
+                                               CMarkupArena &arena) {
+  if (!pAttribute || !m_Attributes.Add(pAttribute, &arena))
     return nullptr;
-  }
   pAttribute->SetParent(this);
   return pAttribute;
 }

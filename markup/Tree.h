@@ -8,13 +8,12 @@
 #pragma once
 
 #include "foundation/QuickString.h"
+#include "markup/Arena.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
-#include <vector>
-
-class CMarkupArena;
 
 // Node kinds (m_nType).
 enum {
@@ -32,6 +31,71 @@ enum {
 enum { PARSER_VALUE_NONE = -1, PARSER_VALUE_TEXT = 0, PARSER_VALUE_INT = 1 };
 
 class CParserElement;
+
+// The children or the attributes of an element, in document order. Arrays
+// made during a parse come from the parser's arena (told from heap arrays
+// by their address, as nodes are); growth after the parse takes the heap.
+template <class T> class CNodeList {
+public:
+  CNodeList() : m_pItems(nullptr), m_nCount(0), m_nCapacity(0) {}
+  ~CNodeList() { MarkupFreeArray(m_pItems); }
+  CNodeList(const CNodeList &) = delete;
+  CNodeList &operator=(const CNodeList &) = delete;
+
+  size_t size() const { return m_nCount; }
+  T *operator[](size_t i) const { return m_pItems[i]; }
+  T *const *begin() const { return m_pItems; }
+  T *const *end() const { return m_pItems + m_nCount; }
+
+  // Appends p (new room from pArena when given); false, and the list
+  // unchanged, when memory runs out.
+  bool Add(T *p, CMarkupArena *pArena = nullptr) {
+    if (m_nCount == m_nCapacity && !Grow(pArena))
+      return false;
+    m_pItems[m_nCount++] = p;
+    return true;
+  }
+  bool Insert(size_t nIndex, T *p) {
+    if (m_nCount == m_nCapacity && !Grow(nullptr))
+      return false;
+    memmove(m_pItems + nIndex + 1, m_pItems + nIndex, (m_nCount - nIndex) * sizeof(T *));
+    m_pItems[nIndex] = p;
+    ++m_nCount;
+    return true;
+  }
+  void Erase(size_t nIndex) {
+    memmove(m_pItems + nIndex, m_pItems + nIndex + 1,
+            (m_nCount - nIndex - 1) * sizeof(T *));
+    --m_nCount;
+  }
+  void clear() {
+    MarkupFreeArray(m_pItems);
+    m_pItems = nullptr;
+    m_nCount = m_nCapacity = 0;
+  }
+
+private:
+  bool Grow(CMarkupArena *pArena) {
+    if (m_nCapacity >= 0x10000000u)
+      return false;
+    // Most elements of these files are leaves with one attribute.
+    const uint32_t nCapacity = m_nCapacity ? m_nCapacity * 2 : (pArena ? 1 : 4);
+    const size_t nBytes = nCapacity * sizeof(T *);
+    void *pNew = pArena ? pArena->AllocateNode(nBytes) : MarkupHeapArray(nBytes);
+    if (!pNew)
+      return false;
+    if (m_nCount)
+      memcpy(pNew, m_pItems, m_nCount * sizeof(T *));
+    MarkupFreeArray(m_pItems);
+    m_pItems = static_cast<T **>(pNew);
+    m_nCapacity = nCapacity;
+    return true;
+  }
+
+  T **m_pItems;
+  uint32_t m_nCount;
+  uint32_t m_nCapacity;
+};
 
 class CParserObject {
 public:
@@ -109,6 +173,10 @@ public:
   CParserAttribute *Attribute(int i) const { return m_Attributes[(size_t)i]; }
 
   CParserObject *AddObject(CParserObject *pNode);
+  // AddObject and AddAttribute for the parser, whose lists grow in its
+  // arena.
+  CParserObject *AddObject(CParserObject *pNode, CMarkupArena &arena);
+  CParserAttribute *AddAttribute(CParserAttribute *pAttribute, CMarkupArena &arena);
   CParserElement *AddElement(const char *pszName);
   CParserObject *InsertObject(int nIndex, CParserObject *pNode);
   CParserElement *InsertElement(int nIndex, const char *pszName);
@@ -131,6 +199,6 @@ public:
                                      int bCaseSensitive = 0) const;
 
 protected:
-  std::vector<CParserObject *> m_Objects;
-  std::vector<CParserAttribute *> m_Attributes;
+  CNodeList<CParserObject> m_Objects;
+  CNodeList<CParserAttribute> m_Attributes;
 };
