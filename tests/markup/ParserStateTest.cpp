@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <process.h>
+#include <windows.h>
+#else
 #include <pthread.h>
 #endif
 
@@ -128,7 +131,6 @@ TEST(ParserState, WithoutStopOnMismatchAWrongEndTagIsReportedAndSkipped) {
   EXPECT_EQ(0, pB->ObjectCount());
 }
 
-#if !defined(_WIN32)
 struct CDeepParse {
   std::string text;
   int nAnswer = -1;
@@ -136,34 +138,61 @@ struct CDeepParse {
   int nKept = 0;
 };
 
-void *RunDeepParse(void *pArgument) {
-  CDeepParse &run = *static_cast<CDeepParse *>(pArgument);
+void DeepParse(CDeepParse &run) {
   CParser parser;
   CDiagnosticLog log(parser);
   run.nAnswer = parser.ParseBuffer(run.text.c_str());
   run.nDiagnostics = log.items.size();
   run.nKept = parser.Root()->ObjectCount();
-  return nullptr;
 }
 
-// The stack of a thread on Windows is 1 MB unless asked otherwise; a
-// million open tags must end in a diagnostic within it.
+#if defined(_WIN32)
+unsigned __stdcall DeepParseThread(void *pArgument) {
+  DeepParse(*static_cast<CDeepParse *>(pArgument));
+  return 0;
+}
+#else
+void *DeepParseThread(void *pArgument) {
+  DeepParse(*static_cast<CDeepParse *>(pArgument));
+  return nullptr;
+}
+#endif
+
+// Runs the parse on a thread whose whole stack is 1 MB, the size a Windows
+// thread gets unless its program asks for another.
+bool DeepParseOnOneMegabyte(CDeepParse &run) {
+  const unsigned nStack = 1024 * 1024;
+#if defined(_WIN32)
+  HANDLE hThread = (HANDLE)_beginthreadex(nullptr, nStack, &DeepParseThread, &run,
+                                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (!hThread)
+    return false;
+  WaitForSingleObject(hThread, INFINITE);
+  CloseHandle(hThread);
+  return true;
+#else
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0)
+    return false;
+  pthread_t thread;
+  const bool bRan = pthread_attr_setstacksize(&attributes, nStack) == 0 &&
+                    pthread_create(&thread, &attributes, &DeepParseThread, &run) == 0 &&
+                    pthread_join(thread, nullptr) == 0;
+  pthread_attr_destroy(&attributes);
+  return bRan;
+#endif
+}
+
+// A million open tags end in one diagnostic within that stack.
 TEST(ParserState, AMillionOpenTagsParseOnAOneMegabyteStack) {
   CDeepParse run;
   run.text = "<keep/>";
   for (int i = 0; i < 1000000; ++i)
     run.text += "<a>";
-  pthread_attr_t attributes;
-  ASSERT_EQ(0, pthread_attr_init(&attributes));
-  ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 1024 * 1024));
-  pthread_t thread;
-  ASSERT_EQ(0, pthread_create(&thread, &attributes, &RunDeepParse, &run));
-  ASSERT_EQ(0, pthread_join(thread, nullptr));
-  pthread_attr_destroy(&attributes);
+  ASSERT_TRUE(DeepParseOnOneMegabyte(run));
   EXPECT_EQ(0, run.nAnswer);
   EXPECT_EQ(1u, run.nDiagnostics);
   EXPECT_EQ(1, run.nKept);
 }
-#endif
 
 } // namespace
