@@ -249,6 +249,10 @@ TEST_F(HostileInput, ARegistryOfAHundredThousandCollections) {
   ExpectFilesParse();
 }
 
+#if !defined(_WIN32)
+// In a Wine prefix the machine's drive is a folder of the host: ".." must
+// not climb out of it. (On Windows the test machine is folders on the
+// system's own drive, whose root ".." cannot leave.)
 TEST_F(HostileInput, PathsThatClimbWithDotDotStayOnTheDrive) {
   const char *const names[] = {
       "C:\\..\\..\\..\\victim.col",
@@ -272,6 +276,7 @@ TEST_F(HostileInput, PathsThatClimbWithDotDotStayOnTheDrive) {
     EXPECT_EQ(OutsideTheDrive(), before) << Transcript();
   }
 }
+#endif
 
 TEST_F(HostileInput, TheRegistryIsWalkedOncePerTableWhateverItsLength) {
   // Titles come from one walk of the registry, not one walk per row.
