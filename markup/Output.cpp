@@ -44,7 +44,7 @@ int CMarkupOutput::Grow(size_t nNeed) {
   return 1;
 }
 
-int CMarkupOutput::Write(const char *pData, size_t nSize) {
+int CMarkupOutput::WriteGrowing(const char *pData, size_t nSize) {
   if (m_bFailed)
     return 0;
   if (nSize == 0)
@@ -66,7 +66,7 @@ int CMarkupOutput::Write(const char *pszText) {
   return Write(pszText, strlen(pszText));
 }
 
-int CMarkupOutput::Put(char c) {
+int CMarkupOutput::PutGrowing(char c) {
   if (m_bFailed)
     return 0;
   if (m_nSize == m_nCapacity && !Grow(m_nSize + 1))

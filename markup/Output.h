@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 class CMarkupOutput {
 public:
@@ -17,9 +18,24 @@ public:
   CMarkupOutput &operator=(const CMarkupOutput &) = delete;
 
   // 1 on success; 0 once memory ran out (every later write fails too).
-  int Write(const char *pData, size_t nSize);
+  // The writer makes several calls per line: a small piece that fits goes
+  // straight in.
+  int Write(const char *pData, size_t nSize) {
+    if (!m_bFailed && pData && nSize && nSize <= 256 && nSize <= m_nCapacity - m_nSize) {
+      memcpy(m_pData + m_nSize, pData, nSize);
+      m_nSize += nSize;
+      return 1;
+    }
+    return WriteGrowing(pData, nSize);
+  }
   int Write(const char *pszText);
-  int Put(char c);
+  int Put(char c) {
+    if (!m_bFailed && m_nSize < m_nCapacity) {
+      m_pData[m_nSize++] = c;
+      return 1;
+    }
+    return PutGrowing(c);
+  }
 
   const char *Data() const { return m_pData; }
   size_t Size() const { return m_nSize; }
@@ -28,6 +44,8 @@ public:
 
 private:
   int Grow(size_t nNeed);
+  int WriteGrowing(const char *pData, size_t nSize);
+  int PutGrowing(char c);
 
   char *m_pData;
   size_t m_nSize;

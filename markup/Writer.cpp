@@ -7,11 +7,30 @@
 #include "markup/CharClass.h"
 #include "markup/Parser.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
 const char kLineEnd[] = "\r\n";
+
+// A number as "%d" writes it, into a buffer of at least 12 bytes; answers
+// its length.
+size_t FormatInteger(char *pszOut, int nValue) {
+  char szDigits[12];
+  size_t nDigits = 0;
+  // Unsigned, so that the most negative value has its magnitude.
+  unsigned nMagnitude = nValue < 0 ? 0u - (unsigned)nValue : (unsigned)nValue;
+  do {
+    szDigits[nDigits++] = (char)('0' + nMagnitude % 10);
+    nMagnitude /= 10;
+  } while (nMagnitude);
+  size_t n = 0;
+  if (nValue < 0)
+    pszOut[n++] = '-';
+  while (nDigits)
+    pszOut[n++] = szDigits[--nDigits];
+  pszOut[n] = '\0';
+  return n;
+}
 } // namespace
 
 // Marks the document as not written faithfully; answers 0 for the caller
@@ -58,9 +77,8 @@ int CParser::WriteAttributes(CMarkupOutput &file, CParserElement *pElement) {
       bOk = file.Put(cQuote) && file.Write(pszValue, nLength) && file.Put(cQuote);
     } else if (pAttribute->ValueType() == PARSER_VALUE_INT) {
       char szNumber[16];
-      const int nLength =
-          snprintf(szNumber, sizeof szNumber, "%d", pAttribute->IntValue());
-      bOk = nLength > 0 && file.Write(szNumber, (size_t)nLength);
+      const size_t nLength = FormatInteger(szNumber, pAttribute->IntValue());
+      bOk = file.Write(szNumber, nLength);
     } else {
       bOk = file.Write("\"\"", 2);
     }
