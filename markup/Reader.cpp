@@ -70,6 +70,9 @@ bool CParser::SkipWhiteSpace() {
   ForgetHistory();
   const char *p = m_pBuf;
   for (;;) {
+    // Indentation first: runs of plain spaces.
+    while (*p == ' ')
+      ++p;
     const char c = *p;
     if (c == '\n' || c == '\r') {
       m_nColumn += (int)(p - m_pBuf);
