@@ -451,8 +451,26 @@ void PrintRatios() {
   }
 }
 
-// For profiling: our parse or save of a file of nTitles, nCount times.
-int Loop(const char *pszWhat, int nTitles, int nCount) {
+// For profiling: our parse, save or Install with a file of nTitles, nCount
+// times.
+int Loop(const char *pszWhat, int nTitles, int nCount, const char *pszExample) {
+  if (strcmp(pszWhat, "install") == 0) {
+    char szScratch[] = "/tmp/shelver-bench.XXXXXX";
+    if (!mkdtemp(szScratch) || !pszExample)
+      return 1;
+    const CEnvironment env = MakeEnvironment(pszExample, szScratch);
+    setenv("WINEPREFIX", env.prefix.c_str(), 1);
+    WriteFile(env.dat, MakeRegistryDocument(nTitles));
+    CHelpRegistrar registrar;
+    registrar.SetMessageCallback(&CollectMessage, nullptr);
+    registrar.SetParserCallback(&SilentReport, nullptr);
+    double f = 0;
+    for (int i = 0; i < nCount; ++i)
+      f += OurInstall(registrar, nTitles + i);
+    printf("%.2f ms per Install\n", f * 1e3 / nCount);
+    fs::remove_all(szScratch);
+    return 0;
+  }
   const CDocuments docs = MakeDocuments(nTitles);
   CParser parser;
   if (!parser.ParseBuffer(docs.own.c_str()))
@@ -475,8 +493,8 @@ int Loop(const char *pszWhat, int nTitles, int nCount) {
 int main(int argc, char **argv) {
   if (argc == 4 && strcmp(argv[1], "--rss") == 0)
     return RssChild(argv[2], argv[3]);
-  if (argc == 5 && strcmp(argv[1], "--loop") == 0)
-    return Loop(argv[2], atoi(argv[3]), atoi(argv[4]));
+  if ((argc == 5 || argc == 6) && strcmp(argv[1], "--loop") == 0)
+    return Loop(argv[2], atoi(argv[3]), atoi(argv[4]), argc == 6 ? argv[5] : nullptr);
   const char *pszExample = nullptr;
   bool bQuick = false;
   for (int i = 1; i < argc; ++i) {

@@ -22,7 +22,10 @@ public:
   bool Parse(const std::string &text) override {
     return m_pParser->ParseBuffer(text.c_str()) != 0;
   }
-  void Clear() override { m_pParser.reset(new CParser); }
+  // The document is emptied and the parser kept, as the registrar keeps its
+  // two: its arena keeps its blocks for the next parse (pugixml's reset()
+  // hands its pages back to the C library's heap).
+  void Clear() override { m_pParser->Reset(); }
   bool Save(std::string &out) override {
     CMarkupOutput output;
     if (!m_pParser->WriteDocument(output))
