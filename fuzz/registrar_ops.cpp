@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -111,10 +112,17 @@ const char *const kKeys[] = {"{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A51}",
 const char *const kRefs[] = {"MSDNEX-DISC", "NEW-DISC", nullptr, ""};
 const int kColNums[] = {-1, 1, 3, 0, 2, 7, -2, 2147483647};
 
+void RemovePrefix() {
+  std::error_code ec;
+  std::filesystem::remove_all(g_Prefix, ec);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   MakePrefix();
+  // Each fork-mode job makes a prefix of its own; it goes when the job ends.
+  atexit(RemovePrefix);
   static CPlatform *pInner = CreateWinePrefixPlatform(g_Prefix.c_str());
   static CGuardPlatform guard(*pInner);
   SetPlatform(&guard);
