@@ -155,7 +155,11 @@ int CParser::ParseContent(CParserElement *pParent, int nDepth) {
 
 CParserElement *CParser::ParseStartTag(CParserElement *pParent, int &bIsEmpty) {
   bIsEmpty = 0;
-  if (!GetToken(m_Token, 0)) {
+  // The name right after the '<': the token it would read, and nothing moves.
+  if (AtPlainText()) {
+    ForgetHistory();
+    m_Token.SetKind(TOKEN_TEXT);
+  } else if (!GetToken(m_Token, 0)) {
     Report(PARSER_ERR_END_OF_BUFFER,
            "Unexpected end of buffer while searching for tag name.");
     return nullptr;
@@ -211,6 +215,29 @@ int CParser::ParseAttributes(CParserElement *pElement) {
     if (!ReadNameRun(pName, nName) ||
         !ArenaText(pAttribute->TextString(), pName, nName)) {
       // the reader has reported, or memory ran out
+    } else if (PlainDelimiters() && m_pBuf[0] == '=' &&
+               (m_pBuf[1] == '"' || MarkupCharIs(m_pBuf[1], MARKUP_CC_DIGIT))) {
+      // name=value with nothing between: the two tokens read in one step,
+      // as they would leave the position (a value's read then forgets the
+      // undo history).
+      if (m_pBuf[1] == '"') {
+        m_pBuf += 2;
+        m_nColumn += 2;
+        m_Token.SetKind(TOKEN_DOUBLE_QUOTE);
+        if (ReadQuotedValue(pAttribute->ValueString(), '"')) {
+          pAttribute->SetValueType(PARSER_VALUE_TEXT);
+          bOk = 1;
+        }
+      } else {
+        ++m_pBuf;
+        ++m_nColumn;
+        m_Token.SetKind(TOKEN_TEXT);
+        int nValue = 0;
+        if (ReadInteger(nValue)) {
+          pAttribute->SetValue(nValue);
+          bOk = 1;
+        }
+      }
     } else if (!GetToken(m_Token, 0)) {
       Report(PARSER_ERR_TOKEN, "Error while parsing attribute (element %s, name %s).",
              pElement->Text(), pAttribute->Text());
@@ -255,7 +282,10 @@ int CParser::ParseEndTag(CParserElement * /*pParent*/, CQuickString &name) {
     Report(PARSER_ERR_UNEXPECTED_TOKEN, "Missing end tag name.");
     return 0;
   }
-  if (!ReadName(name))
+  // The name is taken from the arena, which outlives it.
+  const char *pName = nullptr;
+  size_t nName = 0;
+  if (!ReadNameRun(pName, nName) || !ArenaText(name, pName, nName))
     return 0;
   if (!GetToken(m_Token, 0) || m_Token.Kind() != TOKEN_TAG_CLOSE) {
     Report(PARSER_ERR_TOKEN, "Missing end bracket while parsing end tag '%s'.",

@@ -13,6 +13,7 @@
 #include "foundation/QuickString.h"
 #include "foundation/StringHashTable.h"
 #include "markup/Arena.h"
+#include "markup/CharClass.h"
 #include "markup/Output.h"
 #include "markup/Tree.h"
 
@@ -226,6 +227,19 @@ private:
   void ForgetHistory() { m_nHistory = 0; }
   // Consumes one line end at the position (CR LF, lone CR or LF).
   void ConsumeLineEnd();
+  // The delimiters are the standard ones, for which the fast paths of the
+  // reader and the grammar give what the general ones would.
+  bool PlainDelimiters() const {
+    return m_cTagOpen == '<' && m_cTagClose == '>' && m_cSlash == '/' &&
+           m_cQuestion == '?' && m_cBang == '!' && m_cDash == '-' && m_cEnd == '\0' &&
+           m_cCR == '\r' && m_cLF == '\n';
+  }
+  // GetToken where it would answer TOKEN_TEXT without moving: a name
+  // character (not a dash) at the position.
+  bool AtPlainText() const {
+    return m_pBuf && MarkupCharIs(*m_pBuf, MARKUP_CC_NAME) && *m_pBuf != '-' &&
+           PlainDelimiters();
+  }
   // ReadName without the copy: the name is the nLength bytes at pName, in
   // the buffer.
   bool ReadNameRun(const char *&pName, size_t &nLength);

@@ -260,8 +260,7 @@ bool CParser::GetToken(CParserToken &token, int bReport) {
   // The tokens of well-formed markup, taken without the character-by-
   // character reads below, leaving the position and the undo history just
   // as those reads leave them; anything else goes the general way.
-  if (m_cTagOpen == '<' && m_cTagClose == '>' && m_cSlash == '/' && m_cQuestion == '?' &&
-      m_cBang == '!' && m_cEnd == '\0' && m_cCR == '\r' && m_cLF == '\n') {
+  if (PlainDelimiters()) {
     const char c = m_pBuf[0];
     const char c2 = c ? m_pBuf[1] : '\0';
     int nKind = TOKEN_NONE;
@@ -286,7 +285,7 @@ bool CParser::GetToken(CParserToken &token, int bReport) {
     } else if (c == '"') {
       nKind = TOKEN_DOUBLE_QUOTE;
       nRead = 1;
-    } else if (MarkupCharIs(c, MARKUP_CC_NAME) && c != m_cDash) {
+    } else if (MarkupCharIs(c, MARKUP_CC_NAME) && c != '-') {
       // Read and stepped back over: nothing moves.
       nKind = TOKEN_TEXT;
     }
