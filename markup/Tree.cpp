@@ -14,9 +14,11 @@ char s_szValueText[16];
 int NamesEqual(const char *pszOwn, const char *pszText, int bCaseSensitive) {
   if (!pszText || !*pszOwn)
     return 0;
-  if (bCaseSensitive)
-    return strcmp(pszOwn, pszText) == 0;
-  return QuickCompareNoCase(pszOwn, pszText) == 0;
+  // Names mostly match byte for byte (an end tag and its start tag): the
+  // plain comparison settles those at once.
+  if (strcmp(pszOwn, pszText) == 0)
+    return 1;
+  return !bCaseSensitive && QuickCompareNoCase(pszOwn, pszText) == 0;
 }
 
 } // namespace
