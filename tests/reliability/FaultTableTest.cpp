@@ -87,6 +87,9 @@ struct Operation {
   // The operation's last message when its .col file cannot be read.
   const char *pszNoCol;
   std::function<int(CHelpRegistrar &)> run;
+  // Reinitialize resets the registrar, callbacks included, before it
+  // discovers: it reports nothing and answers null on failure.
+  bool bSilent = false;
 };
 
 bool Has(const std::vector<std::string> &messages, const std::string &text) {
@@ -185,6 +188,8 @@ TEST_F(FaultTable, EveryFileCallOfEveryOperationFailsOnce) {
          char szKey[64] = "";
          return r.CheckCOL("Visual Tools", kToolsKey, 1, &nLevel, szKey, 63);
        }},
+      {"Reinitialize", nullptr,
+       [&](CHelpRegistrar &r) { return r.Reinitialize() != nullptr ? 1 : 0; }, true},
       {"CheckDocCompilation", nullptr,
        [&](CHelpRegistrar &r) { return r.CheckDocCompilation(kToolsKey, 1); }},
   };
@@ -231,6 +236,12 @@ TEST_F(FaultTable, EveryFileCallOfEveryOperationFailsOnce) {
       machine.Faults().DisarmAll();
       ++nInjected;
       ASSERT_EQ(machine.Faults().FaultsFired(), 1) << Transcript();
+      if (operation.bSilent) {
+        EXPECT_TRUE(messages.empty()) << Transcript();
+        EXPECT_EQ(nResult, 0);
+        ExpectOldOrNew(Snapshot(), clean);
+        continue;
+      }
       ASSERT_FALSE(messages.empty());
       const std::string last = messages.back();
       const bool bDat = file == "hhcolreg.dat";
