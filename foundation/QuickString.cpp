@@ -11,7 +11,7 @@ namespace {
 // What every empty string reads as; shared and never written.
 const char s_szEmptyText[] = "";
 
-const int32_t QUICKSTRING_GROW_BY = 10;
+const int32_t QUICKSTRING_GROW_BY = CQuickString::kGrowBy;
 const uint32_t QUICKSTRING_MAX_ALLOC = 0xFFFFFFFFu;
 
 inline bool IsWhiteSpace(unsigned char c) {
@@ -62,10 +62,6 @@ int QuickCompareNoCase(const char *a, const char *b) {
   }
 }
 
-CQuickString::CQuickString()
-    : m_pszData(nullptr), m_nAlloc(0), m_nLength(0), m_nGrowBy(QUICKSTRING_GROW_BY),
-      m_bBorrowed(0) {}
-
 CQuickString::CQuickString(const char *pszText) : CQuickString() { Assign(pszText); }
 
 CQuickString::CQuickString(const CQuickString &other) : CQuickString() {
@@ -81,8 +77,6 @@ CQuickString::CQuickString(CQuickString &&other) noexcept
   other.m_nLength = 0;
   other.m_nGrowBy = QUICKSTRING_GROW_BY;
 }
-
-CQuickString::~CQuickString() { FreeBuffer(); }
 
 CQuickString &CQuickString::operator=(const char *pszText) {
   Assign(pszText);
@@ -133,15 +127,6 @@ void CQuickString::Empty() {
   m_nAlloc = 0;
   m_nLength = 0;
   m_nGrowBy = QUICKSTRING_GROW_BY;
-}
-
-void CQuickString::Borrow(char *pBuffer, uint32_t nLength) {
-  FreeBuffer();
-  m_pszData = pBuffer;
-  m_nAlloc = pBuffer ? nLength + 1 : 0;
-  m_nLength = pBuffer ? nLength : 0;
-  m_nGrowBy = QUICKSTRING_GROW_BY;
-  m_bBorrowed = pBuffer ? 1 : 0;
 }
 
 int CQuickString::IsEmpty() const { return (!m_pszData || m_pszData[0] == 0) ? 1 : 0; }

@@ -10,11 +10,19 @@
 
 class CQuickString {
 public:
-  CQuickString();
+  // The one-character growth step (m_nGrowBy), set on construction and by
+  // Empty().
+  enum { kGrowBy = 10 };
+
+  // The constructor, destructor and Borrow are here so that the document
+  // tree, which makes and drops strings by the million, inlines them.
+  CQuickString()
+      : m_pszData(nullptr), m_nAlloc(0), m_nLength(0), m_nGrowBy(kGrowBy),
+        m_bBorrowed(0) {}
   CQuickString(const char *pszText);
   CQuickString(const CQuickString &other);
   CQuickString(CQuickString &&other) noexcept;
-  virtual ~CQuickString();
+  virtual ~CQuickString() { FreeBuffer(); }
 
   CQuickString &operator=(const char *pszText);
   CQuickString &operator=(const CQuickString &other);
@@ -52,7 +60,14 @@ public:
   // never freed by the string, and any change that needs a new buffer
   // leaves it for an owned one. Changes in place write into it, so it must
   // belong to this string alone.
-  void Borrow(char *pBuffer, uint32_t nLength);
+  void Borrow(char *pBuffer, uint32_t nLength) {
+    FreeBuffer();
+    m_pszData = pBuffer;
+    m_nAlloc = pBuffer ? nLength + 1 : 0;
+    m_nLength = pBuffer ? nLength : 0;
+    m_nGrowBy = kGrowBy;
+    m_bBorrowed = pBuffer ? 1 : 0;
+  }
 
 private:
   char *m_pszData;

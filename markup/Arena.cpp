@@ -85,7 +85,7 @@ bool CMarkupArena::Grow(size_t nNeed) {
   return true;
 }
 
-void *CMarkupArena::AllocateNode(size_t nSize) {
+void *CMarkupArena::AllocateNodeInNewBlock(size_t nSize) {
   // The offset from the block start decides the address's remainder, as
   // every block starts on a multiple of 16.
   for (int nTry = 0; nTry < 2; ++nTry) {
@@ -104,7 +104,7 @@ void *CMarkupArena::AllocateNode(size_t nSize) {
   return nullptr;
 }
 
-char *CMarkupArena::CopyText(const char *pText, size_t nLength) {
+char *CMarkupArena::CopyTextInNewBlock(const char *pText, size_t nLength) {
   if (nLength >= SIZE_MAX - 1)
     return nullptr;
   if (!m_pNext || (size_t)(m_pEnd - m_pNext) < nLength + 1) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 // Arrays of node lists: from the heap, 16-byte aligned (null when memory
 // runs out); freeing one from an arena leaves it be.
@@ -25,10 +26,28 @@ public:
 
   // Room for a node, at an address 8 past a multiple of 16; null when
   // memory runs out.
-  void *AllocateNode(size_t nSize);
+  // (Inline: a parse asks for one per node and per text.)
+  void *AllocateNode(size_t nSize) {
+    const size_t nPad = (kNodeOffset - reinterpret_cast<size_t>(m_pNext)) & 15u;
+    if (m_pNext && (size_t)(m_pEnd - m_pNext) >= nPad + nSize) {
+      char *p = m_pNext + nPad;
+      m_pNext = p + nSize;
+      return p;
+    }
+    return AllocateNodeInNewBlock(nSize);
+  }
   // A copy of nLength bytes followed by a 0 byte; null when memory runs
   // out.
-  char *CopyText(const char *pText, size_t nLength);
+  char *CopyText(const char *pText, size_t nLength) {
+    if (m_pNext && nLength < (size_t)(m_pEnd - m_pNext)) {
+      char *p = m_pNext;
+      memcpy(p, pText, nLength);
+      p[nLength] = '\0';
+      m_pNext += nLength + 1;
+      return p;
+    }
+    return CopyTextInNewBlock(pText, nLength);
+  }
   // Frees every block; nothing taken from the arena may be used after it.
   void Release();
   // Makes every block free for reuse without giving it back, so that the
@@ -56,6 +75,8 @@ private:
   // alignment: the next kept one when it is large enough, else a new one.
   bool Grow(size_t nNeed);
   void Enter(CBlock *pBlock);
+  void *AllocateNodeInNewBlock(size_t nSize);
+  char *CopyTextInNewBlock(const char *pText, size_t nLength);
   static void FreeBlocks(CBlock *pFirst);
 
   char *m_pNext;
