@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -507,6 +508,12 @@ int main(int argc, char **argv) {
   }
   if (!pszExample)
     Die("usage: shelver_bench --example DIR [--quick]");
+  // Freed memory stays in the C library's heap instead of going back to the
+  // system, so that no library pays for fresh pages on a repeated run (the
+  // peers free their documents; without this their figures depend on what
+  // ran before them).
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   char szScratch[] = "/tmp/shelver-bench.XXXXXX";
   if (!mkdtemp(szScratch))
     Die("cannot make a scratch folder");
