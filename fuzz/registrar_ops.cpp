@@ -93,9 +93,12 @@ void MakePrefix() {
   g_HelpDir = g_Prefix + "/drive_c/ProgramData/Microsoft/HTML Help";
 }
 
+size_t g_nMessages = 0;
+
 void OnMessage(const char *pszText, void *pUser) {
   // Every message must be a whole, readable text.
   *static_cast<size_t *>(pUser) += strlen(pszText);
+  ++g_nMessages;
 }
 void OnDiagnostic(int, const char *pszText, int, int, void *pUser) {
   *static_cast<size_t *>(pUser) += strlen(pszText);
@@ -151,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize) {
   const int bRebuild = (nFlags >> 6) & 1;
 
   size_t nTexts = 0;
+  g_nMessages = 0;
   CHelpRegistrar reg;
   reg.SetMessageCallback(OnMessage, &nTexts);
   reg.SetParserCallback(OnDiagnostic, &nTexts);
@@ -199,6 +203,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize) {
   }
   if (nResult != 0 && nResult != 1) {
     fprintf(stderr, "operation %u answered %d\n", nOp % 8, nResult);
+    abort();
+  }
+  // Every operation says what it did or why it failed.
+  if (nOp % 8 < 7 && g_nMessages == 0) {
+    fprintf(stderr, "operation %u answered %d without a message\n", nOp % 8, nResult);
     abort();
   }
   return 0;
