@@ -26,9 +26,10 @@ class InstallTextSafety : public RegistrarFixture {};
 
 TEST_F(InstallTextSafety, HostTextsKeepTheFilesShape) {
   const char *const texts[] = {
-      "Quote \"q\"",     "Apostrophe 'a'",      "Angle <b> and </Folder>",
-      "R&D &amp; &lt;",  "Feed\nOnly",          "High \xE9\xFC\x80\xFF",
-      "Tab\tand  space", "Both \" and ' kinds", " padded ",
+      "Quote \"q\"",        "Apostrophe 'a'",      "Angle <b> and </Folder>",
+      "R&D &amp; &lt;",     "Feed\nOnly",          "High \xE9\xFC\x80\xFF",
+      "Tab\tand  space",    "Both \" and ' kinds", " padded ",
+      "Return\r\nand feed",
   };
   for (const char *pszText : texts) {
     SCOPED_TRACE(pszText);
