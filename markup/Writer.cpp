@@ -41,6 +41,15 @@ int CParser::WriteFault() {
 }
 
 int CParser::WriteIndent(CMarkupOutput &file, int nLevel) {
+  // The usual indent of the usual depths in one piece.
+  static const char kSpaces[] = "                                                      "
+                                "                                                      ";
+  if (nLevel > 0 && strcmp(m_pszIndent, "   ") == 0 &&
+      (size_t)nLevel * 3 < sizeof kSpaces) {
+    if (!file.Write(kSpaces, (size_t)nLevel * 3))
+      return WriteFault();
+    return 1;
+  }
   const size_t nUnit = strlen(m_pszIndent);
   for (int i = 0; i < nLevel; ++i) {
     if (!file.Write(m_pszIndent, nUnit))
