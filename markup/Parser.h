@@ -227,6 +227,8 @@ private:
   void ForgetHistory() { m_nHistory = 0; }
   // Consumes one line end at the position (CR LF, lone CR or LF).
   void ConsumeLineEnd();
+  // The general part of GetToken, from a position past white space.
+  bool GetTokenByCharacters(CParserToken &token, int bReport);
   // The delimiters are the standard ones, for which the fast paths of the
   // reader and the grammar give what the general ones would.
   bool PlainDelimiters() const {

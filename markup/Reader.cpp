@@ -255,7 +255,10 @@ bool CParser::ReadQuotedValue(CQuickString &text, char cQuote) {
 }
 
 bool CParser::GetToken(CParserToken &token, int bReport) {
-  if (!SkipWhiteSpace())
+  // No white space to skip: what SkipWhiteSpace would do, without the call.
+  if (m_pBuf && *m_pBuf != '\0' && !MarkupCharIs(*m_pBuf, MARKUP_CC_SPACE))
+    ForgetHistory();
+  else if (!SkipWhiteSpace())
     return false;
   // The tokens of well-formed markup, taken without the character-by-
   // character reads below, leaving the position and the undo history just
@@ -299,6 +302,10 @@ bool CParser::GetToken(CParserToken &token, int bReport) {
       return true;
     }
   }
+  return GetTokenByCharacters(token, bReport);
+}
+
+bool CParser::GetTokenByCharacters(CParserToken &token, int bReport) {
   token.SetKind(TOKEN_NONE);
   const char c = GetChar(1, bReport);
   if (c == m_cTagOpen) {
