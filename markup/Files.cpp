@@ -42,6 +42,7 @@ int CParser::ParseBuffer(const char *pBuffer) {
   m_pBufStart = pBuffer;
   BeginParse();
   const int bOk = ParseContent(Root(), 0);
+  m_nParsedSize = m_pBuf ? (size_t)(m_pBuf - m_pBufStart) : 0;
   m_Arena.TrimUnused();
   EndParse();
   return bOk;
@@ -51,6 +52,7 @@ int CParser::Save(const char *pszPath) {
   if (!pszPath || !*pszPath)
     return 0;
   CMarkupOutput out;
+  out.Reserve(m_nParsedSize + m_nParsedSize / 16 + 4096);
   if (!WriteDocument(out))
     return 0;
   return Platform().ReplaceWholeFile(pszPath, out.Data(), out.Size()) ? 1 : 0;

@@ -44,6 +44,16 @@ int CMarkupOutput::Grow(size_t nNeed) {
   return 1;
 }
 
+void CMarkupOutput::Reserve(size_t nSize) {
+  if (m_bFailed || nSize <= m_nCapacity || nSize > kMaxCapacity)
+    return;
+  char *pData = static_cast<char *>(realloc(m_pData, nSize));
+  if (!pData)
+    return;
+  m_pData = pData;
+  m_nCapacity = nSize;
+}
+
 int CMarkupOutput::WriteGrowing(const char *pData, size_t nSize) {
   if (m_bFailed)
     return 0;

@@ -37,6 +37,11 @@ public:
     return PutGrowing(c);
   }
 
+  // Makes room for nSize bytes in all, so that writing that many does not
+  // grow the buffer step by step; a refusal changes nothing (the writes
+  // then grow it as usual).
+  void Reserve(size_t nSize);
+
   const char *Data() const { return m_pData; }
   size_t Size() const { return m_nSize; }
   int Failed() const { return m_bFailed; }

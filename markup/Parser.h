@@ -205,6 +205,10 @@ protected:
   // that it reads back; WriteDocument then refuses the whole document.
   int m_bWriteFault;
 
+  // Bytes the last parse read: a save of the same document writes about as
+  // many, so Save makes room for them at once.
+  size_t m_nParsedSize;
+
   // While a document is written, the entity name of each byte (null: the
   // byte stands for itself), so that encoding need not walk the table for
   // every character. Valid only while m_bEncodeCache is set; the table
