@@ -139,6 +139,10 @@ int CParser::WriteText(CMarkupOutput &file, CParserObject *pNode, int nLevel) {
     --pEnd;
   if (pBegin == pEnd)
     return 0;
+  // At the start of content the reader takes '=' for a token of its own,
+  // not for text: such a text has no form that reads back.
+  if (*pBegin == '=')
+    return WriteFault();
   // A piece is a run of non-white-space bytes with the one white-space byte
   // that ends it; lines are made of whole pieces.
   const size_t nWidth = m_nWrapWidth > 0 ? (size_t)m_nWrapWidth : 0;
