@@ -205,6 +205,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize) {
     fprintf(stderr, "operation %u answered %d\n", nOp % 8, nResult);
     abort();
   }
+  // A file the operation wrote must parse again.
+  const std::string dat(pRest, nDat);
+  const std::string col(pRest + nDat, nRest - nDat);
+  const struct {
+    const char *pszName;
+    const std::string &input;
+  } written[] = {{"/hhcolreg.dat", dat}, {"/MSDNEX.col", col}, {"/MSDNTOOLS.col", col}};
+  for (const auto &file : written) {
+    const std::string now = ReadHost(g_HelpDir + file.pszName);
+    if (now == file.input)
+      continue;
+    CParser check;
+    size_t nIgnored = 0;
+    check.SetReportCallback(OnDiagnostic, &nIgnored);
+    if (!check.ParseBuffer(now.c_str())) {
+      fprintf(stderr, "operation %u wrote %s that does not parse\n", nOp % 8,
+              file.pszName);
+      abort();
+    }
+  }
   // Every operation says what it did or why it failed.
   if (nOp % 8 < 7 && g_nMessages == 0) {
     fprintf(stderr, "operation %u answered %d without a message\n", nOp % 8, nResult);
