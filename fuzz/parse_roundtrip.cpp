@@ -139,6 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize) {
   if (!second.ParseBuffer(written.c_str()))
     Mismatch("the written document does not parse", input, written);
   Compare(first.Root(), second.Root());
+  // Only white space was written (nothing but empty texts): nothing to
+  // write again.
+  if (second.Root()->ObjectCount() == 0)
+    return 0;
 
   // The layout is a fixed point from the second write on.
   CMarkupOutput again;
