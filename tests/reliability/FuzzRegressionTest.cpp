@@ -60,3 +60,19 @@ TEST(FuzzRegression, ATextStartingWithEqualsIsRefusedOthersReadBack) {
     EXPECT_EQ(FirstText(second.Root()), c.pszText);
   }
 }
+
+TEST(FuzzRegression, ADocumentOfWhiteSpaceWritesNothingAndReadsBackEmpty) {
+  // "&#777;" reads as a text that holds nothing the writer writes.
+  CParser first;
+  first.SetReportCallback(&Quiet, nullptr);
+  first.ParseBuffer("&#777;");
+  ASSERT_EQ(first.Root()->ObjectCount(), 1);
+  EXPECT_EQ(first.Root()->Object(0)->Type(), PARSER_TEXT);
+  CMarkupOutput out;
+  EXPECT_EQ(first.WriteDocument(out), 1);
+  EXPECT_EQ(out.Size(), 0u);
+  CParser second;
+  second.SetReportCallback(&Quiet, nullptr);
+  second.ParseBuffer("");
+  EXPECT_EQ(second.Root()->ObjectCount(), 0);
+}
