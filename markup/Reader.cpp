@@ -12,8 +12,6 @@
 #include "markup/Parser.h"
 #include "markup/TextRun.h"
 
-#include <cstring>
-
 char CParser::GetChar(int nCount, int bReport) {
   if (!m_pBuf) {
     if (bReport)
@@ -241,10 +239,9 @@ bool CParser::ReadQuotedValue(CQuickString &text, char cQuote) {
   // A value that is one run up to its closing quote is taken whole; any
   // other goes the general way from the same position.
   if (m_pBuf && cQuote != '\r' && cQuote != '\n' && cQuote != '\0') {
-    // The run ends at the quote, a line end or the end of the buffer; the
-    // C library finds the first of them many bytes at a time.
-    const char szStops[] = {cQuote, '\r', '\n', '\0'};
-    const char *p = m_pBuf + strcspn(m_pBuf, szStops);
+    const char *p = m_pBuf;
+    while (*p != cQuote && !MarkupCharIs(*p, MARKUP_CC_LINE_STOP))
+      ++p;
     if (*p == cQuote) {
       const size_t nRun = (size_t)(p - m_pBuf);
       ForgetHistory();
