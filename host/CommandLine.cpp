@@ -10,15 +10,15 @@
 
 namespace {
 
-const COptionSpec kCollection = {"collection", OPTION_NUMBER, "N",
-                                 "collection number (default: the default collection)"};
-const COptionSpec kBackup = {
+const COptionDef kCollection = {"collection", OPTION_NUMBER, "N",
+                                "collection number (default: the default collection)"};
+const COptionDef kBackup = {
     "backup", OPTION_FLAG, nullptr,
     "copy the .col file and hhcolreg.dat to \"Copy of\" backups first"};
-const COptionSpec kRebuild = {"rebuild-index", OPTION_FLAG, nullptr,
-                              "delete the collection's .chw index first"};
+const COptionDef kRebuild = {"rebuild-index", OPTION_FLAG, nullptr,
+                             "delete the collection's .chw index first"};
 
-std::vector<CCommandSpec> BuildSpecs() {
+std::vector<CCommandDef> BuildCommandTable() {
   return {
       {"install",
        "register a title: its DocCompilation in hhcolreg.dat, its entry in the .col file",
@@ -92,17 +92,17 @@ std::vector<CCommandSpec> BuildSpecs() {
   };
 }
 
-const CCommandSpec *FindCommand(const std::string &name) {
-  for (const CCommandSpec &spec : CommandSpecs())
-    if (name == spec.pszName)
-      return &spec;
+const CCommandDef *FindCommand(const std::string &name) {
+  for (const CCommandDef &command : CommandTable())
+    if (name == command.pszName)
+      return &command;
   return nullptr;
 }
 
-const COptionSpec *FindOption(const CCommandSpec *pCommand, const std::string &name) {
+const COptionDef *FindOption(const CCommandDef *pCommand, const std::string &name) {
   if (!pCommand)
     return nullptr;
-  for (const COptionSpec &option : pCommand->options)
+  for (const COptionDef &option : pCommand->options)
     if (name == option.pszName)
       return &option;
   return nullptr;
@@ -163,9 +163,9 @@ bool CheckCombinations(const CCommandLine &line, std::string &error) {
 
 } // namespace
 
-const std::vector<CCommandSpec> &CommandSpecs() {
-  static const std::vector<CCommandSpec> specs = BuildSpecs();
-  return specs;
+const std::vector<CCommandDef> &CommandTable() {
+  static const std::vector<CCommandDef> table = BuildCommandTable();
+  return table;
 }
 
 const char *CCommandLine::Text(const char *pszName) const {
@@ -244,7 +244,7 @@ bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
     }
     const std::string where =
         line.pCommand ? std::string(line.pCommand->pszName) + ": " : "";
-    const COptionSpec *pOption = FindOption(line.pCommand, name);
+    const COptionDef *pOption = FindOption(line.pCommand, name);
     if (!pOption) {
       if (name == "help" || name == "version") {
         if (bInlineValue) {
@@ -326,7 +326,7 @@ bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
   return CheckCombinations(line, error);
 }
 
-std::string CommandHelp(const CCommandSpec *pCommand) {
+std::string CommandHelp(const CCommandDef *pCommand) {
   std::string text;
   if (!pCommand) {
     text = "usage: shelver [--quiet] [--json]";
@@ -335,10 +335,10 @@ std::string CommandHelp(const CCommandSpec *pCommand) {
     text += " COMMAND [ARGS]\n\n"
             "Registers compiled HTML Help titles with HTML Help collections.\n\n"
             "Commands:\n";
-    for (const CCommandSpec &spec : CommandSpecs()) {
-      std::string name = spec.pszName;
+    for (const CCommandDef &command : CommandTable()) {
+      std::string name = command.pszName;
       text += "  " + name + std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') +
-              spec.pszSummary + "\n";
+              command.pszSummary + "\n";
     }
     text += "\nOptions for every command:\n"
             "  --quiet           print only the final line of a failure\n"
@@ -357,7 +357,7 @@ std::string CommandHelp(const CCommandSpec *pCommand) {
   text += std::string("\n\n") + pCommand->pszSummary + "\n";
   if (!pCommand->options.empty()) {
     text += "\nOptions:\n";
-    for (const COptionSpec &option : pCommand->options) {
+    for (const COptionDef &option : pCommand->options) {
       std::string form = std::string("--") + option.pszName;
       if (option.pszValueName)
         form += std::string(" ") + option.pszValueName;

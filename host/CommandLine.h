@@ -16,23 +16,23 @@ enum EOptionKind {
   OPTION_NUMBER, // a 32-bit signed decimal number
 };
 
-struct COptionSpec {
+struct COptionDef {
   const char *pszName; // without the leading "--"
   EOptionKind kind;
   const char *pszValueName; // for the help text
   const char *pszHelp;
 };
 
-struct CCommandSpec {
+struct CCommandDef {
   const char *pszName;    // "install", "location install", ...
   const char *pszSummary; // one line
   const char *pszUsage;   // arguments after the name
-  std::vector<COptionSpec> options;
+  std::vector<COptionDef> options;
   int nPositionals; // exact number of file arguments
 };
 
 struct CCommandLine {
-  const CCommandSpec *pCommand = nullptr;
+  const CCommandDef *pCommand = nullptr;
   std::map<std::string, std::string> values; // option name -> value
   std::map<std::string, bool> flags;
   std::vector<std::string> positionals;
@@ -51,7 +51,7 @@ struct CCommandLine {
 };
 
 // Every subcommand, in the order the help lists them.
-const std::vector<CCommandSpec> &CommandSpecs();
+const std::vector<CCommandDef> &CommandTable();
 
 // Parses argv[1..]. False on a usage error, with a one-line reason.
 bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
@@ -60,4 +60,4 @@ bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
 // A 32-bit signed decimal number, the whole text; false otherwise.
 bool ParseNumber(const std::string &text, int &nValue);
 
-std::string CommandHelp(const CCommandSpec *pCommand);
+std::string CommandHelp(const CCommandDef *pCommand);
