@@ -48,7 +48,10 @@ enum {
   PARSER_ERR_BAD_ENTITY = 108,
   PARSER_ERR_BAD_INTEGER = 109,
   PARSER_ERR_MISSING_BRACKET = 110,
-  PARSER_WARN_UNEXPECTED_END_TAG = 201
+  PARSER_WARN_UNEXPECTED_END_TAG = 201,
+  // A plain message of the writer: a node with no form that reads back
+  // unchanged, so the document is not written. It carries no position.
+  PARSER_MSG_WRITE_REFUSED = 301
 };
 
 // Deepest element nesting a parse accepts; deeper input ends the parse
@@ -257,6 +260,7 @@ private:
   bool ArenaText(CQuickString &text, const char *p, size_t nLength);
   int BuildEncodeCache();
   int WriteFault();
+  int WriteRefused(const char *pszFormat, const char *pszFirst, const char *pszSecond);
   int ParseEntity(CQuickString &text);
   CParserObject *ParseDelimited(CParserElement *pParent, int nType, const char *pszClose,
                                 const char *pszEndMessage, int bEmptyAtEnd);

@@ -244,6 +244,15 @@ void CParserElement::DeleteAll() {
 
 CParserElement *CParserElement::FindElement(const char *pszPath,
                                             int bCaseSensitive) const {
+  if (!pszPath || !*pszPath)
+    return nullptr;
+  // One name, the usual case in loops over entries: no path fields to copy.
+  if (!std::strchr(pszPath, '\\')) {
+    for (CParserObject *pChild : m_Objects)
+      if (pChild->Type() == PARSER_ELEMENT && pChild->IsText(pszPath, bCaseSensitive))
+        return static_cast<CParserElement *>(pChild);
+    return nullptr;
+  }
   const CQuickString path(pszPath);
   CQuickString segment = path.GetField(0, '\\');
   if (segment.IsEmpty())

@@ -40,6 +40,19 @@ int CParser::WriteFault() {
   return 0;
 }
 
+// As WriteFault, for a node that cannot be written faithfully: says which
+// and why, so that a failed save has a reason. The reader's position would
+// mean nothing here, so the message carries none.
+int CParser::WriteRefused(const char *pszFormat, const char *pszFirst,
+                          const char *pszSecond) {
+  const int nLine = m_nLine, nColumn = m_nColumn;
+  m_nLine = m_nColumn = 0;
+  Report(PARSER_MSG_WRITE_REFUSED, pszFormat, pszFirst, pszSecond);
+  m_nLine = nLine;
+  m_nColumn = nColumn;
+  return WriteFault();
+}
+
 int CParser::WriteIndent(CMarkupOutput &file, int nLevel) {
   // The usual indent of the usual depths in one piece.
   static const char kSpaces[] = "                                                      "
@@ -77,10 +90,16 @@ int CParser::WriteAttributes(CMarkupOutput &file, CParserElement *pElement) {
       // The reader takes every CR, alone or before LF, as one LF: a value
       // holding one would read back as another text.
       if (memchr(pszValue, '\r', nLength))
-        return WriteFault();
+        return WriteRefused(
+            "Cannot write attribute '%s' of element '%s': its value holds a "
+            "carriage return.",
+            name.GetText(), pElement->Text());
       if (memchr(pszValue, '"', nLength)) {
         if (memchr(pszValue, '\'', nLength))
-          return WriteFault();
+          return WriteRefused(
+              "Cannot write attribute '%s' of element '%s': its value holds "
+              "both quote characters.",
+              name.GetText(), pElement->Text());
         cQuote = '\'';
       }
       bOk = file.Put(cQuote) && file.Write(pszValue, nLength) && file.Put(cQuote);
@@ -142,7 +161,8 @@ int CParser::WriteText(CMarkupOutput &file, CParserObject *pNode, int nLevel) {
   // At the start of content the reader takes '=' for a token of its own,
   // not for text: such a text has no form that reads back.
   if (*pBegin == '=')
-    return WriteFault();
+    return WriteRefused("Cannot write a text that begins with '=': %.40s%s", pBegin,
+                        pEnd - pBegin > 40 ? "..." : "");
   // A piece is a run of non-white-space bytes with the one white-space byte
   // that ends it; lines are made of whole pieces.
   const size_t nWidth = m_nWrapWidth > 0 ? (size_t)m_nWrapWidth : 0;

@@ -5,6 +5,7 @@
 // entry), or refreshes the title entry the search found. TidyFolderChain
 // then gives the older folders on the way up their TitleString and
 // FolderOrder as first and second children. Nothing here saves the file.
+#include "registrar/DatLeaves.h"
 #include "registrar/PathLevels.h"
 #include "registrar/RUVURari.h"
 
@@ -12,51 +13,11 @@
 
 namespace {
 
-// A null text would be undefined in a "%s" field.
-const char *Shown(const char *psz) { return psz ? psz : "(null)"; }
-
 // "=" and the key, held whole: a key of any length is written as given.
 CQuickString TitleText(const char *pszKey) {
   CQuickString text("=");
   text += pszKey;
   return text;
-}
-
-// Gives pElement's first child named pszName a text value, adding the
-// child or its value attribute when missing.
-bool SetChildText(CParserElement *pElement, const char *pszName, const char *pszText) {
-  CParserElement *pChild = pElement->FindElement(pszName, 0);
-  if (!pChild && !(pChild = pElement->AddElement(pszName)))
-    return false;
-  if (CParserAttribute *pValue = pChild->FindAttribute("value", 0)) {
-    pValue->SetValue(pszText);
-    return true;
-  }
-  return pChild->AddAttribute("value", pszText) != nullptr;
-}
-
-// The same with an integer value.
-bool SetChildInt(CParserElement *pElement, const char *pszName, int nValue) {
-  CParserElement *pChild = pElement->FindElement(pszName, 0);
-  if (!pChild && !(pChild = pElement->AddElement(pszName)))
-    return false;
-  if (CParserAttribute *pValue = pChild->FindAttribute("value", 0)) {
-    pValue->SetValue(nValue);
-    return true;
-  }
-  return pChild->AddAttribute("value", nValue) != nullptr;
-}
-
-// Appends a child named pszName holding a text value.
-bool AddTextChild(CParserElement *pElement, const char *pszName, const char *pszText) {
-  CParserElement *pChild = pElement->AddElement(pszName);
-  return pChild && pChild->AddAttribute("value", pszText);
-}
-
-// Appends a child named pszName holding an integer value.
-bool AddIntChild(CParserElement *pElement, const char *pszName, int nValue) {
-  CParserElement *pChild = pElement->AddElement(pszName);
-  return pChild && pChild->AddAttribute("value", nValue);
 }
 
 // Inserts a child named pszName holding an integer value at nIndex.
@@ -125,7 +86,7 @@ int CHelpRegistrar::AddColEntry(CParserElement *pStart, CColEntry *pRequest,
     // The search found the title entry itself: refresh it in place.
     ReportMessage("Adding the help contents entry to \"%s\"",
                   Shown(pRequest->pszContents));
-    if (!SetChildText(pStart, "TitleString", titleText.GetText()))
+    if (!SetTextLeaf(pStart, "TitleString", titleText.GetText()))
       return 0;
     int nOrder = NextOrder(*this, pStart->ParentElement());
     if (CParserElement *pOrder = pStart->FindElement("FolderOrder", 0)) {
@@ -135,7 +96,7 @@ int CHelpRegistrar::AddColEntry(CParserElement *pStart, CColEntry *pRequest,
     } else if (!InsertIntChild(pStart, 1, "FolderOrder", nOrder)) {
       return 0;
     }
-    return SetChildInt(pStart, "LangId", pRequest->nLanguageId) ? 1 : 0;
+    return SetIntLeaf(pStart, "LangId", pRequest->nLanguageId) ? 1 : 0;
   }
 
   // A file nested deeper than the reader accepts could never be read
@@ -147,10 +108,10 @@ int CHelpRegistrar::AddColEntry(CParserElement *pStart, CColEntry *pRequest,
   while (!level.IsEmpty()) {
     ReportMessage("Adding Folder \"%s\"", level.Title());
     CParserElement *pFolder = pStart->AddElement("Folder");
-    if (!pFolder || !AddTextChild(pFolder, "TitleString", level.Title()))
+    if (!pFolder || !AddTextLeaf(pFolder, "TitleString", level.Title()))
       return 0;
     // The new folder has no FolderOrder yet, so it does not count itself.
-    if (!AddIntChild(pFolder, "FolderOrder", GetMaxFolderOrder(pStart) + 1))
+    if (!AddIntLeaf(pFolder, "FolderOrder", GetMaxFolderOrder(pStart) + 1))
       return 0;
     pStart = pFolder;
     level.Next();
@@ -158,11 +119,11 @@ int CHelpRegistrar::AddColEntry(CParserElement *pStart, CColEntry *pRequest,
 
   ReportMessage("Adding the help contents entry to \"%s\"", Shown(pRequest->pszContents));
   CParserElement *pEntry = pStart->AddElement("Folder");
-  if (!pEntry || !AddTextChild(pEntry, "TitleString", titleText.GetText()))
+  if (!pEntry || !AddTextLeaf(pEntry, "TitleString", titleText.GetText()))
     return 0;
-  if (!AddIntChild(pEntry, "FolderOrder", GetMaxFolderOrder(pStart) + 1))
+  if (!AddIntLeaf(pEntry, "FolderOrder", GetMaxFolderOrder(pStart) + 1))
     return 0;
-  return AddIntChild(pEntry, "LangId", pRequest->nLanguageId) ? 1 : 0;
+  return AddIntLeaf(pEntry, "LangId", pRequest->nLanguageId) ? 1 : 0;
 }
 
 int CHelpRegistrar::TidyFolderChain(CParserElement *pStart) {
@@ -204,7 +165,7 @@ int CHelpRegistrar::UpdateColEntry(CParserElement *pElement, CColEntry *pRequest
     return 0;
   }
   ReportMessage("Adding the help contents entry to \"%s\"", Shown(pRequest->pszContents));
-  if (!SetChildText(pEntry, "TitleString", TitleText(pRequest->pszUniqueKey).GetText()))
+  if (!SetTextLeaf(pEntry, "TitleString", TitleText(pRequest->pszUniqueKey).GetText()))
     return 0;
-  return SetChildInt(pEntry, "LangId", pRequest->nLanguageId) ? 1 : 0;
+  return SetIntLeaf(pEntry, "LangId", pRequest->nLanguageId) ? 1 : 0;
 }

@@ -5,13 +5,6 @@
 // deletion leaves without sub-folders, and writes the file back.
 #include "registrar/RUVURari.h"
 
-namespace {
-
-// A null text would be undefined in a "%s" field.
-const char *Shown(const char *psz) { return psz ? psz : "(null)"; }
-
-} // namespace
-
 int CHelpRegistrar::DeleteColEntry(CParserElement *pEntry) {
   CParserElement *pNode = pEntry;
   while (pNode) {

@@ -6,13 +6,6 @@
 #include "registrar/OperationLock.h"
 #include "registrar/RUVURari.h"
 
-namespace {
-
-// A null text would be undefined in a "%s" field.
-const char *Shown(const char *psz) { return psz ? psz : "(null)"; }
-
-} // namespace
-
 int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
                             const char *pszChiFile, const char *pszUniqueKey,
                             const char *pszLocationRef, int nVersion, int nColNum,

@@ -70,7 +70,7 @@ void CHelpRegistrar::ReportText(const char *pszText) {
 void CHelpRegistrar::OnMessage(const char *, void *) {}
 
 // "<None>" stands for an absent string.
-static const char *Shown(const char *psz) { return (psz && *psz) ? psz : "<None>"; }
+static const char *ShownOrNone(const char *psz) { return (psz && *psz) ? psz : "<None>"; }
 
 void CHelpRegistrar::DumpOptions(const char *pszLabel, const char *pszContents,
                                  const char *pszChmFile, const char *pszChiFile,
@@ -78,14 +78,14 @@ void CHelpRegistrar::DumpOptions(const char *pszLabel, const char *pszContents,
                                  int nVersion, int nColNum, int bBackup,
                                  int bRebuildIndex) {
   ReportMessage("Current Options:");
-  ReportMessage("Operation\t\t: %s", Shown(pszLabel));
+  ReportMessage("Operation\t\t: %s", ShownOrNone(pszLabel));
   ReportMessage("Backup MSDN files?\t: %s", bBackup ? "Yes" : "No");
   ReportMessage("Rebuild MSDN index?\t: %s", bRebuildIndex ? "Yes" : "No");
-  ReportMessage("CHI file\t\t: %s", Shown(pszChiFile));
-  ReportMessage("CHM file\t\t: %s", Shown(pszChmFile));
-  ReportMessage("Location Ref\t\t: %s", Shown(pszLocationRef));
-  ReportMessage("Contents\t\t: %s", Shown(pszContents));
-  ReportMessage("Unique ID\t\t: %s", Shown(pszUniqueKey));
+  ReportMessage("CHI file\t\t: %s", ShownOrNone(pszChiFile));
+  ReportMessage("CHM file\t\t: %s", ShownOrNone(pszChmFile));
+  ReportMessage("Location Ref\t\t: %s", ShownOrNone(pszLocationRef));
+  ReportMessage("Contents\t\t: %s", ShownOrNone(pszContents));
+  ReportMessage("Unique ID\t\t: %s", ShownOrNone(pszUniqueKey));
   ReportMessage("Version ID\t\t: %d", nVersion);
   ReportMessage("Collection\t\t: %d", nColNum);
   ReportMessage("%s", "");

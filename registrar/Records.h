@@ -54,4 +54,9 @@ public:
 };
 
 // The null-or-empty rule shared by all three records.
-inline const char *AbsentIfEmpty(const char *psz) { return (psz && *psz) ? psz : nullptr; }
+inline const char *AbsentIfEmpty(const char *psz) {
+  return (psz && *psz) ? psz : nullptr;
+}
+
+// A text for a "%s" field: a null one shows as the C runtime prints it.
+inline const char *Shown(const char *psz) { return psz ? psz : "(null)"; }

@@ -115,15 +115,46 @@ TEST_F(FilesFixture, AFailedReplaceLeavesTheOldFileAndAnswersFalse) {
   EXPECT_EQ("<XML/>\r\n", machine.files[kPath]);
 }
 
-TEST_F(FilesFixture, BothQuoteKindsInAValueMakeTheSaveFailUntouched) {
-  machine.files[kPath] = "old bytes";
-  CParserElement *pXml = parser.Root()->AddElement("XML");
-  pXml->AddElement("a");
-  pXml->AddElement("b")->AddAttribute("value", "it's \"x\"");
-  pXml->AddElement("c");
-  EXPECT_EQ(0, parser.Save(kPath));
-  EXPECT_EQ(0, machine.nReplaceCalls);
-  EXPECT_EQ("old bytes", machine.files[kPath]);
+// A node with no form that reads back unchanged: the save fails, the file
+// stays, and the reason reaches the callback without a position.
+TEST_F(FilesFixture, AnUnwritableNodeFailsTheSaveWithItsReason) {
+  struct Case {
+    const char *pszValue; // of attribute "value" on element "b"; null: a text node
+    const char *pszText;
+    const char *pszReason;
+  };
+  const Case cases[] = {
+      {"it's \"x\"", nullptr,
+       "Cannot write attribute 'value' of element 'b': its value holds both quote "
+       "characters."},
+      {"one\rtwo", nullptr,
+       "Cannot write attribute 'value' of element 'b': its value holds a carriage "
+       "return."},
+      {nullptr, "=x", "Cannot write a text that begins with '=': =x"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pszReason);
+    parser.Reset();
+    log.items.clear();
+    machine.files[kPath] = "old bytes";
+    machine.nReplaceCalls = 0;
+    CParserElement *pXml = parser.Root()->AddElement("XML");
+    pXml->AddElement("a");
+    CParserElement *pB = pXml->AddElement("b");
+    if (c.pszValue)
+      pB->AddAttribute("value", c.pszValue);
+    else
+      pB->AddObject(new CParserObject(nullptr, PARSER_TEXT, c.pszText));
+    pXml->AddElement("c");
+    EXPECT_EQ(0, parser.Save(kPath));
+    EXPECT_EQ(0, machine.nReplaceCalls);
+    EXPECT_EQ("old bytes", machine.files[kPath]);
+    ASSERT_EQ(1u, log.items.size());
+    EXPECT_EQ(PARSER_MSG_WRITE_REFUSED, log.items[0].nCode);
+    EXPECT_EQ(c.pszReason, log.items[0].text);
+    EXPECT_EQ(0, log.items[0].nLine);
+    EXPECT_EQ(0, log.items[0].nColumn);
+  }
 }
 
 TEST_F(FilesFixture, AnEmptyDocumentIsNotSaved) {
