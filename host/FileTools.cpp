@@ -6,6 +6,7 @@
 #include "host/Loader.h"
 
 #include "markup/Parser.h"
+#include "platform/Platform.h"
 
 #include <cstdio>
 #include <cstring>
@@ -112,8 +113,9 @@ int RunFmt(const CCommandLine &line, CReport &report) {
       report.Failure(file + ": holds no document; left as it is");
       return report.Finish("fmt", false);
     }
-    // Save replaces the file in one step: it holds the old bytes or the new.
-    if (!parsed.Parser().Save(parsed.Path().c_str())) {
+    // The bytes are already written out; the file is replaced with them in
+    // one step, as Save does: it holds the old bytes or the new.
+    if (!Platform().ReplaceWholeFile(parsed.Path().c_str(), out.Data(), out.Size())) {
       report.Failure("cannot write " + file);
       return report.Finish("fmt", false);
     }

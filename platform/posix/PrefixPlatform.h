@@ -14,6 +14,11 @@
 // The prefix's wineserver must not be running while shelver writes the
 // registry, exactly as Wine requires for any hand edit of those files: a
 // running server keeps its own copy and writes it back when it stops.
+//
+// The operation lock here is a lock file under the prefix; the Windows
+// library under Wine takes a named mutex in the prefix's wineserver. The
+// two do not see each other, so a native run and a Windows set-up must not
+// work on one prefix at the same time.
 #pragma once
 
 #include "platform/Platform.h"

@@ -417,7 +417,6 @@ long CRegFile::DeleteValue(const std::string &path, const std::string &name) {
 }
 
 long CRegFile::DeleteKey(const std::string &path) {
-  std::vector<std::string> parts = Components(path);
   int nNode = FindKey(path);
   if (nNode < 0)
     return PLATFORM_ERROR_FILE_NOT_FOUND;
