@@ -552,23 +552,24 @@ uint32_t CWinePrefixPlatform::MapPath(const char *pszPath, std::string &host) co
   if (IsSep(p[0]) && IsSep(p[1]) && (p[2] == '?' || p[2] == '.') && IsSep(p[3]))
     p += 4;
   char cDrive = 0;
+  // The current directory costs a walk of the drives: found only for the
+  // paths that start from it.
   std::string cwdRest;
   char cCwdDrive = 0;
-  bool bHaveCwd = CurrentDirectory(cCwdDrive, cwdRest);
   std::string base; // components to start from, '\\' or '/' separated
   if (((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z') && p[1] == ':') {
     cDrive = (char)(p[0] | 0x20);
     p += 2;
-    if (!IsSep(*p) && bHaveCwd && cCwdDrive == cDrive)
+    if (!IsSep(*p) && CurrentDirectory(cCwdDrive, cwdRest) && cCwdDrive == cDrive)
       base = cwdRest;
   } else if (IsSep(p[0]) && IsSep(p[1])) {
     return ERROR_BAD_NETPATH; // no network shares in a prefix
   } else if (IsSep(p[0])) {
-    if (!bHaveCwd)
+    if (!CurrentDirectory(cCwdDrive, cwdRest))
       return PLATFORM_ERROR_PATH_NOT_FOUND;
     cDrive = cCwdDrive;
   } else {
-    if (!bHaveCwd)
+    if (!CurrentDirectory(cCwdDrive, cwdRest))
       return PLATFORM_ERROR_PATH_NOT_FOUND;
     cDrive = cCwdDrive;
     base = cwdRest;
