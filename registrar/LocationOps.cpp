@@ -89,18 +89,9 @@ int CHelpRegistrar::RemoveLocation(const char *pszLocationRef) {
     return 0;
   }
 
-  CLocation location(0, pszLocationRef, nullptr, nullptr, nullptr);
-  CParserElement *pEntry = FindLocation(pRoot, &location);
-  if (!pEntry)
+  // Found, not in use, taken from its parent: the entry routine's steps.
+  if (!DeleteLocation(pRoot, pszLocationRef))
     return 0;
-  if (IsLocationRefInUse(pRoot, pszLocationRef)) {
-    ReportMessage("LocationRef still in use - will not remove");
-    return 0;
-  }
-  CParserElement *pParent = pEntry->ParentElement();
-  if (!pParent)
-    return 0;
-  pParent->DeleteObject(pEntry);
   ReportMessage("Location removed");
 
   if (!m_DatParser.Save(GetColRegFilePath())) {
