@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 int CParser::EndsParent(const char * /*pszParentName*/, const char * /*pszTagName*/,
                         int /*bIsEndTag*/) {
@@ -25,132 +26,201 @@ void CParser::AddChild(CParserElement *pParent, CParserObject *pNode) {
 }
 
 int CParser::ParseContent(CParserElement *pParent, int nDepth) {
-  CParserPosition restart;
-  SavePosition(restart);
-  int bOk = 1;
-  int bClosed = 0;
-  for (bool bLeave = false; !bLeave;) {
-    bClosed = 0;
-    CParserObject *pNode = nullptr;
-    if (!GetToken(m_Token, 0))
-      break;
-    switch (m_Token.Kind()) {
-    case TOKEN_START_TAG: {
-      int bIsEmpty = 0;
-      CParserElement *pElement = ParseStartTag(pParent, bIsEmpty);
-      if (!pElement) {
-        bOk = 0;
-        bLeave = true;
-        break;
-      }
-      if (DropElement(pElement, bIsEmpty)) {
-        delete pElement;
-        break;
-      }
-      if (nDepth > 0 && EndsParent(pParent->Text(), pElement->Text(), 0)) {
-        RestorePosition(restart);
-        delete pElement;
-        bClosed = 1;
-        bLeave = true;
-        break;
-      }
-      if (!bIsEmpty) {
-        // Each level of nesting is one level of recursion: hostile input
-        // must not be able to exhaust the stack.
-        if (nDepth >= PARSER_MAX_DEPTH) {
-          Report(PARSER_ERR_UNEXPECTED_TOKEN, "Element nesting too deep.");
-          delete pElement;
-          bOk = 0;
-          bLeave = true;
-          break;
-        }
-        if (!ParseContent(pElement, nDepth + 1)) {
-          delete pElement;
-          bOk = 0;
-          bLeave = true;
-          break;
-        }
-      }
-      pNode = pElement;
-      break;
-    }
-    case TOKEN_END_TAG: {
-      CQuickString name;
-      if (!ParseEndTag(pParent, name)) {
-        bOk = 0;
-        bLeave = true;
-        break;
-      }
-      if (IgnoreEndTag(name.GetText()))
-        break;
-      if (nDepth == 0) {
-        Report(PARSER_WARN_UNEXPECTED_END_TAG, "Unexpected end tag '%s'.",
-               name.GetText());
-        break;
-      }
-      if (pParent->IsText(name.GetText(), 0)) {
-        bClosed = 1;
-        bLeave = true;
-        break;
-      }
-      if (EndsParent(pParent->Text(), name.GetText(), 1)) {
-        RestorePosition(restart);
-        bClosed = 1;
-        bLeave = true;
-        break;
-      }
-      Report(PARSER_ERR_MISSING_END_TAG,
-             "Expecting end tag '%s'. Found end tag '%s' instead.", pParent->Text(),
-             name.GetText());
-      if (m_bStopOnMismatch) {
-        bOk = 0;
-        bLeave = true;
-      }
-      break;
-    }
-    case TOKEN_PI:
-    case TOKEN_MARKUP:
-    case TOKEN_COMMENT:
-      if (m_Token.Kind() == TOKEN_PI)
-        pNode = ParseProcessingInstruction(pParent);
-      else if (m_Token.Kind() == TOKEN_MARKUP)
-        pNode = ParseMarkup(pParent);
-      else
-        pNode = ParseComment(pParent);
-      if (!pNode) {
-        bOk = 0;
-        bLeave = true;
-      }
-      break;
-    case TOKEN_DOUBLE_QUOTE:
-    case TOKEN_SINGLE_QUOTE:
-    case TOKEN_TEXT:
-      if (m_Token.Kind() != TOKEN_TEXT)
-        UngetChars(1);
-      pNode = ParseText(pParent);
-      if (!pNode) {
-        bOk = 0;
-        bLeave = true;
-      }
-      break;
-    default:
-      Report(PARSER_ERR_UNEXPECTED_TOKEN, "Unexpected token.");
-      bOk = 0;
-      bLeave = true;
-      break;
-    }
-    AddChild(pParent, pNode);
-    if (!bLeave)
-      SavePosition(restart);
+  // A parser whose steps are all this class's own takes the plain loop,
+  // which reads the common constructs in place and gives every other one to
+  // the same steps as below.
+  if (m_pBuf && PlainDelimiters() && OwnGrammar())
+    return ParsePlainContent(pParent, nDepth);
+  CContentLoop loop;
+  SavePosition(loop.restart);
+  while (ContentStep(pParent, nDepth, loop) && !loop.bLeave) {
   }
-  if (!bOk)
+  return ContentEnd(pParent, nDepth, loop);
+}
+
+bool CParser::OwnGrammar() const { return typeid(*this) == typeid(CParser); }
+
+int CParser::ParseChildContent(CParserElement *pElement, int nDepth, bool bPlain) {
+  // Each level of nesting is one level of recursion: hostile input must not
+  // be able to exhaust the stack.
+  if (nDepth >= PARSER_MAX_DEPTH) {
+    Report(PARSER_ERR_UNEXPECTED_TOKEN, "Element nesting too deep.");
     return 0;
-  if (nDepth == 0 || bClosed)
+  }
+  return bPlain ? ParsePlainContent(pElement, nDepth + 1)
+                : ParseContent(pElement, nDepth + 1);
+}
+
+bool CParser::ContentStep(CParserElement *pParent, int nDepth, CContentLoop &loop) {
+  loop.bClosed = 0;
+  CParserObject *pNode = nullptr;
+  if (!GetToken(m_Token, 0))
+    return false;
+  switch (m_Token.Kind()) {
+  case TOKEN_START_TAG: {
+    int bIsEmpty = 0;
+    CParserElement *pElement = ParseStartTag(pParent, bIsEmpty);
+    if (!pElement) {
+      loop.bOk = 0;
+      loop.bLeave = true;
+      break;
+    }
+    if (DropElement(pElement, bIsEmpty)) {
+      delete pElement;
+      break;
+    }
+    if (nDepth > 0 && EndsParent(pParent->Text(), pElement->Text(), 0)) {
+      RestorePosition(loop.restart);
+      delete pElement;
+      loop.bClosed = 1;
+      loop.bLeave = true;
+      break;
+    }
+    if (!bIsEmpty && !ParseChildContent(pElement, nDepth, false)) {
+      delete pElement;
+      loop.bOk = 0;
+      loop.bLeave = true;
+      break;
+    }
+    pNode = pElement;
+    break;
+  }
+  case TOKEN_END_TAG: {
+    CQuickString name;
+    if (!ParseEndTag(pParent, name)) {
+      loop.bOk = 0;
+      loop.bLeave = true;
+      break;
+    }
+    if (IgnoreEndTag(name.GetText()))
+      break;
+    if (nDepth == 0) {
+      Report(PARSER_WARN_UNEXPECTED_END_TAG, "Unexpected end tag '%s'.", name.GetText());
+      break;
+    }
+    if (pParent->IsText(name.GetText(), 0)) {
+      loop.bClosed = 1;
+      loop.bLeave = true;
+      break;
+    }
+    if (EndsParent(pParent->Text(), name.GetText(), 1)) {
+      RestorePosition(loop.restart);
+      loop.bClosed = 1;
+      loop.bLeave = true;
+      break;
+    }
+    Report(PARSER_ERR_MISSING_END_TAG,
+           "Expecting end tag '%s'. Found end tag '%s' instead.", pParent->Text(),
+           name.GetText());
+    if (m_bStopOnMismatch) {
+      loop.bOk = 0;
+      loop.bLeave = true;
+    }
+    break;
+  }
+  case TOKEN_PI:
+  case TOKEN_MARKUP:
+  case TOKEN_COMMENT:
+    if (m_Token.Kind() == TOKEN_PI)
+      pNode = ParseProcessingInstruction(pParent);
+    else if (m_Token.Kind() == TOKEN_MARKUP)
+      pNode = ParseMarkup(pParent);
+    else
+      pNode = ParseComment(pParent);
+    if (!pNode) {
+      loop.bOk = 0;
+      loop.bLeave = true;
+    }
+    break;
+  case TOKEN_DOUBLE_QUOTE:
+  case TOKEN_SINGLE_QUOTE:
+  case TOKEN_TEXT:
+    if (m_Token.Kind() != TOKEN_TEXT)
+      UngetChars(1);
+    pNode = ParseText(pParent);
+    if (!pNode) {
+      loop.bOk = 0;
+      loop.bLeave = true;
+    }
+    break;
+  default:
+    Report(PARSER_ERR_UNEXPECTED_TOKEN, "Unexpected token.");
+    loop.bOk = 0;
+    loop.bLeave = true;
+    break;
+  }
+  AddChild(pParent, pNode);
+  if (!loop.bLeave)
+    SavePosition(loop.restart);
+  return true;
+}
+
+int CParser::ContentEnd(CParserElement *pParent, int nDepth, const CContentLoop &loop) {
+  if (!loop.bOk)
+    return 0;
+  if (nDepth == 0 || loop.bClosed)
     return 1;
   if (EndsParent(pParent->Text(), nullptr, 1))
     return 1;
   Report(PARSER_ERR_MISSING_END_TAG, "Missing end tag '%s'.", pParent->Text());
   return 0;
+}
+
+CParserElement *CParser::NewElement(CParserElement *pParent, const char *pName,
+                                    size_t nName) {
+  CParserElement *pElement = new (m_Arena) CParserElement(pParent, nullptr);
+  if (!pElement) {
+    Report(PARSER_ERR_OUT_OF_MEMORY, "Unable to create new parser Element");
+    return nullptr;
+  }
+  if (!ArenaText(pElement->TextString(), pName, nName)) {
+    delete pElement;
+    return nullptr;
+  }
+  return pElement;
+}
+
+CParserElement *CParser::FinishStartTag(CParserElement *pElement, int &bIsEmpty) {
+  if (m_Token.Kind() == TOKEN_TAG_CLOSE)
+    return pElement;
+  if (m_Token.Kind() == TOKEN_EMPTY_TAG_CLOSE) {
+    bIsEmpty = 1;
+    return pElement;
+  }
+  Report(PARSER_ERR_MISSING_BRACKET, "Closing bracket for start tag '%s' not found.",
+         pElement->Text());
+  delete pElement;
+  return nullptr;
+}
+
+CParserAttribute *CParser::NewAttribute(CParserElement *pElement) {
+  CParserAttribute *pAttribute = new (m_Arena) CParserAttribute();
+  if (!pAttribute)
+    Report(PARSER_ERR_OUT_OF_MEMORY, "Unable to create new attribute (element %s)",
+           pElement->Text());
+  return pAttribute;
+}
+
+bool CParser::ReadAdjacentValue(CParserAttribute *pAttribute) {
+  // The '=' and the value's first token read in one step, as they would
+  // leave the position (a value's read then forgets the undo history).
+  if (m_pBuf[1] == '"') {
+    m_pBuf += 2;
+    m_nColumn += 2;
+    m_Token.SetKind(TOKEN_DOUBLE_QUOTE);
+    if (!ReadQuotedValue(pAttribute->ValueString(), '"'))
+      return false;
+    pAttribute->SetValueType(PARSER_VALUE_TEXT);
+    return true;
+  }
+  ++m_pBuf;
+  ++m_nColumn;
+  m_Token.SetKind(TOKEN_TEXT);
+  int nValue = 0;
+  if (!ReadInteger(nValue))
+    return false;
+  pAttribute->SetValue(nValue);
+  return true;
 }
 
 CParserElement *CParser::ParseStartTag(CParserElement *pParent, int &bIsEmpty) {
@@ -172,29 +242,14 @@ CParserElement *CParser::ParseStartTag(CParserElement *pParent, int &bIsEmpty) {
   size_t nName = 0;
   if (!ReadNameRun(pName, nName))
     return nullptr;
-  CParserElement *pElement = new (m_Arena) CParserElement(pParent, nullptr);
-  if (!pElement) {
-    Report(PARSER_ERR_OUT_OF_MEMORY, "Unable to create new parser Element");
+  CParserElement *pElement = NewElement(pParent, pName, nName);
+  if (!pElement)
     return nullptr;
-  }
-  if (!ArenaText(pElement->TextString(), pName, nName)) {
-    delete pElement;
-    return nullptr;
-  }
   if (!ParseAttributes(pElement)) {
     delete pElement;
     return nullptr;
   }
-  if (m_Token.Kind() == TOKEN_TAG_CLOSE)
-    return pElement;
-  if (m_Token.Kind() == TOKEN_EMPTY_TAG_CLOSE) {
-    bIsEmpty = 1;
-    return pElement;
-  }
-  Report(PARSER_ERR_MISSING_BRACKET, "Closing bracket for start tag '%s' not found.",
-         pElement->Text());
-  delete pElement;
-  return nullptr;
+  return FinishStartTag(pElement, bIsEmpty);
 }
 
 int CParser::ParseAttributes(CParserElement *pElement) {
@@ -203,12 +258,9 @@ int CParser::ParseAttributes(CParserElement *pElement) {
       return 0;
     if (m_Token.Kind() != TOKEN_TEXT)
       return 1;
-    CParserAttribute *pAttribute = new (m_Arena) CParserAttribute();
-    if (!pAttribute) {
-      Report(PARSER_ERR_OUT_OF_MEMORY, "Unable to create new attribute (element %s)",
-             pElement->Text());
+    CParserAttribute *pAttribute = NewAttribute(pElement);
+    if (!pAttribute)
       return 0;
-    }
     int bOk = 0;
     const char *pName = nullptr;
     size_t nName = 0;
@@ -217,27 +269,7 @@ int CParser::ParseAttributes(CParserElement *pElement) {
       // the reader has reported, or memory ran out
     } else if (PlainDelimiters() && m_pBuf[0] == '=' &&
                (m_pBuf[1] == '"' || MarkupCharIs(m_pBuf[1], MARKUP_CC_DIGIT))) {
-      // name=value with nothing between: the two tokens read in one step,
-      // as they would leave the position (a value's read then forgets the
-      // undo history).
-      if (m_pBuf[1] == '"') {
-        m_pBuf += 2;
-        m_nColumn += 2;
-        m_Token.SetKind(TOKEN_DOUBLE_QUOTE);
-        if (ReadQuotedValue(pAttribute->ValueString(), '"')) {
-          pAttribute->SetValueType(PARSER_VALUE_TEXT);
-          bOk = 1;
-        }
-      } else {
-        ++m_pBuf;
-        ++m_nColumn;
-        m_Token.SetKind(TOKEN_TEXT);
-        int nValue = 0;
-        if (ReadInteger(nValue)) {
-          pAttribute->SetValue(nValue);
-          bOk = 1;
-        }
-      }
+      bOk = ReadAdjacentValue(pAttribute);
     } else if (!GetToken(m_Token, 0)) {
       Report(PARSER_ERR_TOKEN, "Error while parsing attribute (element %s, name %s).",
              pElement->Text(), pAttribute->Text());

@@ -262,6 +262,38 @@ private:
   int WriteFault();
   int WriteRefused(const char *pszFormat, const char *pszFirst, const char *pszSecond);
   int ParseEntity(CQuickString &text);
+  // The state of one element's content loop: the position to go back to
+  // when a tag ends the parent, and how the loop ended.
+  struct CContentLoop {
+    CParserPosition restart = {nullptr, 0, 0};
+    int bOk = 1;
+    int bClosed = 0;
+    bool bLeave = false;
+  };
+  // One turn of the content loop; false when no token was left.
+  bool ContentStep(CParserElement *pParent, int nDepth, CContentLoop &loop);
+  int ContentEnd(CParserElement *pParent, int nDepth, const CContentLoop &loop);
+  // The content of the non-empty element pElement at level nDepth, one
+  // level down, by the plain loop or the general one.
+  int ParseChildContent(CParserElement *pElement, int nDepth, bool bPlain);
+  CParserElement *NewElement(CParserElement *pParent, const char *pName, size_t nName);
+  CParserAttribute *NewAttribute(CParserElement *pElement);
+  // After the attributes: the element, or null once the missing bracket is
+  // reported (the element deleted).
+  CParserElement *FinishStartTag(CParserElement *pElement, int &bIsEmpty);
+  // At '=' followed by '"' or a digit: the value of pAttribute.
+  bool ReadAdjacentValue(CParserAttribute *pAttribute);
+
+  // The plain loop (PlainGrammar.cpp): for a parser of this very class,
+  // whose grammar steps nothing overrides, the content loop reads start
+  // tags, plain attributes and matching end tags in place and hands every
+  // other construct to the steps above, with the position, line, column and
+  // token the general loop would have there.
+  bool OwnGrammar() const;
+  int ParsePlainContent(CParserElement *pParent, int nDepth);
+  CParserElement *ParsePlainStartTag(CParserElement *pParent, int &bIsEmpty);
+  int ParsePlainAttributes(CParserElement *pElement);
+  bool ParsePlainEndTag(CParserElement *pParent);
   CParserObject *ParseDelimited(CParserElement *pParent, int nType, const char *pszClose,
                                 const char *pszEndMessage, int bEmptyAtEnd);
   CParserObject *ParseDoctype(CParserElement *pParent);

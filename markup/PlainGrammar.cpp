@@ -1,0 +1,172 @@
+// PlainGrammar.cpp - the content loop of a parser of this very class.
+//
+// Nearly every byte of a registry or collection file is indentation, a
+// start tag with name=value attributes, or the end tag of the element just
+// opened. The general loop reads each of them as a series of tokens with an
+// undo history kept for steps a derived parser may replace; when no step is
+// replaced, this loop reads those three constructs directly and keeps the
+// position, line, column and token exactly as the general loop would leave
+// them, so any other construct, and every error, goes to the general steps
+// from the same state and reads and reports just the same.
+#include "markup/CharClass.h"
+#include "markup/Parser.h"
+
+#include <cstring>
+
+namespace {
+
+inline bool IsNameByte(char c) { return MarkupCharIs(c, MARKUP_CC_NAME); }
+
+// A name the tokenizer takes as text: a name byte other than '-'.
+inline bool StartsPlainName(char c) { return IsNameByte(c) && c != '-'; }
+
+} // namespace
+
+int CParser::ParsePlainContent(CParserElement *pParent, int nDepth) {
+  CContentLoop loop;
+  SavePosition(loop.restart);
+  for (;;) {
+    loop.bClosed = 0;
+    const char *p = m_pBuf;
+    while (*p == ' ')
+      ++p;
+    m_nColumn += (int)(p - m_pBuf);
+    m_pBuf = p;
+    if (MarkupCharIs(*p, MARKUP_CC_SPACE)) {
+      SkipWhiteSpace();
+      p = m_pBuf;
+    }
+    if (p[0] == '<' && StartsPlainName(p[1])) {
+      int bIsEmpty = 0;
+      CParserElement *pElement = ParsePlainStartTag(pParent, bIsEmpty);
+      if (!pElement) {
+        loop.bOk = 0;
+        break;
+      }
+      if (!bIsEmpty && !ParseChildContent(pElement, nDepth, true)) {
+        delete pElement;
+        loop.bOk = 0;
+        break;
+      }
+      CParser::AddChild(pParent, pElement);
+      SavePosition(loop.restart);
+      continue;
+    }
+    if (p[0] == '<' && p[1] == '/' && nDepth > 0 && ParsePlainEndTag(pParent)) {
+      loop.bClosed = 1;
+      break;
+    }
+    if (*p == '\0') {
+      // What GetToken finds at the end: nothing, the token left as it was.
+      ForgetHistory();
+      break;
+    }
+    if (!ContentStep(pParent, nDepth, loop) || loop.bLeave)
+      break;
+  }
+  return ContentEnd(pParent, nDepth, loop);
+}
+
+CParserElement *CParser::ParsePlainStartTag(CParserElement *pParent, int &bIsEmpty) {
+  bIsEmpty = 0;
+  // The '<', then the name as its token: text, read without moving.
+  ++m_pBuf;
+  ++m_nColumn;
+  ForgetHistory();
+  m_Token.SetKind(TOKEN_TEXT);
+  const char *pName = m_pBuf;
+  const char *p = pName;
+  while (IsNameByte(*p))
+    ++p;
+  const char c = *p;
+  if (c != '>' && c != '/' && c != '=' && !MarkupCharIs(c, MARKUP_CC_SPACE)) {
+    // The end of the buffer or an illegal character: the reader reports it.
+    size_t nName = 0;
+    ReadNameRun(pName, nName);
+    return nullptr;
+  }
+  const size_t nName = (size_t)(p - pName);
+  m_nColumn += (int)nName;
+  m_pBuf = p;
+  CParserElement *pElement = NewElement(pParent, pName, nName);
+  if (!pElement)
+    return nullptr;
+  if (!ParsePlainAttributes(pElement)) {
+    delete pElement;
+    return nullptr;
+  }
+  return FinishStartTag(pElement, bIsEmpty);
+}
+
+int CParser::ParsePlainAttributes(CParserElement *pElement) {
+  for (;;) {
+    const char *p = m_pBuf;
+    while (*p == ' ')
+      ++p;
+    m_nColumn += (int)(p - m_pBuf);
+    m_pBuf = p;
+    if (p[0] == '>') {
+      ++m_pBuf;
+      ++m_nColumn;
+      m_Token.SetKind(TOKEN_TAG_CLOSE);
+      return 1;
+    }
+    if (p[0] == '/' && p[1] == '>') {
+      m_pBuf += 2;
+      m_nColumn += 2;
+      m_Token.SetKind(TOKEN_EMPTY_TAG_CLOSE);
+      return 1;
+    }
+    const char *pEnd = p;
+    if (StartsPlainName(*p)) {
+      while (IsNameByte(*pEnd))
+        ++pEnd;
+    }
+    if (pEnd == p || pEnd[0] != '=' ||
+        (pEnd[1] != '"' && !MarkupCharIs(pEnd[1], MARKUP_CC_DIGIT))) {
+      // Anything else from here on: the general attribute loop, whose every
+      // turn starts with a fresh token.
+      return CParser::ParseAttributes(pElement);
+    }
+    CParserAttribute *pAttribute = NewAttribute(pElement);
+    if (!pAttribute)
+      return 0;
+    const size_t nName = (size_t)(pEnd - p);
+    if (!ArenaText(pAttribute->TextString(), p, nName)) {
+      delete pAttribute;
+      return 0;
+    }
+    m_nColumn += (int)nName;
+    m_pBuf = pEnd;
+    m_Token.SetKind(TOKEN_TEXT);
+    if (!ReadAdjacentValue(pAttribute) || !pElement->AddAttribute(pAttribute, m_Arena)) {
+      delete pAttribute;
+      return 0;
+    }
+  }
+}
+
+bool CParser::ParsePlainEndTag(CParserElement *pParent) {
+  // "</name>" (spaces allowed before the '>') naming the parent byte for
+  // byte closes it; any other end tag goes the general way, nothing moved.
+  const char *pName = m_pBuf + 2;
+  if (!StartsPlainName(*pName))
+    return false;
+  const char *p = pName;
+  while (IsNameByte(*p))
+    ++p;
+  const size_t nName = (size_t)(p - pName);
+  while (*p == ' ')
+    ++p;
+  if (*p != '>')
+    return false;
+  const char *pszParent = pParent->Text();
+  if (strncmp(pszParent, pName, nName) != 0 || pszParent[nName] != '\0')
+    return false;
+  ++p;
+  m_nColumn += (int)(p - m_pBuf);
+  m_pBuf = p;
+  ForgetHistory();
+  m_Token.SetKind(TOKEN_TAG_CLOSE);
+  return true;
+}

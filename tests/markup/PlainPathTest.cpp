@@ -1,0 +1,135 @@
+// A parser of the class itself reads the common constructs by its plain
+// loop; a derived parser, even one that overrides nothing, takes the general
+// steps. Both must give the same answer, tree, diagnostics and final state
+// for any input, well-formed or cut or damaged anywhere.
+#include "MarkupTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+class CGeneralParser : public CParser {};
+
+void Describe(const CParserObject *pNode, std::string &out) {
+  out += "(" + std::to_string(pNode->Type()) + ":" + pNode->Text();
+  if (pNode->Type() == PARSER_ELEMENT) {
+    const CParserElement *pElement = static_cast<const CParserElement *>(pNode);
+    for (int i = 0; i < pElement->AttributeCount(); ++i) {
+      const CParserAttribute *pAttribute = pElement->Attribute(i);
+      out += " " + std::string(pAttribute->Text()) + "=" +
+             std::to_string(pAttribute->ValueType()) + ":" + pAttribute->Value();
+    }
+    for (int i = 0; i < pElement->ObjectCount(); ++i)
+      Describe(pElement->Object(i), out);
+  }
+  out += ")";
+}
+
+template <class Parser> std::string Outcome(const std::string &input) {
+  Parser parser;
+  CDiagnosticLog log(parser);
+  std::string out = std::to_string(parser.ParseBuffer(input.c_str())) + " ";
+  out += "at " + std::to_string(parser.Line()) + ":" + std::to_string(parser.Column()) +
+         " token " + std::to_string(parser.Token().Kind()) + " ";
+  Describe(parser.Root(), out);
+  for (const Diagnostic &d : log.items)
+    out += "\n" + std::to_string(d.nCode) + " " + std::to_string(d.nLine) + ":" +
+           std::to_string(d.nColumn) + " " + d.text;
+  // What a save of the tree gives, so that no difference hides in a field
+  // the description leaves out.
+  out += "\n" + WriteToString(parser);
+  return out;
+}
+
+void ExpectSameOutcome(const std::string &input) {
+  ASSERT_EQ(Outcome<CGeneralParser>(input), Outcome<CParser>(input))
+      << "input: " << input;
+}
+
+// Every construct the plain loop reads, and the near misses it must leave
+// to the general steps: line ends of every kind, tabs, spaces before a
+// tag's end, quotes of both kinds, signed and unquoted integers, values
+// holding line ends, end tags in another case, a comment and a declaration.
+const char kSample[] =
+    "<XML>\r\n"
+    "   <HTMLHelpDocInfo>\n"
+    "\t<Collections >\r"
+    "      <Collection><ColNum value=1/><ColName value=\"C:\\a "
+    "b\\x.col\"/></Collection>\n"
+    "      <Collection a='q' b = 2 c=\"\" d=-3 e=+4 f=007 g=\"line\r\nend\"/>\n"
+    "   </collections>\n"
+    "   <!-- note -->\n"
+    "   <DocCompilations><DocCompilation><DocCompId value=\"{1}\"/>"
+    "<LocationHistory><Version value=2147483647/></LocationHistory >"
+    "</DocCompilation></DocCompilations>\n"
+    "   <T>some &amp; text</T><E/><F x=1 /><G\ty=\"1\"></G>\n"
+    "   </HTMLHelpDocInfo>\n"
+    "</XML>\r\n";
+
+TEST(PlainPath, WellFormedSampleReadsAsTheGeneralStepsReadIt) {
+  ExpectSameOutcome(kSample);
+  ExpectSameOutcome("");
+  ExpectSameOutcome("   \r\n  ");
+  ExpectSameOutcome("<a></a>");
+  ExpectSameOutcome("<a/>");
+}
+
+TEST(PlainPath, EveryCutOfTheSampleAgrees) {
+  const std::string sample = kSample;
+  for (size_t n = 0; n <= sample.size(); ++n)
+    ExpectSameOutcome(sample.substr(0, n));
+}
+
+TEST(PlainPath, EveryDamagedByteOfTheSampleAgrees) {
+  static const char kDamage[] = {'<', '>', '/', '=', '"', '\'', ' ',  '\n', '\r',
+                                 '-', 'x', '9', '&', '!', '?',  '\t', '.',  '\xE9'};
+  const std::string sample = kSample;
+  for (size_t i = 0; i < sample.size(); ++i)
+    for (char c : kDamage) {
+      std::string damaged = sample;
+      damaged[i] = c;
+      ExpectSameOutcome(damaged);
+    }
+}
+
+TEST(PlainPath, RandomTagSoupAgrees) {
+  static const char *const kPieces[] = {
+      "<a>",      "</a>", "<b",
+      "</b >",    "</B>", "<a ",
+      "/>",       ">",    " v=1",
+      " w=\"x\"", "='q'", "v=",
+      "=\"",      "\"",   " ",
+      "\r\n",     "\n",   "\t",
+      "x",        "-",    "<",
+      "</",       "1",    "<!--c-->",
+      "<?p?>",    "&lt;", " v=99999999999",
+      "<a/>",     "</>",  "<-a>",
+  };
+  const size_t nPieces = sizeof kPieces / sizeof kPieces[0];
+  std::mt19937 random(1222u);
+  for (int nCase = 0; nCase < 20000; ++nCase) {
+    std::string input;
+    const int nLength = (int)(random() % 30);
+    for (int i = 0; i < nLength; ++i)
+      input += kPieces[random() % nPieces];
+    ExpectSameOutcome(input);
+  }
+}
+
+TEST(PlainPath, DeepNestingStopsAtTheSameLevel) {
+  std::string deep;
+  for (int i = 0; i < PARSER_MAX_DEPTH + 2; ++i)
+    deep += "<e>";
+  ExpectSameOutcome(deep);
+  std::string fits;
+  for (int i = 0; i < PARSER_MAX_DEPTH; ++i)
+    fits += "<e>";
+  for (int i = 0; i < PARSER_MAX_DEPTH; ++i)
+    fits += "</e>";
+  ExpectSameOutcome(fits);
+}
+
+} // namespace
