@@ -129,12 +129,6 @@ void CQuickString::Empty() {
   m_nGrowBy = QUICKSTRING_GROW_BY;
 }
 
-int CQuickString::IsEmpty() const { return (!m_pszData || m_pszData[0] == 0) ? 1 : 0; }
-
-const char *CQuickString::GetText() const {
-  return IsEmpty() ? s_szEmptyText : m_pszData;
-}
-
 uint32_t CQuickString::GetLength() const {
   uint32_t nLength = m_pszData ? BoundedLength(m_pszData, m_nAlloc) : 0;
   PRECONDITION(nLength == m_nLength, "QuickString");

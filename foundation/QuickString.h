@@ -31,8 +31,9 @@ public:
   CQuickString &operator+=(const CQuickString &other);
 
   void Empty();
-  int IsEmpty() const;
-  const char *GetText() const;
+  // Inline: the tree and the writer ask for texts by the million.
+  int IsEmpty() const { return (!m_pszData || m_pszData[0] == 0) ? 1 : 0; }
+  const char *GetText() const { return IsEmpty() ? "" : m_pszData; }
   operator const char *() const { return GetText(); }
   uint32_t GetLength() const;
 

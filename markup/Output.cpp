@@ -84,3 +84,15 @@ int CMarkupOutput::PutGrowing(char c) {
   m_pData[m_nSize++] = c;
   return 1;
 }
+
+char *CMarkupOutput::RoomGrowing(size_t nSize) {
+  if (m_bFailed)
+    return nullptr;
+  if (nSize > kMaxCapacity - m_nSize) {
+    m_bFailed = 1;
+    return nullptr;
+  }
+  if (m_nSize + nSize > m_nCapacity && !Grow(m_nSize + nSize))
+    return nullptr;
+  return m_pData + m_nSize;
+}

@@ -37,6 +37,16 @@ public:
     return PutGrowing(c);
   }
 
+  // Room for at least nSize more bytes at the end, not yet counted as
+  // written (null once memory ran out); Commit then counts the bytes put
+  // there. For a writer that measures a line first and fills it at once.
+  char *Room(size_t nSize) {
+    if (!m_bFailed && nSize <= m_nCapacity - m_nSize)
+      return m_pData + m_nSize;
+    return RoomGrowing(nSize);
+  }
+  void Commit(size_t nUsed) { m_nSize += nUsed; }
+
   // Makes room for nSize bytes in all, so that writing that many does not
   // grow the buffer step by step; a refusal changes nothing (the writes
   // then grow it as usual).
@@ -51,6 +61,7 @@ private:
   int Grow(size_t nNeed);
   int WriteGrowing(const char *pData, size_t nSize);
   int PutGrowing(char c);
+  char *RoomGrowing(size_t nSize);
 
   char *m_pData;
   size_t m_nSize;

@@ -29,7 +29,7 @@ CParser::CParser()
       m_pBufStart(nullptr), m_pBuf(nullptr), m_nLine(0), m_nColumn(0),
       m_pfnReport(nullptr), m_pReportUserData(nullptr), m_History(), m_nHistory(0),
       m_nHistoryNext(0), m_bWriteFault(0), m_nParsedSize(0), m_apszEncodeNames(),
-      m_bEncodeCache(0) {
+      m_bEncodeCache(0), m_bPlainWrite(0) {
   m_Entities.SetCaseSensitive(0);
   m_Entities.Insert("gt", (intptr_t)s_szGt);
   m_Entities.Insert("lt", (intptr_t)s_szLt);

@@ -219,6 +219,10 @@ protected:
   const char *m_apszEncodeNames[256];
   int m_bEncodeCache;
 
+  // Set while a parser of this very class writes with the usual indent:
+  // elements then take the plain writer.
+  int m_bPlainWrite;
+
 private:
   void PushHistory() {
     CParserPosition &slot = m_History[m_nHistoryNext];
@@ -260,6 +264,8 @@ private:
   bool ArenaText(CQuickString &text, const char *p, size_t nLength);
   int BuildEncodeCache();
   int WriteFault();
+  int WriteElementSteps(CMarkupOutput &file, CParserElement *pElement, int nLevel);
+  int WritePlainElement(CMarkupOutput &file, CParserElement *pElement, int nLevel);
   int WriteRefused(const char *pszFormat, const char *pszFirst, const char *pszSecond);
   int ParseEntity(CQuickString &text);
   // The state of one element's content loop: the position to go back to

@@ -12,6 +12,10 @@
 namespace {
 const char kLineEnd[] = "\r\n";
 
+// The usual indent of the usual depths, written in one piece.
+const char kSpaces[] = "                                                      "
+                       "                                                      ";
+
 // A number as "%d" writes it, into a buffer of at least 12 bytes; answers
 // its length.
 size_t FormatInteger(char *pszOut, int nValue) {
@@ -54,9 +58,6 @@ int CParser::WriteRefused(const char *pszFormat, const char *pszFirst,
 }
 
 int CParser::WriteIndent(CMarkupOutput &file, int nLevel) {
-  // The usual indent of the usual depths in one piece.
-  static const char kSpaces[] = "                                                      "
-                                "                                                      ";
   if (nLevel > 0 && strcmp(m_pszIndent, "   ") == 0 &&
       (size_t)nLevel * 3 < sizeof kSpaces) {
     if (!file.Write(kSpaces, (size_t)nLevel * 3))
@@ -120,6 +121,15 @@ int CParser::WriteElement(CMarkupOutput &file, CParserObject *pNode, int nLevel)
   if (!pNode || pNode->Type() != PARSER_ELEMENT)
     return 0;
   CParserElement *pElement = static_cast<CParserElement *>(pNode);
+  if (m_bPlainWrite)
+    return WritePlainElement(file, pElement, nLevel);
+  return WriteElementSteps(file, pElement, nLevel);
+}
+
+// An element as a line of its own, or a start line, its children and an end
+// line, each piece through the output's checks.
+int CParser::WriteElementSteps(CMarkupOutput &file, CParserElement *pElement,
+                               int nLevel) {
   const CQuickString &name = pElement->TextString();
   if (!WriteIndent(file, nLevel))
     return 0;
@@ -142,6 +152,95 @@ int CParser::WriteElement(CMarkupOutput &file, CParserObject *pNode, int nLevel)
   if (!file.Write("</", 2) || !file.Write(name.GetText(), name.GetLength()) ||
       !file.Write(">\r\n", 3))
     return WriteFault();
+  return 1;
+}
+
+// WriteElement for a parser whose writer steps nothing overrides, with the
+// usual indent: each line measured, then filled in one piece. An element
+// with many attributes, or with a value that needs single quotes or cannot
+// be written, goes through the steps above, which write or refuse it.
+int CParser::WritePlainElement(CMarkupOutput &file, CParserElement *pElement,
+                               int nLevel) {
+  enum { kMaxAttributes = 8, kMaxNumber = 11 };
+  const size_t nIndent = (size_t)nLevel * 3;
+  const int nAttributes = pElement->AttributeCount();
+  if (nIndent >= sizeof kSpaces || nAttributes > kMaxAttributes)
+    return WriteElementSteps(file, pElement, nLevel);
+  const CQuickString &name = pElement->TextString();
+  const size_t nName = name.GetLength();
+  // Lengths of each attribute's name and text value.
+  size_t anLengths[2 * kMaxAttributes];
+  size_t nLine = nIndent + 1 + nName + 4;
+  for (int i = 0; i < nAttributes; ++i) {
+    CParserAttribute *pAttribute = pElement->Attribute(i);
+    anLengths[2 * i] = pAttribute->TextString().GetLength();
+    nLine += 2 + anLengths[2 * i];
+    if (pAttribute->ValueType() == PARSER_VALUE_TEXT) {
+      const CQuickString &value = pAttribute->ValueString();
+      const size_t nValue = value.GetLength();
+      if (memchr(value.GetText(), '"', nValue) || memchr(value.GetText(), '\r', nValue))
+        return WriteElementSteps(file, pElement, nLevel);
+      anLengths[2 * i + 1] = nValue;
+      nLine += 2 + nValue;
+    } else {
+      nLine += pAttribute->ValueType() == PARSER_VALUE_INT ? kMaxNumber + 1 : 2;
+    }
+  }
+  char *const pStart = file.Room(nLine);
+  if (!pStart)
+    return WriteFault();
+  char *p = pStart;
+  memcpy(p, kSpaces, nIndent);
+  p += nIndent;
+  *p++ = '<';
+  memcpy(p, name.GetText(), nName);
+  p += nName;
+  for (int i = 0; i < nAttributes; ++i) {
+    CParserAttribute *pAttribute = pElement->Attribute(i);
+    *p++ = ' ';
+    memcpy(p, pAttribute->Text(), anLengths[2 * i]);
+    p += anLengths[2 * i];
+    *p++ = '=';
+    if (pAttribute->ValueType() == PARSER_VALUE_TEXT) {
+      *p++ = '"';
+      memcpy(p, pAttribute->ValueString().GetText(), anLengths[2 * i + 1]);
+      p += anLengths[2 * i + 1];
+      *p++ = '"';
+    } else if (pAttribute->ValueType() == PARSER_VALUE_INT) {
+      p += FormatInteger(p, pAttribute->IntValue());
+    } else {
+      *p++ = '"';
+      *p++ = '"';
+    }
+  }
+  const int nChildren = pElement->ObjectCount();
+  if (nChildren == 0) {
+    memcpy(p, "/>\r\n", 4);
+    file.Commit((size_t)(p + 4 - pStart));
+    return 1;
+  }
+  memcpy(p, ">\r\n", 3);
+  file.Commit((size_t)(p + 3 - pStart));
+  // A child that writes nothing does not stop its siblings.
+  for (int i = 0; i < nChildren; ++i) {
+    CParserObject *pChild = pElement->Object(i);
+    if (pChild->Type() == PARSER_ELEMENT)
+      WritePlainElement(file, static_cast<CParserElement *>(pChild), nLevel + 1);
+    else
+      WriteNode(file, pChild, nLevel + 1);
+  }
+  char *pEnd = file.Room(nIndent + 2 + nName + 3);
+  if (!pEnd)
+    return WriteFault();
+  p = pEnd;
+  memcpy(p, kSpaces, nIndent);
+  p += nIndent;
+  *p++ = '<';
+  *p++ = '/';
+  memcpy(p, name.GetText(), nName);
+  p += nName;
+  memcpy(p, ">\r\n", 3);
+  file.Commit((size_t)(p + 3 - pEnd));
   return 1;
 }
 
@@ -275,9 +374,11 @@ int CParser::WriteDocument(CMarkupOutput &out) {
   const int bOwnCache = !m_bEncodeCache;
   if (bOwnCache)
     BuildEncodeCache();
+  m_bPlainWrite = OwnGrammar() && strcmp(m_pszIndent, "   ") == 0;
   for (int i = 0; i < m_Root.ObjectCount(); ++i)
     WriteNode(out, m_Root.Object(i), 0);
   if (bOwnCache)
     m_bEncodeCache = 0;
+  m_bPlainWrite = 0;
   return !m_bWriteFault && !out.Failed();
 }

@@ -132,4 +132,57 @@ TEST(PlainPath, DeepNestingStopsAtTheSameLevel) {
   ExpectSameOutcome(fits);
 }
 
+// Builds the same tree in any parser: values of every kind, including the
+// ones the writer must quote otherwise or refuse, many attributes, and a
+// nesting deeper than the indent written in one piece.
+template <class Parser> std::string WriteBuilt(int nCase) {
+  Parser parser;
+  CDiagnosticLog log(parser);
+  CParserElement *pXml = parser.Root()->AddElement("XML");
+  CParserElement *pItem = pXml->AddElement("Item");
+  pItem->AddAttribute("n", -2147483647 - 1);
+  pItem->AddAttribute("m", 2147483647);
+  pItem->AddAttribute("t", "plain text");
+  pItem->AddAttribute("e", "");
+  pItem->AddAttribute(new CParserAttribute())->SetText("none");
+  switch (nCase) {
+  case 1:
+    pItem->AddAttribute("q", "say \"hi\"");
+    break;
+  case 2:
+    pItem->AddAttribute("r", "a\rb");
+    break;
+  case 3:
+    pItem->AddAttribute("b", "\"'");
+    break;
+  case 4:
+    for (int i = 0; i < 12; ++i)
+      pItem->AddAttribute("a", i);
+    break;
+  default:
+    break;
+  }
+  CParserElement *pDeep = pXml;
+  for (int i = 0; i < 60; ++i)
+    pDeep = pDeep->AddElement(i % 2 ? "Odd" : "Even");
+  pDeep->AddAttribute("leaf", 1);
+  pXml->AddObject(new CParserObject(nullptr, PARSER_COMMENT, " c "));
+  pXml->AddObject(new CParserObject(nullptr, PARSER_TEXT, "some text"));
+  pXml->AddElement("");
+  int bOk = 0;
+  std::string out = WriteToString(parser, &bOk);
+  out = std::to_string(bOk) + "\n" + out;
+  for (const Diagnostic &d : log.items)
+    out += "\n" + std::to_string(d.nCode) + " " + d.text;
+  return out;
+}
+
+TEST(PlainPath, WriterWritesWhatTheGeneralStepsWrite) {
+  for (int nCase = 0; nCase <= 4; ++nCase)
+    EXPECT_EQ(WriteBuilt<CGeneralParser>(nCase), WriteBuilt<CParser>(nCase)) << nCase;
+  // The refusals are real: a value holding both quotes is not written.
+  EXPECT_EQ('0', WriteBuilt<CParser>(3)[0]);
+  EXPECT_EQ('1', WriteBuilt<CParser>(1)[0]);
+}
+
 } // namespace
