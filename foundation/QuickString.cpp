@@ -121,14 +121,6 @@ CQuickString &CQuickString::operator+=(const CQuickString &other) {
   return *this;
 }
 
-void CQuickString::Empty() {
-  FreeBuffer();
-  m_pszData = nullptr;
-  m_nAlloc = 0;
-  m_nLength = 0;
-  m_nGrowBy = QUICKSTRING_GROW_BY;
-}
-
 uint32_t CQuickString::GetLength() const {
   uint32_t nLength = m_pszData ? BoundedLength(m_pszData, m_nAlloc) : 0;
   PRECONDITION(nLength == m_nLength, "QuickString");

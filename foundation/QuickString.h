@@ -30,7 +30,13 @@ public:
   CQuickString &operator+=(const char *pszText);
   CQuickString &operator+=(const CQuickString &other);
 
-  void Empty();
+  void Empty() {
+    FreeBuffer();
+    m_pszData = nullptr;
+    m_nAlloc = 0;
+    m_nLength = 0;
+    m_nGrowBy = kGrowBy;
+  }
   // Inline: the tree and the writer ask for texts by the million.
   int IsEmpty() const { return (!m_pszData || m_pszData[0] == 0) ? 1 : 0; }
   const char *GetText() const { return IsEmpty() ? "" : m_pszData; }

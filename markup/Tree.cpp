@@ -25,12 +25,6 @@ int NamesEqual(const char *pszOwn, const char *pszText, int bCaseSensitive) {
 
 // --- CParserObject ---------------------------------------------------------
 
-CParserObject::CParserObject()
-    : m_nType(PARSER_NONE), m_pParent(nullptr), m_nValueType(0) {}
-
-CParserObject::CParserObject(CParserObject *pParent, int nType, const char *pszText)
-    : m_Text(pszText), m_nType(nType), m_pParent(pParent), m_nValueType(0) {}
-
 CParserObject::~CParserObject() {}
 
 int CParserObject::SetText(const char *pszText) { return m_Text.Assign(pszText); }
@@ -46,11 +40,6 @@ CParserElement *CParserObject::ParentElement() const {
 }
 
 // --- CParserAttribute ------------------------------------------------------
-
-CParserAttribute::CParserAttribute() : m_nValue(0) {
-  m_nType = PARSER_ATTRIBUTE;
-  m_nValueType = PARSER_VALUE_NONE;
-}
 
 CParserAttribute::~CParserAttribute() {}
 
@@ -92,24 +81,12 @@ int CParserAttribute::IsValue(const char *pszText, int bCaseSensitive) const {
 
 // --- CParserElement --------------------------------------------------------
 
-CParserElement::CParserElement() { m_nType = PARSER_ELEMENT; }
-
-CParserElement::CParserElement(CParserObject *pParent, const char *pszName)
-    : CParserObject(pParent, PARSER_ELEMENT, pszName) {}
-
 CParserElement::~CParserElement() { DeleteAll(); }
 
 // Appending can only fail when memory runs out; the node then stays with
 // the caller, who still owns it.
 CParserObject *CParserElement::AddObject(CParserObject *pNode) {
   if (!pNode || !m_Objects.Add(pNode))
-    return nullptr;
-  pNode->SetParent(this);
-  return pNode;
-}
-
-CParserObject *CParserElement::AddObject(CParserObject *pNode, CMarkupArena &arena) {
-  if (!pNode || !m_Objects.Add(pNode, &arena))
     return nullptr;
   pNode->SetParent(this);
   return pNode;
@@ -189,14 +166,6 @@ void CParserElement::DeleteObjects() {
 
 CParserAttribute *CParserElement::AddAttribute(CParserAttribute *pAttribute) {
   if (!pAttribute || !m_Attributes.Add(pAttribute))
-    return nullptr;
-  pAttribute->SetParent(this);
-  return pAttribute;
-}
-
-CParserAttribute *CParserElement::AddAttribute(CParserAttribute *pAttribute,
-                                               CMarkupArena &arena) {
-  if (!pAttribute || !m_Attributes.Add(pAttribute, &arena))
     return nullptr;
   pAttribute->SetParent(this);
   return pAttribute;

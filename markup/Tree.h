@@ -99,8 +99,15 @@ private:
 
 class CParserObject {
 public:
-  CParserObject();
-  CParserObject(CParserObject *pParent, int nType, const char *pszText);
+  // The constructors and the parser's appends are inline: a parse makes
+  // and adds nodes by the million.
+  CParserObject() : m_nType(PARSER_NONE), m_pParent(nullptr), m_nValueType(0) {}
+  CParserObject(CParserObject *pParent, int nType, const char *pszText)
+      : m_nType(nType), m_pParent(pParent), m_nValueType(0) {
+    // A null text leaves the string as constructed: empty.
+    if (pszText)
+      m_Text.Assign(pszText);
+  }
   virtual ~CParserObject();
 
   CParserObject(const CParserObject &) = delete;
@@ -143,7 +150,10 @@ protected:
 
 class CParserAttribute : public CParserObject {
 public:
-  CParserAttribute();
+  CParserAttribute() : m_nValue(0) {
+    m_nType = PARSER_ATTRIBUTE;
+    m_nValueType = PARSER_VALUE_NONE;
+  }
   ~CParserAttribute() override;
 
   // The value as text. For an integer or an empty value the text lives in
@@ -163,8 +173,9 @@ protected:
 
 class CParserElement : public CParserObject {
 public:
-  CParserElement();
-  CParserElement(CParserObject *pParent, const char *pszName);
+  CParserElement() { m_nType = PARSER_ELEMENT; }
+  CParserElement(CParserObject *pParent, const char *pszName)
+      : CParserObject(pParent, PARSER_ELEMENT, pszName) {}
   ~CParserElement() override;
 
   int ObjectCount() const { return (int)m_Objects.size(); }
@@ -175,8 +186,18 @@ public:
   CParserObject *AddObject(CParserObject *pNode);
   // AddObject and AddAttribute for the parser, whose lists grow in its
   // arena.
-  CParserObject *AddObject(CParserObject *pNode, CMarkupArena &arena);
-  CParserAttribute *AddAttribute(CParserAttribute *pAttribute, CMarkupArena &arena);
+  CParserObject *AddObject(CParserObject *pNode, CMarkupArena &arena) {
+    if (!pNode || !m_Objects.Add(pNode, &arena))
+      return nullptr;
+    pNode->SetParent(this);
+    return pNode;
+  }
+  CParserAttribute *AddAttribute(CParserAttribute *pAttribute, CMarkupArena &arena) {
+    if (!pAttribute || !m_Attributes.Add(pAttribute, &arena))
+      return nullptr;
+    pAttribute->SetParent(this);
+    return pAttribute;
+  }
   CParserElement *AddElement(const char *pszName);
   CParserObject *InsertObject(int nIndex, CParserObject *pNode);
   CParserElement *InsertElement(int nIndex, const char *pszName);
