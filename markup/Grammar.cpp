@@ -29,8 +29,13 @@ int CParser::ParseContent(CParserElement *pParent, int nDepth) {
   // A parser whose steps are all this class's own takes the plain loop,
   // which reads the common constructs in place and gives every other one to
   // the same steps as below.
-  if (m_pBuf && PlainDelimiters() && OwnGrammar())
+  if (m_pBuf && PlainDelimiters() && OwnGrammar()) {
+    // Measured afresh for each document (one pass of the C library's
+    // strlen), so that no end of another buffer is ever used.
+    if (!m_pPlainEnd || nDepth == 0)
+      m_pPlainEnd = m_pBuf + strlen(m_pBuf);
     return ParsePlainContent(pParent, nDepth);
+  }
   CContentLoop loop;
   SavePosition(loop.restart);
   while (ContentStep(pParent, nDepth, loop) && !loop.bLeave) {

@@ -26,10 +26,10 @@ CParser::CParser()
     : m_cTagOpen('<'), m_cTagClose('>'), m_cSlash('/'), m_cBang('!'), m_cQuestion('?'),
       m_cDash('-'), m_cCR('\r'), m_cLF('\n'), m_cEnd('\0'), m_cEntity('&'),
       m_pszIndent("   "), m_nWrapWidth(80), m_Entities(67), m_bStopOnMismatch(1),
-      m_pBufStart(nullptr), m_pBuf(nullptr), m_nLine(0), m_nColumn(0),
-      m_pfnReport(nullptr), m_pReportUserData(nullptr), m_History(), m_nHistory(0),
-      m_nHistoryNext(0), m_bWriteFault(0), m_nParsedSize(0), m_apszEncodeNames(),
-      m_bEncodeCache(0), m_bPlainWrite(0) {
+      m_pBufStart(nullptr), m_pPlainEnd(nullptr), m_pBuf(nullptr), m_nLine(0),
+      m_nColumn(0), m_pfnReport(nullptr), m_pReportUserData(nullptr), m_History(),
+      m_nHistory(0), m_nHistoryNext(0), m_bWriteFault(0), m_nParsedSize(0),
+      m_apszEncodeNames(), m_bEncodeCache(0), m_bPlainWrite(0) {
   m_Entities.SetCaseSensitive(0);
   m_Entities.Insert("gt", (intptr_t)s_szGt);
   m_Entities.Insert("lt", (intptr_t)s_szLt);
@@ -48,6 +48,7 @@ void CParser::Reset() {
   m_nLine = 0;
   m_nColumn = 0;
   m_pBufStart = nullptr;
+  m_pPlainEnd = nullptr;
   m_pBuf = nullptr;
   ForgetHistory();
 }

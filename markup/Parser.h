@@ -166,7 +166,10 @@ public:
   int Column() const { return m_nColumn; }
   const CParserToken &Token() const { return m_Token; }
   // For tests of the reading layer: point the reader at a buffer.
-  void SetBuffer(const char *pBuffer) { m_pBufStart = m_pBuf = pBuffer; }
+  void SetBuffer(const char *pBuffer) {
+    m_pBufStart = m_pBuf = pBuffer;
+    m_pPlainEnd = nullptr;
+  }
 
 protected:
   char m_cTagOpen;
@@ -190,6 +193,9 @@ protected:
   CParserElement m_Root;
   CParserToken m_Token;
   const char *m_pBufStart;
+  // The buffer's 0 byte, once the plain loop has measured it (null until
+  // then): the word scans never read past it.
+  const char *m_pPlainEnd;
   const char *m_pBuf;
   int m_nLine;
   int m_nColumn;
@@ -300,6 +306,7 @@ private:
   CParserElement *ParsePlainStartTag(CParserElement *pParent, int &bIsEmpty);
   int ParsePlainAttributes(CParserElement *pElement);
   bool ParsePlainEndTag(CParserElement *pParent);
+  void SkipPlainWhiteSpace();
   CParserObject *ParseDelimited(CParserElement *pParent, int nType, const char *pszClose,
                                 const char *pszEndMessage, int bEmptyAtEnd);
   CParserObject *ParseDoctype(CParserElement *pParent);

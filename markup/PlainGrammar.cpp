@@ -10,6 +10,7 @@
 // from the same state and reads and reports just the same.
 #include "markup/CharClass.h"
 #include "markup/Parser.h"
+#include "markup/WordScan.h"
 
 #include <cstring>
 
@@ -22,20 +23,44 @@ inline bool StartsPlainName(char c) { return IsNameByte(c) && c != '-'; }
 
 } // namespace
 
+// White space as SkipWhiteSpace reads it, with the same line and column.
+void CParser::SkipPlainWhiteSpace() {
+  const char *p = m_pBuf;
+  // Just past the last line end, when there was one.
+  const char *pLineStart = nullptr;
+  int nLines = 0;
+  for (;;) {
+    p = MarkupSkipSpaces(p, m_pPlainEnd);
+    const char c = *p;
+    if (c == '\r') {
+      p += p[1] == '\n' ? 2 : 1;
+    } else if (c == '\n') {
+      ++p;
+    } else if (MarkupCharIs(c, MARKUP_CC_SPACE)) {
+      ++p;
+      continue;
+    } else {
+      break;
+    }
+    ++nLines;
+    pLineStart = p;
+  }
+  if (nLines) {
+    m_nLine += nLines;
+    m_nColumn = (int)(p - pLineStart);
+  } else {
+    m_nColumn += (int)(p - m_pBuf);
+  }
+  m_pBuf = p;
+}
+
 int CParser::ParsePlainContent(CParserElement *pParent, int nDepth) {
   CContentLoop loop;
   SavePosition(loop.restart);
   for (;;) {
     loop.bClosed = 0;
+    SkipPlainWhiteSpace();
     const char *p = m_pBuf;
-    while (*p == ' ')
-      ++p;
-    m_nColumn += (int)(p - m_pBuf);
-    m_pBuf = p;
-    if (MarkupCharIs(*p, MARKUP_CC_SPACE)) {
-      SkipWhiteSpace();
-      p = m_pBuf;
-    }
     if (p[0] == '<' && StartsPlainName(p[1])) {
       int bIsEmpty = 0;
       CParserElement *pElement = ParsePlainStartTag(pParent, bIsEmpty);
@@ -75,9 +100,7 @@ CParserElement *CParser::ParsePlainStartTag(CParserElement *pParent, int &bIsEmp
   ForgetHistory();
   m_Token.SetKind(TOKEN_TEXT);
   const char *pName = m_pBuf;
-  const char *p = pName;
-  while (IsNameByte(*p))
-    ++p;
+  const char *p = MarkupSkipName(pName);
   const char c = *p;
   if (c != '>' && c != '/' && c != '=' && !MarkupCharIs(c, MARKUP_CC_SPACE)) {
     // The end of the buffer or an illegal character: the reader reports it.
@@ -117,11 +140,7 @@ int CParser::ParsePlainAttributes(CParserElement *pElement) {
       m_Token.SetKind(TOKEN_EMPTY_TAG_CLOSE);
       return 1;
     }
-    const char *pEnd = p;
-    if (StartsPlainName(*p)) {
-      while (IsNameByte(*pEnd))
-        ++pEnd;
-    }
+    const char *pEnd = StartsPlainName(*p) ? MarkupSkipName(p) : p;
     if (pEnd == p || pEnd[0] != '=' ||
         (pEnd[1] != '"' && !MarkupCharIs(pEnd[1], MARKUP_CC_DIGIT))) {
       // Anything else from here on: the general attribute loop, whose every
@@ -152,9 +171,7 @@ bool CParser::ParsePlainEndTag(CParserElement *pParent) {
   const char *pName = m_pBuf + 2;
   if (!StartsPlainName(*pName))
     return false;
-  const char *p = pName;
-  while (IsNameByte(*p))
-    ++p;
+  const char *p = MarkupSkipName(pName);
   const size_t nName = (size_t)(p - pName);
   while (*p == ' ')
     ++p;

@@ -11,6 +11,7 @@
 #include "markup/CharClass.h"
 #include "markup/Parser.h"
 #include "markup/TextRun.h"
+#include "markup/WordScan.h"
 
 char CParser::GetChar(int nCount, int bReport) {
   if (!m_pBuf) {
@@ -99,6 +100,7 @@ void CParser::RestorePosition(const CParserPosition &position) {
   m_pBuf = position.pBuf;
   m_nLine = position.nLine;
   m_nColumn = position.nColumn;
+  m_pPlainEnd = nullptr;
   ForgetHistory();
 }
 
@@ -240,8 +242,12 @@ bool CParser::ReadQuotedValue(CQuickString &text, char cQuote) {
   // other goes the general way from the same position.
   if (m_pBuf && cQuote != '\r' && cQuote != '\n' && cQuote != '\0') {
     const char *p = m_pBuf;
-    while (*p != cQuote && !MarkupCharIs(*p, MARKUP_CC_LINE_STOP))
-      ++p;
+    if (m_pPlainEnd) {
+      p = MarkupFindValueEnd(p, m_pPlainEnd, cQuote);
+    } else {
+      while (*p != cQuote && !MarkupCharIs(*p, MARKUP_CC_LINE_STOP))
+        ++p;
+    }
     if (*p == cQuote) {
       const size_t nRun = (size_t)(p - m_pBuf);
       ForgetHistory();

@@ -52,7 +52,8 @@ void ExpectSameOutcome(const std::string &input) {
 // Every construct the plain loop reads, and the near misses it must leave
 // to the general steps: line ends of every kind, tabs, spaces before a
 // tag's end, quotes of both kinds, signed and unquoted integers, values
-// holding line ends, end tags in another case, a comment and a declaration.
+// holding line ends, end tags in another case, a comment and a declaration;
+// indentation and a value longer than the eight bytes read at a time.
 const char kSample[] =
     "<XML>\r\n"
     "   <HTMLHelpDocInfo>\n"
@@ -66,6 +67,7 @@ const char kSample[] =
     "<LocationHistory><Version value=2147483647/></LocationHistory >"
     "</DocCompilation></DocCompilations>\n"
     "   <T>some &amp; text</T><E/><F x=1 /><G\ty=\"1\"></G>\n"
+    "                       <Long value=\"C:\\Program Files\\Example Kit\\Help\\guide.chm\"/>\n"
     "   </HTMLHelpDocInfo>\n"
     "</XML>\r\n";
 
