@@ -76,6 +76,16 @@ public:
     m_bBorrowed = pBuffer ? 1 : 0;
   }
 
+  // Borrow, for a string that holds no buffer (as constructed or emptied):
+  // nothing to free first. pBuffer is not null.
+  void BorrowIntoEmpty(char *pBuffer, uint32_t nLength) {
+    m_pszData = pBuffer;
+    m_nAlloc = nLength + 1;
+    m_nLength = nLength;
+    m_bBorrowed = 1;
+  }
+  bool HasBuffer() const { return m_pszData != nullptr; }
+
 private:
   char *m_pszData;
   uint32_t m_nAlloc;

@@ -73,7 +73,9 @@ int CParser::ParsePlainContent(CParserElement *pParent, int nDepth) {
         loop.bOk = 0;
         break;
       }
-      CParser::AddChild(pParent, pElement);
+      // CParser::AddChild, inline.
+      if (!pParent->AddObject(pElement, m_Arena))
+        delete pElement;
       SavePosition(loop.restart);
       continue;
     }
