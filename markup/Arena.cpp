@@ -118,6 +118,15 @@ char *CMarkupArena::CopyTextInNewBlock(const char *pText, size_t nLength) {
   return p;
 }
 
+void *CMarkupArena::AllocateArrayInNewBlock(size_t nBytes) {
+  if (nBytes > SIZE_MAX / 4 || !Grow(nBytes + 8))
+    return nullptr;
+  // A new block starts on a multiple of 16.
+  char *p = m_pNext;
+  m_pNext = p + nBytes;
+  return p;
+}
+
 // --- Where nodes come from ----------------------------------------------------
 // (Here rather than in Tree.cpp: where the compiler sees both a node's
 // allocation and its deletion inlined, it takes the 16-byte heap form for a
@@ -159,6 +168,6 @@ void *MarkupHeapArray(size_t nBytes) {
 }
 
 void MarkupFreeArray(void *p) {
-  if (p && !CMarkupArena::IsArenaNode(p))
+  if (p)
     ::operator delete(p, std::align_val_t(16), std::nothrow);
 }

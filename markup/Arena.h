@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstring>
 
-// Arrays of node lists: from the heap, 16-byte aligned (null when memory
-// runs out); freeing one from an arena leaves it be.
+// Arrays of node lists on the heap (null when memory runs out), and their
+// release (null is harmless). Arena arrays are never handed to it.
 void *MarkupHeapArray(size_t nBytes);
 void MarkupFreeArray(void *p);
 
@@ -35,6 +35,17 @@ public:
       return p;
     }
     return AllocateNodeInNewBlock(nSize);
+  }
+  // Room for an array of pointers, 8-byte aligned; null when memory runs
+  // out.
+  void *AllocateArray(size_t nBytes) {
+    const size_t nPad = (0u - reinterpret_cast<size_t>(m_pNext)) & 7u;
+    if (m_pNext && (size_t)(m_pEnd - m_pNext) >= nPad + nBytes) {
+      char *p = m_pNext + nPad;
+      m_pNext = p + nBytes;
+      return p;
+    }
+    return AllocateArrayInNewBlock(nBytes);
   }
   // A copy of nLength bytes followed by a 0 byte; null when memory runs
   // out.
@@ -90,6 +101,7 @@ private:
   bool Grow(size_t nNeed);
   void Enter(CBlock *pBlock);
   void *AllocateNodeInNewBlock(size_t nSize);
+  void *AllocateArrayInNewBlock(size_t nBytes);
   char *CopyTextInNewBlock(const char *pText, size_t nLength);
   static void FreeBlocks(CBlock *pFirst);
 

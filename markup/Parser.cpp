@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -28,8 +29,9 @@ CParser::CParser()
       m_pszIndent("   "), m_nWrapWidth(80), m_Entities(67), m_bStopOnMismatch(1),
       m_pBufStart(nullptr), m_pPlainEnd(nullptr), m_pBuf(nullptr), m_nLine(0),
       m_nColumn(0), m_pfnReport(nullptr), m_pReportUserData(nullptr), m_History(),
-      m_nHistory(0), m_nHistoryNext(0), m_bWriteFault(0), m_nParsedSize(0),
-      m_apszEncodeNames(), m_bEncodeCache(0), m_bPlainWrite(0) {
+      m_nHistory(0), m_nHistoryNext(0), m_bWriteFault(0), m_ppPending(nullptr),
+      m_nPending(0), m_nPendingCapacity(0), m_nParsedSize(0), m_apszEncodeNames(),
+      m_bEncodeCache(0), m_bPlainWrite(0) {
   m_Entities.SetCaseSensitive(0);
   m_Entities.Insert("gt", (intptr_t)s_szGt);
   m_Entities.Insert("lt", (intptr_t)s_szLt);
@@ -38,7 +40,10 @@ CParser::CParser()
   m_Entities.Insert("quot", (intptr_t)s_szQuot);
 }
 
-CParser::~CParser() { CParser::Reset(); }
+CParser::~CParser() {
+  CParser::Reset();
+  free(m_ppPending);
+}
 
 void CParser::Reset() {
   m_Token.Reset();

@@ -214,6 +214,13 @@ protected:
   // that it reads back; WriteDocument then refuses the whole document.
   int m_bWriteFault;
 
+  // The stack of children read and not yet given to their element (see
+  // PushPending); each level of the plain loop owns the entries above the
+  // count it found on entry.
+  CParserObject **m_ppPending;
+  size_t m_nPending;
+  size_t m_nPendingCapacity;
+
   // Bytes the last parse read: a save of the same document writes about as
   // many, so Save makes room for them at once.
   size_t m_nParsedSize;
@@ -307,6 +314,11 @@ private:
   int ParsePlainAttributes(CParserElement *pElement);
   bool ParsePlainEndTag(CParserElement *pParent);
   void SkipPlainWhiteSpace();
+  // The children the plain loop has read, held until their element's
+  // content ends and then given to it in one exact array; false when the
+  // stack cannot grow.
+  bool PushPending(CParserObject *pNode);
+  void FlushPending(CParserElement *pParent, size_t nBase);
   CParserObject *ParseDelimited(CParserElement *pParent, int nType, const char *pszClose,
                                 const char *pszEndMessage, int bEmptyAtEnd);
   CParserObject *ParseDoctype(CParserElement *pParent);

@@ -12,6 +12,8 @@
 #include "markup/Parser.h"
 #include "markup/WordScan.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -55,6 +57,7 @@ void CParser::SkipPlainWhiteSpace() {
 }
 
 int CParser::ParsePlainContent(CParserElement *pParent, int nDepth) {
+  const size_t nBase = m_nPending;
   CContentLoop loop;
   SavePosition(loop.restart);
   for (;;) {
@@ -73,9 +76,12 @@ int CParser::ParsePlainContent(CParserElement *pParent, int nDepth) {
         loop.bOk = 0;
         break;
       }
-      // CParser::AddChild, inline.
-      if (!pParent->AddObject(pElement, m_Arena))
-        delete pElement;
+      if (!PushPending(pElement)) {
+        // No room to hold it: given to its element at once, as the
+        // general loop does.
+        FlushPending(pParent, nBase);
+        CParser::AddChild(pParent, pElement);
+      }
       SavePosition(loop.restart);
       continue;
     }
@@ -88,10 +94,42 @@ int CParser::ParsePlainContent(CParserElement *pParent, int nDepth) {
       ForgetHistory();
       break;
     }
+    // The general step adds what it reads to the element itself: what
+    // came before goes first.
+    FlushPending(pParent, nBase);
     if (!ContentStep(pParent, nDepth, loop) || loop.bLeave)
       break;
   }
+  FlushPending(pParent, nBase);
   return ContentEnd(pParent, nDepth, loop);
+}
+
+bool CParser::PushPending(CParserObject *pNode) {
+  if (m_nPending == m_nPendingCapacity) {
+    const size_t nCapacity = m_nPendingCapacity ? m_nPendingCapacity * 2 : 256;
+    void *pNew = nCapacity < SIZE_MAX / sizeof(CParserObject *)
+                     ? realloc(m_ppPending, nCapacity * sizeof(CParserObject *))
+                     : nullptr;
+    if (!pNew)
+      return false;
+    m_ppPending = static_cast<CParserObject **>(pNew);
+    m_nPendingCapacity = nCapacity;
+  }
+  m_ppPending[m_nPending++] = pNode;
+  return true;
+}
+
+void CParser::FlushPending(CParserElement *pParent, size_t nBase) {
+  const size_t nCount = m_nPending - nBase;
+  if (nCount == 0)
+    return;
+  CParserObject **ppFirst = m_ppPending + nBase;
+  m_nPending = nBase;
+  if (!pParent->AddChildren(ppFirst, nCount, m_Arena)) {
+    // As AddChild: a node that cannot be added is deleted.
+    for (size_t i = 0; i < nCount; ++i)
+      delete ppFirst[i];
+  }
 }
 
 CParserElement *CParser::ParsePlainStartTag(CParserElement *pParent, int &bIsEmpty) {

@@ -33,12 +33,13 @@ enum { PARSER_VALUE_NONE = -1, PARSER_VALUE_TEXT = 0, PARSER_VALUE_INT = 1 };
 class CParserElement;
 
 // The children or the attributes of an element, in document order. Arrays
-// made during a parse come from the parser's arena (told from heap arrays
-// by their address, as nodes are); growth after the parse takes the heap.
+// made during a parse come from the parser's arena, packed at 8-byte
+// alignment and marked in the capacity so that nothing frees them; growth
+// after the parse takes the heap.
 template <class T> class CNodeList {
 public:
   CNodeList() : m_pItems(nullptr), m_nCount(0), m_nCapacity(0) {}
-  ~CNodeList() { MarkupFreeArray(m_pItems); }
+  ~CNodeList() { FreeItems(); }
   CNodeList(const CNodeList &) = delete;
   CNodeList &operator=(const CNodeList &) = delete;
 
@@ -50,13 +51,23 @@ public:
   // Appends p (new room from pArena when given); false, and the list
   // unchanged, when memory runs out.
   bool Add(T *p, CMarkupArena *pArena = nullptr) {
-    if (m_nCount == m_nCapacity && !Grow(pArena))
+    if (m_nCount == Capacity() && !Grow(m_nCount + 1, pArena))
       return false;
     m_pItems[m_nCount++] = p;
     return true;
   }
+  // Appends n items at once; an empty list takes an array of exactly n.
+  bool AddAll(T *const *pItems, size_t n, CMarkupArena *pArena) {
+    if (n > kMaxCapacity - m_nCount)
+      return false;
+    if (m_nCount + n > Capacity() && !Grow(m_nCount + (uint32_t)n, pArena))
+      return false;
+    memcpy(m_pItems + m_nCount, pItems, n * sizeof(T *));
+    m_nCount += (uint32_t)n;
+    return true;
+  }
   bool Insert(size_t nIndex, T *p) {
-    if (m_nCount == m_nCapacity && !Grow(nullptr))
+    if (m_nCount == Capacity() && !Grow(m_nCount + 1, nullptr))
       return false;
     memmove(m_pItems + nIndex + 1, m_pItems + nIndex, (m_nCount - nIndex) * sizeof(T *));
     m_pItems[nIndex] = p;
@@ -69,26 +80,40 @@ public:
     --m_nCount;
   }
   void clear() {
-    MarkupFreeArray(m_pItems);
+    FreeItems();
     m_pItems = nullptr;
     m_nCount = m_nCapacity = 0;
   }
 
 private:
-  bool Grow(CMarkupArena *pArena) {
-    if (m_nCapacity >= 0x10000000u)
+  enum : uint32_t { kInArena = 0x80000000u, kMaxCapacity = 0x10000000u };
+
+  uint32_t Capacity() const { return m_nCapacity & ~kInArena; }
+  void FreeItems() {
+    if (!(m_nCapacity & kInArena))
+      MarkupFreeArray(m_pItems);
+  }
+  // Room for at least nNeed items.
+  bool Grow(uint32_t nNeed, CMarkupArena *pArena) {
+    if (nNeed > kMaxCapacity)
       return false;
-    // Most elements of these files are leaves with one attribute.
-    const uint32_t nCapacity = m_nCapacity ? m_nCapacity * 2 : (pArena ? 1 : 4);
+    // Most elements of these files are leaves with one attribute; an empty
+    // list in the arena takes just what it needs.
+    const uint32_t nOld = Capacity();
+    uint32_t nCapacity = nOld ? nOld * 2 : (pArena ? nNeed : 4);
+    if (nCapacity < nNeed)
+      nCapacity = nNeed;
+    if (nCapacity > kMaxCapacity)
+      nCapacity = kMaxCapacity;
     const size_t nBytes = nCapacity * sizeof(T *);
-    void *pNew = pArena ? pArena->AllocateNode(nBytes) : MarkupHeapArray(nBytes);
+    void *pNew = pArena ? pArena->AllocateArray(nBytes) : MarkupHeapArray(nBytes);
     if (!pNew)
       return false;
     if (m_nCount)
       memcpy(pNew, m_pItems, m_nCount * sizeof(T *));
-    MarkupFreeArray(m_pItems);
+    FreeItems();
     m_pItems = static_cast<T **>(pNew);
-    m_nCapacity = nCapacity;
+    m_nCapacity = nCapacity | (pArena ? kInArena : 0u);
     return true;
   }
 
@@ -191,6 +216,15 @@ public:
       return nullptr;
     pNode->SetParent(this);
     return pNode;
+  }
+  // Appends n nodes at once (the parser's, whose children wait until their
+  // element's content ends); false, and nothing added, when memory runs out.
+  bool AddChildren(CParserObject *const *ppNodes, size_t n, CMarkupArena &arena) {
+    if (!m_Objects.AddAll(ppNodes, n, &arena))
+      return false;
+    for (size_t i = 0; i < n; ++i)
+      ppNodes[i]->SetParent(this);
+    return true;
   }
   CParserAttribute *AddAttribute(CParserAttribute *pAttribute, CMarkupArena &arena) {
     if (!pAttribute || !m_Attributes.Add(pAttribute, &arena))
