@@ -8,9 +8,6 @@
 
 namespace {
 
-// What every empty string reads as; shared and never written.
-const char s_szEmptyText[] = "";
-
 const int32_t QUICKSTRING_GROW_BY = CQuickString::kGrowBy;
 const uint32_t QUICKSTRING_MAX_ALLOC = 0xFFFFFFFFu;
 
@@ -41,15 +38,17 @@ inline char *NewBuffer(uint32_t nAlloc) { return new (std::nothrow) char[nAlloc]
 
 } // namespace
 
+const char g_szQuickStringEmpty[] = "";
+
 // Only ASCII letters fold, so that every build, whatever its code page or C
 // library, gives the same answer; bytes from 128 up compare as themselves.
 int QuickCompareNoCase(const char *a, const char *b) {
   if (a == b)
     return 0;
   if (!a)
-    a = s_szEmptyText;
+    a = g_szQuickStringEmpty;
   if (!b)
-    b = s_szEmptyText;
+    b = g_szQuickStringEmpty;
   const unsigned char *pa = reinterpret_cast<const unsigned char *>(a);
   const unsigned char *pb = reinterpret_cast<const unsigned char *>(b);
   for (;; ++pa, ++pb) {

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// The one read-only text every empty string reads as.
+extern const char g_szQuickStringEmpty[];
+
 class CQuickString {
 public:
   // The one-character growth step (m_nGrowBy), set on construction and by
@@ -39,7 +42,7 @@ public:
   }
   // Inline: the tree and the writer ask for texts by the million.
   int IsEmpty() const { return (!m_pszData || m_pszData[0] == 0) ? 1 : 0; }
-  const char *GetText() const { return IsEmpty() ? "" : m_pszData; }
+  const char *GetText() const { return IsEmpty() ? g_szQuickStringEmpty : m_pszData; }
   operator const char *() const { return GetText(); }
   uint32_t GetLength() const;
 
