@@ -112,60 +112,79 @@ int Repeats(size_t nBytes, bool bQuick) {
   return bQuick ? std::max(3, n / 5) : n;
 }
 
+// The parsers take turns, one parse (then one save) each per round, so that
+// a change in the load of a shared machine falls on all of them alike.
 void ParseAndSave(const CDocuments &docs, bool bQuick) {
-  printf("\nParse, %d titles: our file %.2f MB, quoted file %.2f MB (median of %d)\n",
+  printf("\nParse, %d titles: our file %.2f MB, quoted file %.2f MB (median of %d, "
+         "in turns)\n",
          docs.nTitles, MB(docs.own.size()), MB(docs.quoted.size()),
          Repeats(docs.own.size(), bQuick));
   printf("  %-10s %10s %10s %12s %12s\n", "parser", "parse MB/s", "ms", "save MB/s",
          "save ms");
-  double fOurParse = 0, fOurSave = 0;
+  std::vector<std::unique_ptr<CBenchParser>> parsers;
   for (int i = 0;; ++i) {
     std::unique_ptr<CBenchParser> pParser(MakeBenchParser(i));
     if (!pParser)
       break;
-    const std::string &text = pParser->ReadsOwnLayout() ? docs.own : docs.quoted;
-    const int nRepeats = Repeats(text.size(), bQuick);
-    std::vector<double> times;
-    for (int r = 0; r < nRepeats; ++r) {
-      pParser->Clear();
-      pParser->Prepare(text);
+    parsers.push_back(std::move(pParser));
+  }
+  const size_t nParsers = parsers.size();
+  const int nRepeats = Repeats(docs.own.size(), bQuick);
+  auto Text = [&](size_t i) -> const std::string & {
+    return parsers[i]->ReadsOwnLayout() ? docs.own : docs.quoted;
+  };
+  std::vector<std::vector<double>> parses(nParsers), saves(nParsers);
+  for (int r = 0; r < nRepeats; ++r) {
+    for (size_t i = 0; i < nParsers; ++i) {
+      CBenchParser &parser = *parsers[i];
+      parser.Clear();
+      parser.Prepare(Text(i));
       const auto start = Clock::now();
-      const bool bOk = pParser->Parse(text);
-      times.push_back(Seconds(start));
+      const bool bOk = parser.Parse(Text(i));
+      parses[i].push_back(Seconds(start));
       if (!bOk)
-        Die(std::string(pParser->Name()) + " failed to parse");
+        Die(std::string(parser.Name()) + " failed to parse");
     }
-    const double fParse = MB(text.size()) / Median(times);
-    // Saving the tree just parsed, into memory.
-    std::string saved;
-    std::vector<double> saves;
-    for (int r = 0; r < nRepeats && pParser->Save(saved); ++r) {
+  }
+  // Saving the tree just parsed, into memory.
+  std::vector<std::string> saved(nParsers);
+  std::vector<bool> canSave(nParsers);
+  for (size_t i = 0; i < nParsers; ++i)
+    canSave[i] = parsers[i]->Save(saved[i]);
+  for (int r = 0; r < nRepeats; ++r) {
+    for (size_t i = 0; i < nParsers; ++i) {
+      if (!canSave[i])
+        continue;
       const auto start = Clock::now();
-      pParser->Save(saved);
-      saves.push_back(Seconds(start));
+      parsers[i]->Save(saved[i]);
+      saves[i].push_back(Seconds(start));
     }
-    pParser->Clear();
-    if (saves.empty()) {
-      printf("  %-10s %10.0f %10.3f %12s %12s\n", pParser->Name(), fParse,
-             Median(times) * 1e3, "-", "-");
+  }
+  double fOurParse = 0, fOurSave = 0;
+  const std::string label = std::to_string(docs.nTitles) + " titles";
+  for (size_t i = 0; i < nParsers; ++i) {
+    CBenchParser &parser = *parsers[i];
+    parser.Clear();
+    const double fParse = MB(Text(i).size()) / Median(parses[i]);
+    const std::string name = parser.Name();
+    if (!canSave[i]) {
+      printf("  %-10s %10.0f %10.3f %12s %12s\n", name.c_str(), fParse,
+             Median(parses[i]) * 1e3, "-", "-");
     } else {
-      const double fSave = MB(saved.size()) / Median(saves);
-      printf("  %-10s %10.0f %10.3f %12.0f %12.3f\n", pParser->Name(), fParse,
-             Median(times) * 1e3, fSave, Median(saves) * 1e3);
-      const std::string label = std::to_string(docs.nTitles) + " titles";
+      const double fSave = MB(saved[i].size()) / Median(saves[i]);
+      printf("  %-10s %10.0f %10.3f %12.0f %12.3f\n", name.c_str(), fParse,
+             Median(parses[i]) * 1e3, fSave, Median(saves[i]) * 1e3);
       if (i == 0)
         fOurSave = fSave;
       else
-        AddRatio("save MB/s vs " + std::string(pParser->Name()) + ", " + label, fOurSave,
-                 fSave, "MB/s", std::string(pParser->Name()) == "pugixml" ? 'g' : 0, 1);
+        AddRatio("save MB/s vs " + name + ", " + label, fOurSave, fSave, "MB/s",
+                 name == "pugixml" ? 'g' : 0, 1);
     }
     if (i == 0)
       fOurParse = fParse;
     else
-      AddRatio("parse MB/s vs " + std::string(pParser->Name()) + ", " +
-                   std::to_string(docs.nTitles) + " titles",
-               fOurParse, fParse, "MB/s",
-               std::string(pParser->Name()) == "pugixml" ? 'g' : 0, 1);
+      AddRatio("parse MB/s vs " + name + ", " + label, fOurParse, fParse, "MB/s",
+               name == "pugixml" ? 'g' : 0, 1);
   }
 }
 
