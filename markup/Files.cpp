@@ -52,7 +52,6 @@ int CParser::Save(const char *pszPath) {
   if (!pszPath || !*pszPath)
     return 0;
   CMarkupOutput out;
-  out.Reserve(m_nParsedSize + m_nParsedSize / 16 + 4096);
   if (!WriteDocument(out))
     return 0;
   return Platform().ReplaceWholeFile(pszPath, out.Data(), out.Size()) ? 1 : 0;

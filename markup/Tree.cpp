@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 namespace {
 
@@ -158,9 +159,38 @@ int CParserElement::DeleteObject(CParserObject *pNode) {
   return 0;
 }
 
+// A parse makes nodes by the million in its arena, of these two classes
+// only; taking them apart without the virtual destructor and deleting call
+// of each made the teardown of a large tree a third of the cost of reading
+// it again. What is released here is what their destructors release: the
+// children and attributes, then the texts they own (a borrowed text and an
+// arena array need nothing). Any other node is deleted as usual.
+static bool IsParsedElement(const CParserObject *pNode) {
+  return CMarkupArena::IsArenaNode(pNode) && typeid(*pNode) == typeid(CParserElement);
+}
+
+static bool IsParsedAttribute(const CParserAttribute *pAttribute) {
+  return CMarkupArena::IsArenaNode(pAttribute) &&
+         typeid(*pAttribute) == typeid(CParserAttribute);
+}
+
+void CParserElement::ReleaseParsed() {
+  DeleteAll();
+  m_Text.Empty();
+}
+
+void CParserAttribute::ReleaseParsed() {
+  m_Value.Empty();
+  m_Text.Empty();
+}
+
 void CParserElement::DeleteObjects() {
-  for (CParserObject *pNode : m_Objects)
-    delete pNode;
+  for (CParserObject *pNode : m_Objects) {
+    if (IsParsedElement(pNode))
+      static_cast<CParserElement *>(pNode)->ReleaseParsed();
+    else
+      delete pNode;
+  }
   m_Objects.clear();
 }
 
@@ -201,8 +231,12 @@ CParserAttribute *CParserElement::AddAttribute(const char *pszName, int nValue) 
 }
 
 void CParserElement::DeleteAttributes() {
-  for (CParserAttribute *pAttribute : m_Attributes)
-    delete pAttribute;
+  for (CParserAttribute *pAttribute : m_Attributes) {
+    if (IsParsedAttribute(pAttribute))
+      pAttribute->ReleaseParsed();
+    else
+      delete pAttribute;
+  }
   m_Attributes.clear();
 }
 

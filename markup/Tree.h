@@ -191,6 +191,10 @@ public:
 
   CQuickString &ValueString() { return m_Value; }
 
+  // What the destructor releases, for a node the parser made in its arena
+  // (see DeleteObjects): its storage goes with the arena.
+  void ReleaseParsed();
+
 protected:
   CQuickString m_Value;
   int32_t m_nValue;
@@ -252,6 +256,8 @@ public:
                                       int bCaseSensitive = 0) const;
   CParserAttribute *FindAttributeInt(const char *pszName, int nValue,
                                      int bCaseSensitive = 0) const;
+
+  void ReleaseParsed();
 
 protected:
   CNodeList<CParserObject> m_Objects;

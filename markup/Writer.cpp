@@ -370,6 +370,10 @@ int CParser::WriteDocument(CMarkupOutput &out) {
   if (m_Root.ObjectCount() == 0)
     return 0;
   m_bWriteFault = 0;
+  // A save of the document just read writes about as many bytes as it
+  // held: room for them at once instead of growing step by step.
+  if (out.Size() == 0)
+    out.Reserve(m_nParsedSize + m_nParsedSize / 16 + 4096);
   // The entity table does not change while the document is written.
   const int bOwnCache = !m_bEncodeCache;
   if (bOwnCache)
