@@ -62,6 +62,10 @@ public:
   int CountFields(char cSeparator) const;
   CQuickString GetField(int nIndex, char cSeparator) const;
 
+  // The stored length without GetLength's check, for a caller that has
+  // measured the text itself and calls GetLength when the two differ.
+  uint32_t StoredLength() const { return m_nLength; }
+
   // Bytes allocated, terminator included (0 without a buffer).
   uint32_t GetAlloc() const { return m_nAlloc; }
 

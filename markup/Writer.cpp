@@ -6,6 +6,7 @@
 // from their strings, whatever their length.
 #include "markup/CharClass.h"
 #include "markup/Parser.h"
+#include "markup/WordScan.h"
 
 #include <cstring>
 
@@ -155,6 +156,26 @@ int CParser::WriteElementSteps(CMarkupOutput &file, CParserElement *pElement,
   return 1;
 }
 
+// The length of a name or value, measured in one scan that also looks for
+// what the plain writer leaves to the steps: a double quote or a carriage
+// return before the end, or a stored length out of step with the text
+// (which the steps' GetLength then reports). Answers false for those.
+static bool MeasurePlainText(const CQuickString &text, size_t &nLength) {
+  nLength = 0;
+  if (text.IsEmpty())
+    return text.StoredLength() == 0;
+  // The text and its terminator, and never past the allocation: a 0 found
+  // anywhere else means the stored length is out of step.
+  const char *p = text.GetText();
+  const size_t nStored = text.StoredLength();
+  const char *pEnd = p + (nStored < text.GetAlloc() ? nStored + 1 : text.GetAlloc());
+  const char *pStop = MarkupFindAnyOf3(p, pEnd, '\0', '"', '\r');
+  if (pStop == pEnd || *pStop != '\0' || (size_t)(pStop - p) != nStored)
+    return false;
+  nLength = (size_t)(pStop - p);
+  return true;
+}
+
 // WriteElement for a parser whose writer steps nothing overrides, with the
 // usual indent: each line measured, then filled in one piece. An element
 // with many attributes, or with a value that needs single quotes or cannot
@@ -167,21 +188,21 @@ int CParser::WritePlainElement(CMarkupOutput &file, CParserElement *pElement,
   if (nIndent >= sizeof kSpaces || nAttributes > kMaxAttributes)
     return WriteElementSteps(file, pElement, nLevel);
   const CQuickString &name = pElement->TextString();
-  const size_t nName = name.GetLength();
+  size_t nName = 0;
+  if (!MeasurePlainText(name, nName))
+    return WriteElementSteps(file, pElement, nLevel);
   // Lengths of each attribute's name and text value.
   size_t anLengths[2 * kMaxAttributes];
   size_t nLine = nIndent + 1 + nName + 4;
   for (int i = 0; i < nAttributes; ++i) {
     CParserAttribute *pAttribute = pElement->Attribute(i);
-    anLengths[2 * i] = pAttribute->TextString().GetLength();
+    if (!MeasurePlainText(pAttribute->TextString(), anLengths[2 * i]))
+      return WriteElementSteps(file, pElement, nLevel);
     nLine += 2 + anLengths[2 * i];
     if (pAttribute->ValueType() == PARSER_VALUE_TEXT) {
-      const CQuickString &value = pAttribute->ValueString();
-      const size_t nValue = value.GetLength();
-      if (memchr(value.GetText(), '"', nValue) || memchr(value.GetText(), '\r', nValue))
+      if (!MeasurePlainText(pAttribute->ValueString(), anLengths[2 * i + 1]))
         return WriteElementSteps(file, pElement, nLevel);
-      anLengths[2 * i + 1] = nValue;
-      nLine += 2 + nValue;
+      nLine += 2 + anLengths[2 * i + 1];
     } else {
       nLine += pAttribute->ValueType() == PARSER_VALUE_INT ? kMaxNumber + 1 : 2;
     }

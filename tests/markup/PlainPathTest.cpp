@@ -3,6 +3,7 @@
 // steps. Both must give the same answer, tree, diagnostics and final state
 // for any input, well-formed or cut or damaged anywhere.
 #include "MarkupTestUtil.h"
+#include "MemoryPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,8 @@ const char kSample[] =
     "<LocationHistory><Version value=2147483647/></LocationHistory >"
     "</DocCompilation></DocCompilations>\n"
     "   <T>some &amp; text</T><E/><F x=1 /><G\ty=\"1\"></G>\n"
-    "                       <Long value=\"C:\\Program Files\\Example Kit\\Help\\guide.chm\"/>\n"
+    "                       <Long value=\"C:\\Program Files\\Example "
+    "Kit\\Help\\guide.chm\"/>\n"
     "   </HTMLHelpDocInfo>\n"
     "</XML>\r\n";
 
@@ -138,6 +140,7 @@ TEST(PlainPath, DeepNestingStopsAtTheSameLevel) {
 // ones the writer must quote otherwise or refuse, many attributes, and a
 // nesting deeper than the indent written in one piece.
 template <class Parser> std::string WriteBuilt(int nCase) {
+  CMemoryPlatform machine;
   Parser parser;
   CDiagnosticLog log(parser);
   CParserElement *pXml = parser.Root()->AddElement("XML");
@@ -161,6 +164,13 @@ template <class Parser> std::string WriteBuilt(int nCase) {
     for (int i = 0; i < 12; ++i)
       pItem->AddAttribute("a", i);
     break;
+  case 5: {
+    // A stored length out of step with the text (a programming error that
+    // GetLength reports): written as the steps write it, reported once.
+    CParserAttribute *pBroken = pItem->AddAttribute("broken", "abcdef");
+    const_cast<char *>(pBroken->ValueString().GetText())[2] = '\0';
+    break;
+  }
   default:
     break;
   }
@@ -176,15 +186,16 @@ template <class Parser> std::string WriteBuilt(int nCase) {
   out = std::to_string(bOk) + "\n" + out;
   for (const Diagnostic &d : log.items)
     out += "\n" + std::to_string(d.nCode) + " " + d.text;
-  return out;
+  return out + "\ndebug: " + machine.debugLog;
 }
 
 TEST(PlainPath, WriterWritesWhatTheGeneralStepsWrite) {
-  for (int nCase = 0; nCase <= 4; ++nCase)
+  for (int nCase = 0; nCase <= 5; ++nCase)
     EXPECT_EQ(WriteBuilt<CGeneralParser>(nCase), WriteBuilt<CParser>(nCase)) << nCase;
   // The refusals are real: a value holding both quotes is not written.
   EXPECT_EQ('0', WriteBuilt<CParser>(3)[0]);
   EXPECT_EQ('1', WriteBuilt<CParser>(1)[0]);
+  EXPECT_NE(std::string::npos, WriteBuilt<CParser>(5).find("nLength == m_nLength"));
 }
 
 } // namespace
