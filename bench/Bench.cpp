@@ -147,17 +147,18 @@ void ParseAndSave(const CDocuments &docs, bool bQuick) {
     }
   }
   // Saving the tree just parsed, into memory.
-  std::vector<std::string> saved(nParsers);
-  std::vector<bool> canSave(nParsers);
+  std::vector<size_t> saved(nParsers);
   for (size_t i = 0; i < nParsers; ++i)
-    canSave[i] = parsers[i]->Save(saved[i]);
+    saved[i] = parsers[i]->Save();
   for (int r = 0; r < nRepeats; ++r) {
     for (size_t i = 0; i < nParsers; ++i) {
-      if (!canSave[i])
+      if (!saved[i])
         continue;
       const auto start = Clock::now();
-      parsers[i]->Save(saved[i]);
+      const size_t nSize = parsers[i]->Save();
       saves[i].push_back(Seconds(start));
+      if (nSize != saved[i])
+        Die(std::string(parsers[i]->Name()) + " saved another size");
     }
   }
   double fOurParse = 0, fOurSave = 0;
@@ -167,11 +168,11 @@ void ParseAndSave(const CDocuments &docs, bool bQuick) {
     parser.Clear();
     const double fParse = MB(Text(i).size()) / Median(parses[i]);
     const std::string name = parser.Name();
-    if (!canSave[i]) {
+    if (!saved[i]) {
       printf("  %-10s %10.0f %10.3f %12s %12s\n", name.c_str(), fParse,
              Median(parses[i]) * 1e3, "-", "-");
     } else {
-      const double fSave = MB(saved[i].size()) / Median(saves[i]);
+      const double fSave = MB(saved[i]) / Median(saves[i]);
       printf("  %-10s %10.0f %10.3f %12.0f %12.3f\n", name.c_str(), fParse,
              Median(parses[i]) * 1e3, fSave, Median(saves[i]) * 1e3);
       if (i == 0)
@@ -495,12 +496,13 @@ int Loop(const char *pszWhat, int nTitles, int nCount, const char *pszExample) {
   CParser parser;
   if (!parser.ParseBuffer(docs.own.c_str()))
     return 1;
+  CMarkupOutput out;
   for (int i = 0; i < nCount; ++i) {
     if (strcmp(pszWhat, "parse") == 0) {
       if (!parser.ParseBuffer(docs.own.c_str()))
         return 1;
     } else {
-      CMarkupOutput out;
+      out.Rewind();
       if (!parser.WriteDocument(out))
         return 1;
     }

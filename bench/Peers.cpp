@@ -26,17 +26,15 @@ public:
   // two: its arena keeps its blocks for the next parse (pugixml's reset()
   // hands its pages back to the C library's heap).
   void Clear() override { m_pParser->Reset(); }
-  bool Save(std::string &out) override {
-    CMarkupOutput output;
-    if (!m_pParser->WriteDocument(output))
-      return false;
-    out.assign(output.Data(), output.Size());
-    return true;
+  size_t Save() override {
+    m_Output.Rewind();
+    return m_pParser->WriteDocument(m_Output) ? m_Output.Size() : 0;
   }
   bool LoadFile(const char *pszPath) override { return m_pParser->Load(pszPath) != 0; }
 
 private:
   std::unique_ptr<CParser> m_pParser{new CParser};
+  CMarkupOutput m_Output;
 };
 
 struct CStringWriter : pugi::xml_writer {
@@ -53,17 +51,18 @@ public:
     return m_Doc.load_buffer(text.data(), text.size());
   }
   void Clear() override { m_Doc.reset(); }
-  bool Save(std::string &out) override {
-    out.clear();
+  size_t Save() override {
+    m_Out.clear();
     CStringWriter writer;
-    writer.pOut = &out;
+    writer.pOut = &m_Out;
     m_Doc.save(writer, "   ");
-    return true;
+    return m_Out.size();
   }
   bool LoadFile(const char *pszPath) override { return m_Doc.load_file(pszPath); }
 
 private:
   pugi::xml_document m_Doc;
+  std::string m_Out;
 };
 
 class CRapid : public CBenchParser {
@@ -94,15 +93,15 @@ public:
     return m_Doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS;
   }
   void Clear() override { m_Doc.Clear(); }
-  bool Save(std::string &out) override {
-    tinyxml2::XMLPrinter printer;
-    m_Doc.Print(&printer);
-    out.assign(printer.CStr(), (size_t)printer.CStrSize() - 1);
-    return true;
+  size_t Save() override {
+    m_Printer.ClearBuffer();
+    m_Doc.Print(&m_Printer);
+    return (size_t)m_Printer.CStrSize() - 1;
   }
 
 private:
   tinyxml2::XMLDocument m_Doc;
+  tinyxml2::XMLPrinter m_Printer;
 };
 
 class CLibXml : public CBenchParser {

@@ -17,9 +17,10 @@ public:
   // Parses the text into a document held until Clear; false on failure.
   virtual bool Parse(const std::string &text) = 0;
   virtual void Clear() = 0;
-  // Writes the held document to out, indented; false when the peer does
-  // not save.
-  virtual bool Save(std::string & /*out*/) { return false; }
+  // Writes the held document, indented, into a buffer of the peer's own
+  // that it keeps from one save to the next (as a writer of file after
+  // file would); answers the bytes written, 0 when the peer does not save.
+  virtual size_t Save() { return 0; }
   // Loads a file into a held document (for the memory figures).
   virtual bool LoadFile(const char * /*pszPath*/) { return false; }
 };

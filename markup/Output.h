@@ -56,6 +56,12 @@ public:
   size_t Size() const { return m_nSize; }
   int Failed() const { return m_bFailed; }
   void Clear();
+  // Empties the buffer and keeps its room, for a writer of one document
+  // after another.
+  void Rewind() {
+    m_nSize = 0;
+    m_bFailed = 0;
+  }
 
 private:
   int Grow(size_t nNeed);
