@@ -16,6 +16,15 @@
 void *MarkupHeapArray(size_t nBytes);
 void MarkupFreeArray(void *p);
 
+// A hint that p will be read soon (walks of a large tree wait on memory).
+inline void MarkupPrefetch(const void *p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 class CMarkupArena {
 public:
   CMarkupArena();

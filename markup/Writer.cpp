@@ -245,6 +245,10 @@ int CParser::WritePlainElement(CMarkupOutput &file, CParserElement *pElement,
   // A child that writes nothing does not stop its siblings.
   for (int i = 0; i < nChildren; ++i) {
     CParserObject *pChild = pElement->Object(i);
+    // The next sibling's node, while this one is written: a large tree is
+    // read from memory, not from the cache.
+    if (i + 1 < nChildren)
+      MarkupPrefetch(pElement->Object(i + 1));
     if (pChild->Type() == PARSER_ELEMENT)
       WritePlainElement(file, static_cast<CParserElement *>(pChild), nLevel + 1);
     else
