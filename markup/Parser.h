@@ -313,6 +313,15 @@ private:
   CParserElement *ParsePlainStartTag(CParserElement *pParent, int &bIsEmpty);
   int ParsePlainAttributes(CParserElement *pElement);
   bool ParsePlainEndTag(CParserElement *pParent);
+  // After '=': the end of the digits of a value ReadInteger would read
+  // without a diagnostic, else null; and their value.
+  static const char *PlainIntegerEnd(const char *pDigits);
+  static int PlainIntegerValue(const char *p, const char *pEnd);
+  CParserElement *NewPlainElement(CParserElement *pParent, const char *pName,
+                                  size_t nName);
+  // pValue/nValue: the text value, none when nValue is 0.
+  CParserAttribute *NewPlainAttribute(CParserElement *pElement, const char *pName,
+                                      size_t nName, const char *pValue, size_t nValue);
   void SkipPlainWhiteSpace();
   // The children the plain loop has read, held until their element's
   // content ends and then given to it in one exact array; false when the

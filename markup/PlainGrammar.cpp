@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -151,7 +152,7 @@ CParserElement *CParser::ParsePlainStartTag(CParserElement *pParent, int &bIsEmp
   const size_t nName = (size_t)(p - pName);
   m_nColumn += (int)nName;
   m_pBuf = p;
-  CParserElement *pElement = NewElement(pParent, pName, nName);
+  CParserElement *pElement = NewPlainElement(pParent, pName, nName);
   if (!pElement)
     return nullptr;
   if (!ParsePlainAttributes(pElement)) {
@@ -187,22 +188,124 @@ int CParser::ParsePlainAttributes(CParserElement *pElement) {
       // turn starts with a fresh token.
       return CParser::ParseAttributes(pElement);
     }
-    CParserAttribute *pAttribute = NewAttribute(pElement);
+    const size_t nName = (size_t)(pEnd - p);
+    // The two usual values, read here as the general readers would read
+    // them: a quoted one that ends on its line, or digits that stand for
+    // a 32-bit number and are not the last bytes of the buffer.
+    const char *pValue = pEnd + 2;
+    const char *pStop = pEnd[1] == '"' ? MarkupFindValueEnd(pValue, m_pPlainEnd, '"')
+                                       : PlainIntegerEnd(pEnd + 1);
+    CParserAttribute *pAttribute = nullptr;
+    if (pStop && pEnd[1] == '"' && *pStop == '"') {
+      pAttribute =
+          NewPlainAttribute(pElement, p, nName, pValue, (size_t)(pStop - pValue));
+      if (pAttribute) {
+        pAttribute->SetValueType(PARSER_VALUE_TEXT);
+        m_Token.SetKind(TOKEN_DOUBLE_QUOTE);
+        ++pStop;
+      }
+    } else if (pStop && pEnd[1] != '"') {
+      pAttribute = NewPlainAttribute(pElement, p, nName, nullptr, 0);
+      if (pAttribute) {
+        pAttribute->SetValue(PlainIntegerValue(pEnd + 1, pStop));
+        m_Token.SetKind(TOKEN_TEXT);
+      }
+    } else {
+      pStop = nullptr;
+      pAttribute = NewAttribute(pElement);
+      if (pAttribute && !ArenaText(pAttribute->TextString(), p, nName)) {
+        delete pAttribute;
+        return 0;
+      }
+    }
     if (!pAttribute)
       return 0;
-    const size_t nName = (size_t)(pEnd - p);
-    if (!ArenaText(pAttribute->TextString(), p, nName)) {
-      delete pAttribute;
-      return 0;
+    if (pStop) {
+      m_nColumn += (int)(pStop - p);
+      m_pBuf = pStop;
+    } else {
+      m_nColumn += (int)nName;
+      m_pBuf = pEnd;
+      m_Token.SetKind(TOKEN_TEXT);
+      if (!ReadAdjacentValue(pAttribute)) {
+        delete pAttribute;
+        return 0;
+      }
     }
-    m_nColumn += (int)nName;
-    m_pBuf = pEnd;
-    m_Token.SetKind(TOKEN_TEXT);
-    if (!ReadAdjacentValue(pAttribute) || !pElement->AddAttribute(pAttribute, m_Arena)) {
+    if (!pElement->AddAttribute(pAttribute, m_Arena)) {
       delete pAttribute;
       return 0;
     }
   }
+}
+
+const char *CParser::PlainIntegerEnd(const char *pDigits) {
+  // ReadInteger reports the end of the buffer after the digits, and a
+  // number beyond 32 bits: both are left to it.
+  const char *p = pDigits;
+  uint32_t nMagnitude = 0;
+  for (; MarkupCharIs(*p, MARKUP_CC_DIGIT); ++p) {
+    nMagnitude = nMagnitude * 10u + (uint32_t)(*p - '0');
+    if (nMagnitude > 214748364u && MarkupCharIs(p[1], MARKUP_CC_DIGIT))
+      return nullptr;
+  }
+  if (*p == '\0' || nMagnitude > 2147483647u)
+    return nullptr;
+  return p;
+}
+
+int CParser::PlainIntegerValue(const char *p, const char *pEnd) {
+  uint32_t nValue = 0;
+  for (; p < pEnd; ++p)
+    nValue = nValue * 10u + (uint32_t)(*p - '0');
+  return (int)nValue;
+}
+
+// The parser's node and its texts in one piece of the arena (a failure
+// there goes the general way, which says what ran out).
+CParserElement *CParser::NewPlainElement(CParserElement *pParent, const char *pName,
+                                         size_t nName) {
+  void *pMemory = nName < 0x7FFFFFFFu
+                      ? m_Arena.AllocateNode(sizeof(CParserElement) + nName + 1)
+                      : nullptr;
+  if (!pMemory)
+    return NewElement(pParent, pName, nName);
+  CParserElement *pElement = ::new (pMemory) CParserElement(pParent, nullptr);
+  char *pText = static_cast<char *>(pMemory) + sizeof(CParserElement);
+  memcpy(pText, pName, nName);
+  pText[nName] = '\0';
+  pElement->TextString().BorrowIntoEmpty(pText, (uint32_t)nName);
+  return pElement;
+}
+
+CParserAttribute *CParser::NewPlainAttribute(CParserElement *pElement, const char *pName,
+                                             size_t nName, const char *pValue,
+                                             size_t nValue) {
+  const size_t nTexts = nName + 1 + (nValue ? nValue + 1 : 0);
+  void *pMemory = nName < 0x7FFFFFFFu && nValue < 0x7FFFFFFFu
+                      ? m_Arena.AllocateNode(sizeof(CParserAttribute) + nTexts)
+                      : nullptr;
+  if (!pMemory) {
+    CParserAttribute *pAttribute = NewAttribute(pElement);
+    if (pAttribute && (!ArenaText(pAttribute->TextString(), pName, nName) ||
+                       !ArenaText(pAttribute->ValueString(), pValue, nValue))) {
+      delete pAttribute;
+      return nullptr;
+    }
+    return pAttribute;
+  }
+  CParserAttribute *pAttribute = ::new (pMemory) CParserAttribute();
+  char *pText = static_cast<char *>(pMemory) + sizeof(CParserAttribute);
+  memcpy(pText, pName, nName);
+  pText[nName] = '\0';
+  pAttribute->TextString().BorrowIntoEmpty(pText, (uint32_t)nName);
+  if (nValue) {
+    pText += nName + 1;
+    memcpy(pText, pValue, nValue);
+    pText[nValue] = '\0';
+    pAttribute->ValueString().BorrowIntoEmpty(pText, (uint32_t)nValue);
+  }
+  return pAttribute;
 }
 
 bool CParser::ParsePlainEndTag(CParserElement *pParent) {

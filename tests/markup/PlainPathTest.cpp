@@ -123,6 +123,25 @@ TEST(PlainPath, RandomTagSoupAgrees) {
   }
 }
 
+TEST(PlainPath, IntegerValuesAtTheirLimits) {
+  static const char *const kValues[] = {
+      "0",           "7",           "2147483647",  "2147483648", "02147483647",
+      "02147483648", "00000000001", "4294967296",  "4294967297", "21474836470",
+      "214748364",   "2147483650",  "99999999999", "12abc",      "3 ",
+      "-5",          "+6",          "1/",          "1>",         "1",
+  };
+  for (const char *pszValue : kValues) {
+    const std::string document = std::string("<a v=") + pszValue + "/>";
+    ExpectSameOutcome(document);
+    ExpectSameOutcome(document + "<b w=" + pszValue);
+  }
+  // The limits themselves: the largest number is read, one more refused.
+  EXPECT_EQ(0u, Outcome<CParser>("<a v=2147483647/>").find("1 "));
+  EXPECT_NE(
+      std::string::npos,
+      Outcome<CParser>("<a v=2147483648/>").find("109 1:16 Integer value out of range."));
+}
+
 TEST(PlainPath, DeepNestingStopsAtTheSameLevel) {
   std::string deep;
   for (int i = 0; i < PARSER_MAX_DEPTH + 2; ++i)
