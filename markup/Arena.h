@@ -16,6 +16,20 @@
 void *MarkupHeapArray(size_t nBytes);
 void MarkupFreeArray(void *p);
 
+// memcpy, with the short names and values of these files copied inline
+// (two overlapping fixed-size moves) instead of through a call.
+inline void MarkupCopyBytes(char *pTo, const char *pFrom, size_t n) {
+  if (n >= 8 && n <= 16) {
+    memcpy(pTo, pFrom, 8);
+    memcpy(pTo + n - 8, pFrom + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    memcpy(pTo, pFrom, 4);
+    memcpy(pTo + n - 4, pFrom + n - 4, 4);
+  } else {
+    memcpy(pTo, pFrom, n);
+  }
+}
+
 // A hint that p will be read soon (walks of a large tree wait on memory).
 inline void MarkupPrefetch(const void *p) {
 #if defined(__GNUC__)
@@ -61,7 +75,7 @@ public:
   char *CopyText(const char *pText, size_t nLength) {
     if (m_pNext && nLength < (size_t)(m_pEnd - m_pNext)) {
       char *p = m_pNext;
-      CopyBytes(p, pText, nLength);
+      MarkupCopyBytes(p, pText, nLength);
       p[nLength] = '\0';
       m_pNext += nLength + 1;
       return p;
@@ -87,20 +101,6 @@ public:
   enum { kNodeOffset = 8 };
 
 private:
-  // memcpy, with the short names and values of these files copied inline
-  // (two overlapping fixed-size moves) instead of through a call.
-  static void CopyBytes(char *pTo, const char *pFrom, size_t n) {
-    if (n >= 8 && n <= 16) {
-      memcpy(pTo, pFrom, 8);
-      memcpy(pTo + n - 8, pFrom + n - 8, 8);
-    } else if (n >= 4 && n < 8) {
-      memcpy(pTo, pFrom, 4);
-      memcpy(pTo + n - 4, pFrom + n - 4, 4);
-    } else {
-      memcpy(pTo, pFrom, n);
-    }
-  }
-
   struct CBlock {
     CBlock *pNext;
     size_t nSize;

@@ -29,6 +29,18 @@ inline bool StartsPlainName(char c) { return IsNameByte(c) && c != '-'; }
 // White space as SkipWhiteSpace reads it, with the same line and column.
 void CParser::SkipPlainWhiteSpace() {
   const char *p = m_pBuf;
+  // The usual case first: one CR LF and the next line's indentation.
+  if (p[0] == '\r' && p[1] == '\n') {
+    const char *pLineStart = p + 2;
+    p = MarkupSkipSpaces(pLineStart, m_pPlainEnd);
+    if (!MarkupCharIs(*p, MARKUP_CC_SPACE)) {
+      ++m_nLine;
+      m_nColumn = (int)(p - pLineStart);
+      m_pBuf = p;
+      return;
+    }
+    p = m_pBuf;
+  }
   // Just past the last line end, when there was one.
   const char *pLineStart = nullptr;
   int nLines = 0;
@@ -272,7 +284,7 @@ CParserElement *CParser::NewPlainElement(CParserElement *pParent, const char *pN
     return NewElement(pParent, pName, nName);
   CParserElement *pElement = ::new (pMemory) CParserElement(pParent, nullptr);
   char *pText = static_cast<char *>(pMemory) + sizeof(CParserElement);
-  memcpy(pText, pName, nName);
+  MarkupCopyBytes(pText, pName, nName);
   pText[nName] = '\0';
   pElement->TextString().BorrowIntoEmpty(pText, (uint32_t)nName);
   return pElement;
@@ -296,12 +308,12 @@ CParserAttribute *CParser::NewPlainAttribute(CParserElement *pElement, const cha
   }
   CParserAttribute *pAttribute = ::new (pMemory) CParserAttribute();
   char *pText = static_cast<char *>(pMemory) + sizeof(CParserAttribute);
-  memcpy(pText, pName, nName);
+  MarkupCopyBytes(pText, pName, nName);
   pText[nName] = '\0';
   pAttribute->TextString().BorrowIntoEmpty(pText, (uint32_t)nName);
   if (nValue) {
     pText += nName + 1;
-    memcpy(pText, pValue, nValue);
+    MarkupCopyBytes(pText, pValue, nValue);
     pText[nValue] = '\0';
     pAttribute->ValueString().BorrowIntoEmpty(pText, (uint32_t)nValue);
   }
