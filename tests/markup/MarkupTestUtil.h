@@ -35,3 +35,32 @@ inline std::string WriteToString(CParser &parser, int *pbOk = nullptr) {
     *pbOk = bOk;
   return std::string(out.Data() ? out.Data() : "", out.Size());
 }
+
+// The tree as one text: kind, text, attributes with their value types,
+// children.
+inline void DescribeTree(const CParserObject *pNode, std::string &out) {
+  out += "(" + std::to_string(pNode->Type()) + ":" + pNode->Text();
+  if (pNode->Type() == PARSER_ELEMENT) {
+    const CParserElement *pElement = static_cast<const CParserElement *>(pNode);
+    for (int i = 0; i < pElement->AttributeCount(); ++i) {
+      const CParserAttribute *pAttribute = pElement->Attribute(i);
+      out += " " + std::string(pAttribute->Text()) + "=" +
+             std::to_string(pAttribute->ValueType()) + ":" + pAttribute->Value();
+    }
+    for (int i = 0; i < pElement->ObjectCount(); ++i)
+      DescribeTree(pElement->Object(i), out);
+  }
+  out += ")";
+}
+
+// The answer, the tree and every diagnostic of one parse of input by
+// parser, as one text.
+inline std::string DescribeParse(CParser &parser, const std::string &input) {
+  CDiagnosticLog log(parser);
+  std::string out = std::to_string(parser.ParseBuffer(input.c_str())) + " ";
+  DescribeTree(parser.Root(), out);
+  for (const Diagnostic &d : log.items)
+    out += "\n" + std::to_string(d.nCode) + " " + std::to_string(d.nLine) + ":" +
+           std::to_string(d.nColumn) + " " + d.text;
+  return out;
+}

@@ -14,35 +14,15 @@ namespace {
 
 class CGeneralParser : public CParser {};
 
-void Describe(const CParserObject *pNode, std::string &out) {
-  out += "(" + std::to_string(pNode->Type()) + ":" + pNode->Text();
-  if (pNode->Type() == PARSER_ELEMENT) {
-    const CParserElement *pElement = static_cast<const CParserElement *>(pNode);
-    for (int i = 0; i < pElement->AttributeCount(); ++i) {
-      const CParserAttribute *pAttribute = pElement->Attribute(i);
-      out += " " + std::string(pAttribute->Text()) + "=" +
-             std::to_string(pAttribute->ValueType()) + ":" + pAttribute->Value();
-    }
-    for (int i = 0; i < pElement->ObjectCount(); ++i)
-      Describe(pElement->Object(i), out);
-  }
-  out += ")";
-}
-
+// Besides the parse itself, the state it ends in and what a save of the
+// tree gives, so that no difference hides in a field the description
+// leaves out.
 template <class Parser> std::string Outcome(const std::string &input) {
   Parser parser;
-  CDiagnosticLog log(parser);
-  std::string out = std::to_string(parser.ParseBuffer(input.c_str())) + " ";
-  out += "at " + std::to_string(parser.Line()) + ":" + std::to_string(parser.Column()) +
-         " token " + std::to_string(parser.Token().Kind()) + " ";
-  Describe(parser.Root(), out);
-  for (const Diagnostic &d : log.items)
-    out += "\n" + std::to_string(d.nCode) + " " + std::to_string(d.nLine) + ":" +
-           std::to_string(d.nColumn) + " " + d.text;
-  // What a save of the tree gives, so that no difference hides in a field
-  // the description leaves out.
-  out += "\n" + WriteToString(parser);
-  return out;
+  std::string out = DescribeParse(parser, input);
+  out += "\nat " + std::to_string(parser.Line()) + ":" + std::to_string(parser.Column()) +
+         " token " + std::to_string(parser.Token().Kind());
+  return out + "\n" + WriteToString(parser);
 }
 
 void ExpectSameOutcome(const std::string &input) {

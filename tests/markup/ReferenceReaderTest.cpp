@@ -418,31 +418,9 @@ public:
   }
 };
 
-void Describe(const CParserObject *pNode, std::string &out) {
-  out += "(" + std::to_string(pNode->Type()) + ":" + pNode->Text();
-  if (pNode->Type() == PARSER_ELEMENT) {
-    const CParserElement *pElement = static_cast<const CParserElement *>(pNode);
-    for (int i = 0; i < pElement->AttributeCount(); ++i) {
-      const CParserAttribute *pAttribute = pElement->Attribute(i);
-      out += " " + std::string(pAttribute->Text()) + "=" +
-             std::to_string(pAttribute->ValueType()) + ":" + pAttribute->Value();
-    }
-    for (int i = 0; i < pElement->ObjectCount(); ++i)
-      Describe(pElement->Object(i), out);
-  }
-  out += ")";
-}
-
-// The answer, the tree and every diagnostic of one parse, as one text.
 template <class Parser> std::string Outcome(const std::string &input) {
   Parser parser;
-  CDiagnosticLog log(parser);
-  std::string out = std::to_string(parser.ParseBuffer(input.c_str())) + " ";
-  Describe(parser.Root(), out);
-  for (const Diagnostic &d : log.items)
-    out += "\n" + std::to_string(d.nCode) + " " + std::to_string(d.nLine) + ":" +
-           std::to_string(d.nColumn) + " " + d.text;
-  return out;
+  return DescribeParse(parser, input);
 }
 
 TEST(ReferenceReader, FastScannersAgreeWithReadingOneCharacterAtATime) {

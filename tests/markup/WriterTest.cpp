@@ -182,23 +182,6 @@ TEST(MarkupOutput, GrowsAndFailsForGood) {
   EXPECT_EQ(1, out.Write("again", 5));
 }
 
-// The tree as one text: kind, text, attributes with their value types,
-// children.
-void Describe(const CParserObject *pNode, std::string &out) {
-  out += "(" + std::to_string(pNode->Type()) + ":" + pNode->Text();
-  if (pNode->Type() == PARSER_ELEMENT) {
-    const CParserElement *pElement = static_cast<const CParserElement *>(pNode);
-    for (int i = 0; i < pElement->AttributeCount(); ++i) {
-      const CParserAttribute *pAttribute = pElement->Attribute(i);
-      out += " " + std::string(pAttribute->Text()) + "=" +
-             std::to_string(pAttribute->ValueType()) + ":" + pAttribute->Value();
-    }
-    for (int i = 0; i < pElement->ObjectCount(); ++i)
-      Describe(pElement->Object(i), out);
-  }
-  out += ")";
-}
-
 // The text layout written out piece by piece, one string per line, for the
 // writer's own run-based version to be compared against.
 std::string PieceByPieceText(CParser &parser, const std::string &text, int nLevel) {
@@ -291,7 +274,7 @@ TEST(WriterReadBack, TheTreeComesBackWithinTheLimitsOfTheLayout) {
     CParser reader;
     ASSERT_EQ(1, reader.ParseBuffer(written.c_str())) << c.pszWhat;
     std::string readBack;
-    Describe(reader.Root()->FindElement("XML\\a"), readBack);
+    DescribeTree(reader.Root()->FindElement("XML\\a"), readBack);
     EXPECT_EQ(c.expected, readBack) << c.pszWhat;
   }
 }
