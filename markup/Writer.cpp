@@ -156,23 +156,23 @@ int CParser::WriteElementSteps(CMarkupOutput &file, CParserElement *pElement,
   return 1;
 }
 
-// The length of a name or value, measured in one scan that also looks for
-// what the plain writer leaves to the steps: a double quote or a carriage
-// return before the end, or a stored length out of step with the text
-// (which the steps' GetLength then reports). Answers false for those.
-static bool MeasurePlainText(const CQuickString &text, size_t &nLength) {
+// The length of a name or value, with what the plain writer leaves to the
+// steps: a stored length out of step with the text (which the steps'
+// GetLength then reports), and in a value a double quote or a carriage
+// return. Answers false for those.
+static bool MeasurePlainText(const CQuickString &text, bool bValue, size_t &nLength) {
   nLength = 0;
   if (text.IsEmpty())
     return text.StoredLength() == 0;
-  // The text and its terminator, and never past the allocation: a 0 found
-  // anywhere else means the stored length is out of step.
   const char *p = text.GetText();
   const size_t nStored = text.StoredLength();
-  const char *pEnd = p + (nStored < text.GetAlloc() ? nStored + 1 : text.GetAlloc());
-  const char *pStop = MarkupFindAnyOf3(p, pEnd, '\0', '"', '\r');
-  if (pStop == pEnd || *pStop != '\0' || (size_t)(pStop - p) != nStored)
+  // The terminator must stand at the stored end and nowhere before it (never
+  // looked for past the allocation).
+  if (nStored >= text.GetAlloc() || memchr(p, '\0', nStored + 1) != p + nStored)
     return false;
-  nLength = (size_t)(pStop - p);
+  if (bValue && (memchr(p, '"', nStored) || memchr(p, '\r', nStored)))
+    return false;
+  nLength = nStored;
   return true;
 }
 
@@ -189,18 +189,18 @@ int CParser::WritePlainElement(CMarkupOutput &file, CParserElement *pElement,
     return WriteElementSteps(file, pElement, nLevel);
   const CQuickString &name = pElement->TextString();
   size_t nName = 0;
-  if (!MeasurePlainText(name, nName))
+  if (!MeasurePlainText(name, false, nName))
     return WriteElementSteps(file, pElement, nLevel);
   // Lengths of each attribute's name and text value.
   size_t anLengths[2 * kMaxAttributes];
   size_t nLine = nIndent + 1 + nName + 4;
   for (int i = 0; i < nAttributes; ++i) {
     CParserAttribute *pAttribute = pElement->Attribute(i);
-    if (!MeasurePlainText(pAttribute->TextString(), anLengths[2 * i]))
+    if (!MeasurePlainText(pAttribute->TextString(), false, anLengths[2 * i]))
       return WriteElementSteps(file, pElement, nLevel);
     nLine += 2 + anLengths[2 * i];
     if (pAttribute->ValueType() == PARSER_VALUE_TEXT) {
-      if (!MeasurePlainText(pAttribute->ValueString(), anLengths[2 * i + 1]))
+      if (!MeasurePlainText(pAttribute->ValueString(), true, anLengths[2 * i + 1]))
         return WriteElementSteps(file, pElement, nLevel);
       nLine += 2 + anLengths[2 * i + 1];
     } else {
