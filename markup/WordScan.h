@@ -93,24 +93,3 @@ inline const char *MarkupSkipName(const char *p) {
       return p + 3;
   }
 }
-
-// The first byte in [p, pEnd) that is a, b or c; pEnd when there is none.
-inline const char *MarkupFindAnyOf3(const char *p, const char *pEnd, char a, char b,
-                                    char c) {
-#ifdef MARKUP_WORD_SCAN
-  const uint64_t nA = MarkupRepeatByte(a), nB = MarkupRepeatByte(b),
-                 nC = MarkupRepeatByte(c);
-  while (pEnd - p >= 8) {
-    const uint64_t w = MarkupLoadWord(p);
-    const uint64_t nMarks =
-        MarkupZeroBytes(w ^ nA) | MarkupZeroBytes(w ^ nB) | MarkupZeroBytes(w ^ nC);
-    if (nMarks)
-      return MarkupFirstMarked(p, nMarks);
-    p += 8;
-  }
-#endif
-  for (; p < pEnd; ++p)
-    if (*p == a || *p == b || *p == c)
-      return p;
-  return pEnd;
-}
