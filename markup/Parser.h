@@ -4,7 +4,10 @@
 // reads a 0-terminated buffer into it and writes it back in a fixed layout
 // (three-space indent, CR LF, "/>", text wrapped at 80). Every parse and
 // write step is virtual and the steps call each other through the virtual
-// operations, so a derived parser can replace any one of them.
+// operations, so a derived parser can replace any one of them. A parser of
+// this class itself, with nothing replaced, reads and writes the common
+// constructs by plain loops that give the very same results (PlainGrammar.cpp
+// and WritePlainElement).
 //
 // Diagnostics (code, text, line, column) go to the report callback, or to
 // OnReport, which writes one line to the platform's debug output.
