@@ -185,13 +185,7 @@ CParserElement *CParser::NewElement(CParserElement *pParent, const char *pName,
   return pElement;
 }
 
-CParserElement *CParser::FinishStartTag(CParserElement *pElement, int &bIsEmpty) {
-  if (m_Token.Kind() == TOKEN_TAG_CLOSE)
-    return pElement;
-  if (m_Token.Kind() == TOKEN_EMPTY_TAG_CLOSE) {
-    bIsEmpty = 1;
-    return pElement;
-  }
+CParserElement *CParser::MissingBracket(CParserElement *pElement) {
   Report(PARSER_ERR_MISSING_BRACKET, "Closing bracket for start tag '%s' not found.",
          pElement->Text());
   delete pElement;

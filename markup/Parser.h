@@ -302,7 +302,17 @@ private:
   CParserAttribute *NewAttribute(CParserElement *pElement);
   // After the attributes: the element, or null once the missing bracket is
   // reported (the element deleted).
-  CParserElement *FinishStartTag(CParserElement *pElement, int &bIsEmpty);
+  CParserElement *FinishStartTag(CParserElement *pElement, int &bIsEmpty) {
+    if (m_Token.Kind() == TOKEN_TAG_CLOSE)
+      return pElement;
+    if (m_Token.Kind() == TOKEN_EMPTY_TAG_CLOSE) {
+      bIsEmpty = 1;
+      return pElement;
+    }
+    return MissingBracket(pElement);
+  }
+  // Reports the start tag left open and deletes its element; null.
+  CParserElement *MissingBracket(CParserElement *pElement);
   // At '=' followed by '"' or a digit: the value of pAttribute.
   bool ReadAdjacentValue(CParserAttribute *pAttribute);
 
@@ -329,7 +339,13 @@ private:
   // The children the plain loop has read, held until their element's
   // content ends and then given to it in one exact array; false when the
   // stack cannot grow.
-  bool PushPending(CParserObject *pNode);
+  bool PushPending(CParserObject *pNode) {
+    if (m_nPending == m_nPendingCapacity && !GrowPending())
+      return false;
+    m_ppPending[m_nPending++] = pNode;
+    return true;
+  }
+  bool GrowPending();
   void FlushPending(CParserElement *pParent, size_t nBase);
   CParserObject *ParseDelimited(CParserElement *pParent, int nType, const char *pszClose,
                                 const char *pszEndMessage, int bEmptyAtEnd);

@@ -117,18 +117,15 @@ int CParser::ParsePlainContent(CParserElement *pParent, int nDepth) {
   return ContentEnd(pParent, nDepth, loop);
 }
 
-bool CParser::PushPending(CParserObject *pNode) {
-  if (m_nPending == m_nPendingCapacity) {
-    const size_t nCapacity = m_nPendingCapacity ? m_nPendingCapacity * 2 : 256;
-    void *pNew = nCapacity < SIZE_MAX / sizeof(CParserObject *)
-                     ? realloc(m_ppPending, nCapacity * sizeof(CParserObject *))
-                     : nullptr;
-    if (!pNew)
-      return false;
-    m_ppPending = static_cast<CParserObject **>(pNew);
-    m_nPendingCapacity = nCapacity;
-  }
-  m_ppPending[m_nPending++] = pNode;
+bool CParser::GrowPending() {
+  const size_t nCapacity = m_nPendingCapacity ? m_nPendingCapacity * 2 : 256;
+  void *pNew = nCapacity < SIZE_MAX / sizeof(CParserObject *)
+                   ? realloc(m_ppPending, nCapacity * sizeof(CParserObject *))
+                   : nullptr;
+  if (!pNew)
+    return false;
+  m_ppPending = static_cast<CParserObject **>(pNew);
+  m_nPendingCapacity = nCapacity;
   return true;
 }
 
@@ -332,8 +329,9 @@ bool CParser::ParsePlainEndTag(CParserElement *pParent) {
     ++p;
   if (*p != '>')
     return false;
-  const char *pszParent = pParent->Text();
-  if (strncmp(pszParent, pName, nName) != 0 || pszParent[nName] != '\0')
+  // The open element was read a moment ago: its stored length is its own.
+  const CQuickString &parent = pParent->TextString();
+  if (parent.StoredLength() != nName || memcmp(parent.GetText(), pName, nName) != 0)
     return false;
   ++p;
   m_nColumn += (int)(p - m_pBuf);
