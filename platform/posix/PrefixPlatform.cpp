@@ -99,7 +99,6 @@ const ErrorText kErrorTexts[] = {
 
 const uint32_t ERROR_BAD_NETPATH = 53;
 const uint32_t ERROR_KEY_DELETED = 1018;
-const uint32_t ERROR_GEN_FAILURE = 31;
 
 bool Fail(uint32_t nCode) {
   t_nLastError = nCode;
