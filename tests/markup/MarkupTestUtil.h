@@ -13,13 +13,20 @@ struct Diagnostic {
   int nColumn;
 };
 
-// Collects every diagnostic of the parser it is attached to.
+// Collects every diagnostic of the parser it is attached to, until it goes
+// (then the parser reports to its default receiver again).
 class CDiagnosticLog {
 public:
-  explicit CDiagnosticLog(CParser &parser) { parser.SetReportCallback(&Receive, this); }
+  explicit CDiagnosticLog(CParser &parser) : m_Parser(parser) {
+    parser.SetReportCallback(&Receive, this);
+  }
+  ~CDiagnosticLog() { m_Parser.SetReportCallback(nullptr, nullptr); }
+  CDiagnosticLog(const CDiagnosticLog &) = delete;
+  CDiagnosticLog &operator=(const CDiagnosticLog &) = delete;
   std::vector<Diagnostic> items;
 
 private:
+  CParser &m_Parser;
   static void Receive(int nCode, const char *pszText, int nLine, int nColumn,
                       void *pUserData) {
     static_cast<CDiagnosticLog *>(pUserData)->items.push_back(
@@ -55,12 +62,31 @@ inline void DescribeTree(const CParserObject *pNode, std::string &out) {
 
 // The answer, the tree and every diagnostic of one parse of input by
 // parser, as one text.
-inline std::string DescribeParse(CParser &parser, const std::string &input) {
-  CDiagnosticLog log(parser);
-  std::string out = std::to_string(parser.ParseBuffer(input.c_str())) + " ";
-  DescribeTree(parser.Root(), out);
+inline std::string DescribeDiagnostics(const CDiagnosticLog &log) {
+  std::string out;
   for (const Diagnostic &d : log.items)
     out += "\n" + std::to_string(d.nCode) + " " + std::to_string(d.nLine) + ":" +
            std::to_string(d.nColumn) + " " + d.text;
   return out;
+}
+
+inline std::string DescribeParse(CParser &parser, const std::string &input) {
+  CDiagnosticLog log(parser);
+  std::string out = std::to_string(parser.ParseBuffer(input.c_str())) + " ";
+  DescribeTree(parser.Root(), out);
+  return out + DescribeDiagnostics(log);
+}
+
+// DescribeParse, then the state the parse ends in and what a save of the
+// tree gives, so that no difference hides in a field the description
+// leaves out.
+inline std::string DescribeParseAndSave(CParser &parser, const std::string &input) {
+  std::string out = DescribeParse(parser, input);
+  out += "\nat " + std::to_string(parser.Line()) + ":" + std::to_string(parser.Column()) +
+         " token " + std::to_string(parser.Token().Kind());
+  CDiagnosticLog writeLog(parser);
+  int bWritten = 0;
+  const std::string written = WriteToString(parser, &bWritten);
+  return out + "\nwritten " + std::to_string(bWritten) + DescribeDiagnostics(writeLog) +
+         "\n" + written;
 }

@@ -14,15 +14,9 @@ namespace {
 
 class CGeneralParser : public CParser {};
 
-// Besides the parse itself, the state it ends in and what a save of the
-// tree gives, so that no difference hides in a field the description
-// leaves out.
 template <class Parser> std::string Outcome(const std::string &input) {
   Parser parser;
-  std::string out = DescribeParse(parser, input);
-  out += "\nat " + std::to_string(parser.Line()) + ":" + std::to_string(parser.Column()) +
-         " token " + std::to_string(parser.Token().Kind());
-  return out + "\n" + WriteToString(parser);
+  return DescribeParseAndSave(parser, input);
 }
 
 void ExpectSameOutcome(const std::string &input) {
