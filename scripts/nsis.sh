@@ -4,7 +4,7 @@
 #
 # Sourced by scripts/windows.sh inside windows_all, which calls nsis_test with
 # its fresh 64-bit prefix once that prefix's server has stopped; uses ROOT,
-# log and apt_install of scripts/test.
+# log of scripts/test and apt_install of scripts/packages.sh.
 
 nsis_test() { # 64-bit template prefix (not written)
   apt_install nsis || return 1

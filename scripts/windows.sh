@@ -21,7 +21,7 @@ windows_packages() {
         exit 1
       fi
       dpkg --add-architecture i386
-      # shellcheck disable=SC2034 # read by apt_install in scripts/test
+      # shellcheck disable=SC2034 # read by apt_install (scripts/packages.sh)
       APT_UPDATED=0 # the new architecture's package lists
     fi
     apt_install wine32:i386
