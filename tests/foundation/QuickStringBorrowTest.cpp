@@ -11,15 +11,16 @@
 namespace {
 
 TEST(QuickStringBorrow, ReadsTheBufferAndNeverFreesIt) {
-  char szBuffer[] = "borrowed";
+  char szBuffer[] = "borrowed  ";
   {
     CQuickString s;
-    s.Borrow(szBuffer, 8);
+    s.Borrow(szBuffer, 10);
     EXPECT_EQ(szBuffer, s.GetText());
-    EXPECT_EQ(8u, s.GetLength());
-    EXPECT_EQ(9u, s.GetAlloc());
+    EXPECT_EQ(10u, s.GetLength());
+    EXPECT_EQ(11u, s.GetAlloc());
     // Changes in place write into the buffer.
     ASSERT_EQ(1, s.TrimRight());
+    EXPECT_EQ(8u, s.GetLength());
   }
   EXPECT_STREQ("borrowed", szBuffer);
 }

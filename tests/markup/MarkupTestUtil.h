@@ -60,8 +60,7 @@ inline void DescribeTree(const CParserObject *pNode, std::string &out) {
   out += ")";
 }
 
-// The answer, the tree and every diagnostic of one parse of input by
-// parser, as one text.
+// Every diagnostic of a log with its position, a line each.
 inline std::string DescribeDiagnostics(const CDiagnosticLog &log) {
   std::string out;
   for (const Diagnostic &d : log.items)
@@ -70,6 +69,8 @@ inline std::string DescribeDiagnostics(const CDiagnosticLog &log) {
   return out;
 }
 
+// The answer, the tree and every diagnostic of one parse of input by
+// parser, as one text.
 inline std::string DescribeParse(CParser &parser, const std::string &input) {
   CDiagnosticLog log(parser);
   std::string out = std::to_string(parser.ParseBuffer(input.c_str())) + " ";

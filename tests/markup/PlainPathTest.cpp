@@ -176,9 +176,7 @@ template <class Parser> std::string WriteBuilt(int nCase) {
   pXml->AddElement("");
   int bOk = 0;
   std::string out = WriteToString(parser, &bOk);
-  out = std::to_string(bOk) + "\n" + out;
-  for (const Diagnostic &d : log.items)
-    out += "\n" + std::to_string(d.nCode) + " " + d.text;
+  out = std::to_string(bOk) + "\n" + out + DescribeDiagnostics(log);
   return out + "\ndebug: " + machine.debugLog;
 }
 

@@ -25,13 +25,24 @@ int ElementChildren(const CParserElement *pElement) {
 class InstallTextSafety : public RegistrarFixture {};
 
 TEST_F(InstallTextSafety, HostTextsKeepTheFilesShape) {
-  const char *const texts[] = {
-      "Quote \"q\"",        "Apostrophe 'a'",      "Angle <b> and </Folder>",
-      "R&D &amp; &lt;",     "Feed\nOnly",          "High \xE9\xFC\x80\xFF",
-      "Tab\tand  space",    "Both \" and ' kinds", " padded ",
-      "Return\r\nand feed",
+  // Refused: the texts no written form reads back (both quote kinds, a CR).
+  const struct {
+    const char *pszText;
+    bool bRefused;
+  } texts[] = {
+      {"Quote \"q\"", false},
+      {"Apostrophe 'a'", false},
+      {"Angle <b> and </Folder>", false},
+      {"R&D &amp; &lt;", false},
+      {"Feed\nOnly", false},
+      {"High \xE9\xFC\x80\xFF", false},
+      {"Tab\tand  space", false},
+      {"Both \" and ' kinds", true},
+      {" padded ", false},
+      {"Return\r\nand feed", true},
   };
-  for (const char *pszText : texts) {
+  for (const auto &entry : texts) {
+    const char *pszText = entry.pszText;
     SCOPED_TRACE(pszText);
     WriteDat(DefaultDat());
     WriteCol3(DefaultCol3());
@@ -44,6 +55,7 @@ TEST_F(InstallTextSafety, HostTextsKeepTheFilesShape) {
     const std::string chi = Win("Help\\Titles\\") + text + ".chi";
     const int nResult = reg.Install(contents.c_str(), chm.c_str(), chi.c_str(),
                                     key.c_str(), pszText, 1, 3, 0, 0);
+    ASSERT_EQ(nResult, entry.bRefused ? 0 : 1) << Transcript();
     if (!nResult) {
       // A text the format cannot hold is refused, and the file it would
       // have gone into keeps its bytes.

@@ -55,12 +55,23 @@ protected:
 } // namespace
 
 TEST_F(FormatSafety, LocationTextsKeepTheFilesShape) {
-  const char *const texts[] = {
-      "Quote \"q\"",           "Apostrophe 'a'", "Angle <b> and </Location>",
-      "R&D &amp; &lt;",        "Feed\nOnly",     "Return\r\nand feed",
-      "High \xE9\xFC\x80\xFF", "/> <Location>",  "Both \" and ' kinds",
+  // Refused: the texts no written form reads back (both quote kinds, a CR).
+  const struct {
+    const char *pszText;
+    bool bRefused;
+  } texts[] = {
+      {"Quote \"q\"", false},
+      {"Apostrophe 'a'", false},
+      {"Angle <b> and </Location>", false},
+      {"R&D &amp; &lt;", false},
+      {"Feed\nOnly", false},
+      {"Return\r\nand feed", true},
+      {"High \xE9\xFC\x80\xFF", false},
+      {"/> <Location>", false},
+      {"Both \" and ' kinds", true},
   };
-  for (const char *pszText : texts) {
+  for (const auto &entry : texts) {
+    const char *pszText = entry.pszText;
     SCOPED_TRACE(pszText);
     WriteDat(DefaultDat());
     WriteCol3(DefaultCol3());
@@ -70,6 +81,7 @@ TEST_F(FormatSafety, LocationTextsKeepTheFilesShape) {
     const std::string titleLocation = folder + "t.chm";
     const int nResult =
         reg.InstallLocation(pszText, pszText, titleLocation.c_str(), pszText, 3, 0, 0);
+    ASSERT_EQ(nResult, entry.bRefused ? 0 : 1) << Transcript();
     if (!nResult) {
       // A text no form can hold is refused; the file keeps its bytes.
       ASSERT_FALSE(messages.empty());

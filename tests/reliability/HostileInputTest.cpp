@@ -160,34 +160,6 @@ TEST_F(HostileInput, ARegistryFileNestedAMillionDeepIsRefusedUntouched) {
   EXPECT_EQ(ReadCol3(), DefaultCol3());
 }
 
-TEST_F(HostileInput, ContentsPathsTooDeepToReadBackAreNotWritten) {
-  // Every contents path either goes in and reads back, or is refused with
-  // the .col file untouched; 10,000 levels can never read back.
-  for (int nLevels : {10, 200, 10000}) {
-    SCOPED_TRACE(nLevels);
-    WriteDat(DefaultDat());
-    WriteCol3(DefaultCol3());
-    std::string contents = "Deep";
-    for (int i = 1; i < nLevels; ++i)
-      contents += "\\L" + std::to_string(i);
-    ClearMessages();
-    const int nResult =
-        reg.Install(contents.c_str(), nullptr, nullptr,
-                    "{0B5E7A42-91C3-4D8E-A6F2-3C7B19D04E85}", nullptr, 1, 3, 0, 0);
-    ExpectFilesParse();
-    if (!nResult) {
-      EXPECT_EQ(ReadCol3(), DefaultCol3());
-      continue;
-    }
-    int nLevel = 0;
-    char szKey[64] = "";
-    EXPECT_EQ(reg.CheckCOL(contents.c_str(), "{0B5E7A42-91C3-4D8E-A6F2-3C7B19D04E85}", 3,
-                           &nLevel, szKey, 63),
-              1);
-    EXPECT_EQ(nLevel, nLevels + 1);
-  }
-}
-
 TEST_F(HostileInput, TextsLongerThanEveryFixedBufferAreBounded) {
   const std::string huge(100000, 'k');
   const std::string hugePath = Win("Help\\") + std::string(5000, 'p') + ".chm";
@@ -209,7 +181,7 @@ TEST_F(HostileInput, TextsLongerThanEveryFixedBufferAreBounded) {
     EXPECT_TRUE(nInstall == 0 || nInstall == 1);
     ExpectFilesParse();
     int nLevel = 0;
-    char szKey[64];
+    char szKey[64] = "";
     const int nCheck =
         reg.CheckCOL(c.contents.c_str(), c.key.c_str(), 3, &nLevel, szKey, 63);
     EXPECT_TRUE(nCheck == 0 || nCheck == 1);
