@@ -42,16 +42,28 @@ int NestingDepth(const CParserElement *pElement) {
 }
 
 // True when creating the folders of level from its current one on, and the
-// title entry under them, below pStart keeps the document within the
-// nesting the reader accepts.
-bool FitsTheReader(const CParserElement *pStart, CPathLevels level) {
-  int nDepth = NestingDepth(pStart) + 1;
+// title entry under them, below an element at nStartDepth keeps the
+// document within the nesting the reader accepts.
+bool FitsTheReader(int nStartDepth, CPathLevels level) {
+  int nDepth = nStartDepth + 1;
   for (; !level.IsEmpty() && nDepth < PARSER_MAX_DEPTH; level.Next())
     ++nDepth;
   return nDepth < PARSER_MAX_DEPTH;
 }
 
+// Where the folders of a collection file start: XML, HTMLHelpCollection,
+// Folders.
+const int kFoldersDepth = 2;
+
 } // namespace
+
+int CHelpRegistrar::ContentsFitAColFile(const CColEntry &entry) {
+  if (!entry.pszContents ||
+      FitsTheReader(kFoldersDepth, CPathLevels(entry.pszContents, 0)))
+    return 1;
+  ReportMessage("Contents path too deep for a COL file (%d levels)", entry.nLevels);
+  return 0;
+}
 
 int CHelpRegistrar::GetMaxFolderOrder(CParserElement *pParent) {
   if (!pParent)
@@ -101,7 +113,9 @@ int CHelpRegistrar::AddColEntry(CParserElement *pStart, CColEntry *pRequest,
 
   // A file nested deeper than the reader accepts could never be read
   // again: such a path is refused before anything is created.
-  if (!FitsTheReader(pStart, level)) {
+  // (Install refuses such a path before it changes anything; this holds
+  // for a file whose folders stand deeper than usual.)
+  if (!FitsTheReader(NestingDepth(pStart), level)) {
     ReportMessage("Contents path too deep for a COL file (%d levels)", pRequest->nLevels);
     return 0;
   }

@@ -31,6 +31,11 @@ int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
       return 0;
     }
   }
+  // A contents path no collection file could hold is refused before
+  // either file changes.
+  CColEntry entry(pszContents, docComp.pszUniqueKey, m_nLanguageId);
+  if (entry.pszUniqueKey && !ContentsFitAColFile(entry))
+    return 0;
   if (!PrepareFiles(nColNum, bBackup, bRebuildIndex))
     return 0;
 
@@ -56,7 +61,6 @@ int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
   }
   ReportMessage("DAT file update complete.");
 
-  CColEntry entry(pszContents, docComp.pszUniqueKey, m_nLanguageId);
   if (!entry.pszContents || !entry.pszUniqueKey) {
     ReportMessage("No COL file update requested (must supply key and contents)");
     return 1;

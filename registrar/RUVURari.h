@@ -115,6 +115,9 @@ public:
 
   // ColAdd.cpp
   int AddColEntry(CParserElement *pStart, CColEntry *pRequest, int nLevels);
+  // 0, reported, when the entry's contents path would nest a collection
+  // file deeper than the reader accepts.
+  int ContentsFitAColFile(const CColEntry &entry);
   int TidyFolderChain(CParserElement *pStart);
   int GetMaxFolderOrder(CParserElement *pParent);
   int UpdateColEntry(CParserElement *pElement, CColEntry *pRequest, int nLevels);

@@ -349,7 +349,9 @@ TEST_F(Install, NewFoldersFollowTheirSiblingsAndOldFoldersAreTidied) {
 
 TEST_F(Install, APathTooDeepToReadBackIsRefused) {
   // XML, HTMLHelpCollection and Folders come first: 252 folder levels put
-  // the title entry at the deepest nesting the reader accepts.
+  // the title entry at the deepest nesting the reader accepts. A refused
+  // path changes neither file, though the help files would have gone into
+  // hhcolreg.dat first.
   struct Case {
     int nLevels;
     int nResult;
@@ -357,11 +359,13 @@ TEST_F(Install, APathTooDeepToReadBackIsRefused) {
   for (const Case &tc : {Case{252, 1}, Case{253, 0}, Case{100000, 0}}) {
     SCOPED_TRACE(tc.nLevels);
     ClearMessages();
+    WriteDat(DefaultDat());
     WriteCol3(ColXml(""));
     std::string path = "L";
     for (int i = 1; i < tc.nLevels; ++i)
       path += "\\L";
-    EXPECT_EQ(reg.Install(path.c_str(), nullptr, nullptr, kNewKey, nullptr, -1, 3, 0, 0),
+    EXPECT_EQ(reg.Install(path.c_str(), Win("Help\\deep.chm").c_str(),
+                          Win("Help\\deep.chi").c_str(), kNewKey, nullptr, -1, 3, 0, 0),
               tc.nResult);
     int nLevelFound = -1;
     char szKey[40];
@@ -375,7 +379,7 @@ TEST_F(Install, APathTooDeepToReadBackIsRefused) {
                       std::to_string(tc.nLevels) + " levels)"),
                 1)
           << Transcript();
-      EXPECT_EQ(Count("Unable to add new entry to MSDNQTR.col"), 1);
+      EXPECT_EQ(ReadDat(), DefaultDat());
       EXPECT_EQ(ReadCol3(), ColXml(""));
     }
   }
