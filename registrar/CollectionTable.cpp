@@ -1,6 +1,7 @@
 // CollectionTable.cpp - the collections table, read from the Collections
 // section of hhcolreg.dat.
 #include "foundation/Registry.h"
+#include "registrar/DatLeaves.h"
 #include "registrar/RUVURari.h"
 
 #include <cstddef>
@@ -119,11 +120,6 @@ private:
   std::unordered_map<std::string, std::string> m_Titles;
 };
 
-// The first child element of pParent named pszName, or null.
-static CParserElement *ChildElement(CParserElement *pParent, const char *pszName) {
-  return pParent->FindElement(pszName, 0);
-}
-
 int CHelpRegistrar::BuildCollectionTable(CParserElement *pRoot) {
   std::free(m_pCollections);
   m_pCollections = nullptr;
@@ -148,7 +144,7 @@ int CHelpRegistrar::BuildCollectionTable(CParserElement *pRoot) {
     if (pObject->Type() != PARSER_ELEMENT || !pObject->IsText("Collection", 0))
       continue;
     CParserElement *pCollection = static_cast<CParserElement *>(pObject);
-    CParserElement *pColName = ChildElement(pCollection, "ColName");
+    CParserElement *pColName = FirstChildElement(pCollection, "ColName");
     CParserAttribute *pName = pColName ? pColName->FindAttribute("value", 0) : nullptr;
     if (!pName || pName->ValueType() != PARSER_VALUE_TEXT)
       continue;
@@ -172,7 +168,7 @@ int CHelpRegistrar::BuildCollectionTable(CParserElement *pRoot) {
     CCollectionInfo &row = pRows[nRows++];
     FillRow(row, pszColName);
 
-    CParserElement *pColNum = ChildElement(pCollection, "ColNum");
+    CParserElement *pColNum = FirstChildElement(pCollection, "ColNum");
     if (!pColNum)
       continue;
     CParserAttribute *pNumber = pColNum->FindAttribute("value", 0);

@@ -2,15 +2,7 @@
 #include "registrar/DatLeaves.h"
 
 CParserElement *FirstChildElement(const CParserElement *pParent, const char *pszName) {
-  if (!pParent)
-    return nullptr;
-  const int nCount = pParent->ObjectCount();
-  for (int i = 0; i < nCount; ++i) {
-    CParserObject *pChild = pParent->Object(i);
-    if (pChild->Type() == PARSER_ELEMENT && pChild->IsText(pszName, 0))
-      return static_cast<CParserElement *>(pChild);
-  }
-  return nullptr;
+  return pParent ? pParent->FindElement(pszName, 0) : nullptr;
 }
 
 int AddTextLeaf(CParserElement *pParent, const char *pszName, const char *pszText) {

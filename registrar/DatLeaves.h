@@ -1,14 +1,14 @@
-// DatLeaves.h - the leaf elements of hhcolreg.dat entries.
+// DatLeaves.h - the leaf elements of hhcolreg.dat and .col entries.
 //
-// Every datum of a DocCompilation or Location sits in the "value" attribute
-// of a leaf element of its own; these read, add and set such leaves.
+// Every datum of a DocCompilation, Location, Collection or Folder sits in
+// the "value" attribute of a leaf element of its own; these find, add and
+// set such leaves.
 #pragma once
 
 #include "markup/Parser.h"
 
-// The first child element named pszName (case-insensitive), or null. A
-// direct scan rather than FindElement: it runs once per entry while a whole
-// section is searched, so it should not copy the name into path fields.
+// The first child element named pszName (one name, case-insensitive), or
+// null; null for a null parent.
 CParserElement *FirstChildElement(const CParserElement *pParent, const char *pszName);
 
 // Appends a leaf element whose value is a text (absent text: empty value).
