@@ -91,7 +91,6 @@ public:
     m_nLength = nLength;
     m_bBorrowed = 1;
   }
-  bool HasBuffer() const { return m_pszData != nullptr; }
 
 private:
   char *m_pszData;

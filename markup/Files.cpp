@@ -7,6 +7,8 @@
 
 #include "platform/Platform.h"
 
+#include <cstring>
+
 char *CParser::ReadFileToBuffer(const char *pszPath, size_t *pnSize) {
   if (pnSize)
     *pnSize = 0;
@@ -27,19 +29,25 @@ void CParser::FreeFileBuffer(char *pBuffer) {
 }
 
 int CParser::Load(const char *pszPath) {
-  char *pBuffer = ReadFileToBuffer(pszPath);
+  size_t nSize = 0;
+  char *pBuffer = ReadFileToBuffer(pszPath, &nSize);
   if (!pBuffer)
     return 0;
-  const int bOk = ParseBuffer(pBuffer);
+  // The file's bytes and the 0 after them are all readable: the scans of
+  // the plain loop need no other measure of the buffer (they stop at any 0).
+  const int bOk = ParseReadable(pBuffer, pBuffer + nSize);
   FreeFileBuffer(pBuffer);
   return bOk;
 }
 
 int CParser::ParseBuffer(const char *pBuffer) {
-  if (!pBuffer)
-    return 0;
+  return pBuffer ? ParseReadable(pBuffer, pBuffer + strlen(pBuffer)) : 0;
+}
+
+int CParser::ParseReadable(const char *pBuffer, const char *pEnd) {
   Reset();
   m_pBufStart = pBuffer;
+  m_pPlainEnd = pEnd;
   BeginParse();
   const int bOk = ParseContent(Root(), 0);
   m_nParsedSize = m_pBuf ? (size_t)(m_pBuf - m_pBufStart) : 0;

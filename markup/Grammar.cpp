@@ -30,9 +30,9 @@ int CParser::ParseContent(CParserElement *pParent, int nDepth) {
   // which reads the common constructs in place and gives every other one to
   // the same steps as below.
   if (m_pBuf && PlainDelimiters() && OwnGrammar()) {
-    // Measured afresh for each document (one pass of the C library's
-    // strlen), so that no end of another buffer is ever used.
-    if (!m_pPlainEnd || nDepth == 0)
+    // ParseBuffer gives the end of its buffer; a parse started some other
+    // way measures it (every change of buffer forgets it).
+    if (!m_pPlainEnd)
       m_pPlainEnd = m_pBuf + strlen(m_pBuf);
     return ParsePlainContent(pParent, nDepth);
   }
@@ -313,10 +313,7 @@ int CParser::ParseEndTag(CParserElement * /*pParent*/, CQuickString &name) {
     Report(PARSER_ERR_UNEXPECTED_TOKEN, "Missing end tag name.");
     return 0;
   }
-  // The name is taken from the arena, which outlives it.
-  const char *pName = nullptr;
-  size_t nName = 0;
-  if (!ReadNameRun(pName, nName) || !ArenaText(name, pName, nName))
+  if (!ReadName(name))
     return 0;
   if (!GetToken(m_Token, 0) || m_Token.Kind() != TOKEN_TAG_CLOSE) {
     Report(PARSER_ERR_TOKEN, "Missing end bracket while parsing end tag '%s'.",

@@ -196,8 +196,9 @@ protected:
   CParserElement m_Root;
   CParserToken m_Token;
   const char *m_pBufStart;
-  // The buffer's 0 byte, once the plain loop has measured it (null until
-  // then): the word scans never read past it.
+  // Where the buffer's readable bytes end, at its first 0 byte or after it
+  // (null until a parse sets or measures it): the word scans never read
+  // past it, and every scan stops at a 0 byte before it.
   const char *m_pPlainEnd;
   const char *m_pBuf;
   int m_nLine;
@@ -336,6 +337,9 @@ private:
   CParserAttribute *NewPlainAttribute(CParserElement *pElement, const char *pName,
                                       size_t nName, const char *pValue, size_t nValue);
   void SkipPlainWhiteSpace();
+  // ParseBuffer of a buffer readable up to pEnd, which is its 0 byte or
+  // lies after it.
+  int ParseReadable(const char *pBuffer, const char *pEnd);
   // The children the plain loop has read, held until their element's
   // content ends and then given to it in one exact array; false when the
   // stack cannot grow.

@@ -135,10 +135,11 @@ void CParser::FlushPending(CParserElement *pParent, size_t nBase) {
     return;
   CParserObject **ppFirst = m_ppPending + nBase;
   m_nPending = nBase;
+  // No room for them at once: one at a time, as the general loop adds
+  // them, so that memory running out loses just what it loses there.
   if (!pParent->AddChildren(ppFirst, nCount, m_Arena)) {
-    // As AddChild: a node that cannot be added is deleted.
     for (size_t i = 0; i < nCount; ++i)
-      delete ppFirst[i];
+      CParser::AddChild(pParent, ppFirst[i]);
   }
 }
 

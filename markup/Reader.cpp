@@ -225,9 +225,7 @@ bool CParser::ReadQuotedString(CQuickString &text, char cQuote) {
 }
 
 bool CParser::ArenaText(CQuickString &text, const char *p, size_t nLength) {
-  // The strings filled here are nearly always fresh ones.
-  if (text.HasBuffer())
-    text.Empty();
+  text.Empty();
   if (nLength == 0)
     return true;
   if (nLength > 0x7FFFFFFFu)
@@ -235,7 +233,7 @@ bool CParser::ArenaText(CQuickString &text, const char *p, size_t nLength) {
   char *pCopy = m_Arena.CopyText(p, nLength);
   if (!pCopy)
     return false;
-  text.BorrowIntoEmpty(pCopy, (uint32_t)nLength);
+  text.Borrow(pCopy, (uint32_t)nLength);
   return true;
 }
 

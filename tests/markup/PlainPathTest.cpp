@@ -116,6 +116,38 @@ TEST(PlainPath, IntegerValuesAtTheirLimits) {
       Outcome<CParser>("<a v=2147483648/>").find("109 1:16 Integer value out of range."));
 }
 
+// Load hands the plain loop the file's size as its bound, which lies past
+// a 0 byte inside the file: the parse still ends at that 0, as a parse of
+// the bytes before it does.
+template <class Parser> std::string LoadOutcome(const std::string &file) {
+  CMemoryPlatform machine;
+  machine.files["C:\\t.dat"] = file;
+  Parser parser;
+  CDiagnosticLog log(parser);
+  std::string out = std::to_string(parser.Load("C:\\t.dat")) + " ";
+  DescribeTree(parser.Root(), out);
+  return out + DescribeDiagnostics(log);
+}
+
+template <size_t N> std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+TEST(PlainPath, ALoadedFileEndsAtItsFirstZeroByte) {
+  const std::string cases[] = {
+      Bytes("<a v=\"x\"/>\0<b w=1/>"),
+      Bytes("<a>\r\n          \0          </a>"),
+      Bytes("<a v=\"long value \0 cut\"/>"),
+      Bytes("<a><b/>\0"),
+  };
+  for (const std::string &file : cases) {
+    const std::string loaded = LoadOutcome<CParser>(file);
+    EXPECT_EQ(LoadOutcome<CGeneralParser>(file), loaded);
+    CParser parser;
+    EXPECT_EQ(DescribeParse(parser, file.substr(0, file.find('\0'))), loaded);
+  }
+}
+
 TEST(PlainPath, DeepNestingStopsAtTheSameLevel) {
   std::string deep;
   for (int i = 0; i < PARSER_MAX_DEPTH + 2; ++i)
