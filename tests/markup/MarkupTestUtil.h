@@ -3,6 +3,8 @@
 
 #include "markup/Parser.h"
 
+#include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,4 +92,15 @@ inline std::string DescribeParseAndSave(CParser &parser, const std::string &inpu
   const std::string written = WriteToString(parser, &bWritten);
   return out + "\nwritten " + std::to_string(bWritten) + DescribeDiagnostics(writeLog) +
          "\n" + written;
+}
+
+// Fewer than nMax pieces drawn at random and joined: generated inputs for
+// comparing two readers or writers.
+template <size_t N>
+std::string RandomPieces(std::mt19937 &random, const char *const (&pieces)[N], int nMax) {
+  std::string out;
+  const int nLength = (int)(random() % (unsigned)nMax);
+  for (int i = 0; i < nLength; ++i)
+    out += pieces[random() % N];
+  return out;
 }

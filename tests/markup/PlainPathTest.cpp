@@ -86,15 +86,9 @@ TEST(PlainPath, RandomTagSoupAgrees) {
       "<?p?>",    "&lt;", " v=99999999999",
       "<a/>",     "</>",  "<-a>",
   };
-  const size_t nPieces = sizeof kPieces / sizeof kPieces[0];
   std::mt19937 random(1222u);
-  for (int nCase = 0; nCase < 20000; ++nCase) {
-    std::string input;
-    const int nLength = (int)(random() % 30);
-    for (int i = 0; i < nLength; ++i)
-      input += kPieces[random() % nPieces];
-    ExpectSameOutcome(input);
-  }
+  for (int nCase = 0; nCase < 20000; ++nCase)
+    ExpectSameOutcome(RandomPieces(random, kPieces, 30));
 }
 
 TEST(PlainPath, IntegerValuesAtTheirLimits) {

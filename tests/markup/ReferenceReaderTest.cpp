@@ -476,13 +476,9 @@ TEST(ReferenceReader, FastScannersAgreeWithReadingOneCharacterAtATime) {
       " v=9999999999",
       " v=-2147483648",
   };
-  const size_t nPieces = sizeof kPieces / sizeof kPieces[0];
   std::mt19937 random(20261222u);
   for (int nCase = 0; nCase < 20000; ++nCase) {
-    std::string input;
-    const int nLength = (int)(random() % 24);
-    for (int i = 0; i < nLength; ++i)
-      input += kPieces[random() % nPieces];
+    const std::string input = RandomPieces(random, kPieces, 24);
     const std::string fast = Outcome<CParser>(input);
     const std::string reference = Outcome<CReferenceParser>(input);
     ASSERT_EQ(reference, fast) << "input: " << input;

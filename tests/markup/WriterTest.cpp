@@ -227,13 +227,9 @@ TEST_F(WriterFixture, WrappingAgreesWithTakingOnePieceAtATime) {
       "abcdefghijklmnopqrstuvwxyz",
       "0123456789012345678901234567890123456789",
   };
-  const size_t nPieces = sizeof kPieces / sizeof kPieces[0];
   std::mt19937 random(80u);
   for (int nCase = 0; nCase < 5000; ++nCase) {
-    std::string text;
-    const int nLength = (int)(random() % 60);
-    for (int i = 0; i < nLength; ++i)
-      text += kPieces[random() % nPieces];
+    const std::string text = RandomPieces(random, kPieces, 60);
     const int nLevel = (int)(random() % 3);
     const std::string expected = PieceByPieceText(parser, text, nLevel);
     ASSERT_EQ(expected, WriteText(text, nLevel)) << "text: " << text;

@@ -26,6 +26,23 @@
 #include <string>
 #include <vector>
 
+// The text value of pElement's child pszName ("<missing>" when there is
+// none, or when its value is not a text).
+inline std::string ChildText(const CParserElement *pElement, const char *pszName) {
+  const CParserElement *pChild = pElement ? pElement->FindElement(pszName, 0) : nullptr;
+  const CParserAttribute *pValue = pChild ? pChild->FindAttribute("value", 0) : nullptr;
+  return pValue && pValue->ValueType() == PARSER_VALUE_TEXT ? pValue->Value()
+                                                            : "<missing>";
+}
+
+// How many children of pElement are elements.
+inline int ElementChildren(const CParserElement *pElement) {
+  int n = 0;
+  for (int i = 0; pElement && i < pElement->ObjectCount(); ++i)
+    n += pElement->Object(i)->Type() == PARSER_ELEMENT;
+  return n;
+}
+
 struct ParserDiagnostic {
   int nCode;
   std::string text;

@@ -11,20 +11,6 @@
 
 namespace {
 
-std::string ChildText(const CParserElement *pElement, const char *pszName) {
-  const CParserElement *pChild = pElement ? pElement->FindElement(pszName, 0) : nullptr;
-  const CParserAttribute *pValue = pChild ? pChild->FindAttribute("value", 0) : nullptr;
-  return pValue && pValue->ValueType() == PARSER_VALUE_TEXT ? pValue->Value()
-                                                            : "<missing>";
-}
-
-int ElementChildren(const CParserElement *pElement) {
-  int n = 0;
-  for (int i = 0; pElement && i < pElement->ObjectCount(); ++i)
-    n += pElement->Object(i)->Type() == PARSER_ELEMENT;
-  return n;
-}
-
 class FormatSafety : public RegistrarFixture {
 protected:
   // The Location named name in hhcolreg.dat as it is on disk, checking
