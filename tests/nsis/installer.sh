@@ -40,23 +40,8 @@ fail() {
   exit 1
 }
 
-# A prefix of our own: the template's tree hard-linked, and real copies of
-# everything Wine or the test writes (the registry files, the help folders,
-# the program and user folders).
-own_prefix() { # template, destination
-  cp -al "$1" "$2"
-  local reg dir
-  for reg in system.reg user.reg userdef.reg; do
-    if [[ -f "$1/$reg" ]]; then
-      rm -f "$2/$reg"
-      cp "$1/$reg" "$2/$reg"
-    fi
-  done
-  for dir in ProgramData "Program Files" users; do
-    rm -rf "$2/drive_c/$dir"
-    cp -R "$1/drive_c/$dir" "$2/drive_c/$dir"
-  done
-}
+# shellcheck source=tests/wine/prefix.sh
+source "$root/tests/wine/prefix.sh"
 
 KEY='{3A7C5E91-2D4B-4F6A-9C8E-1B0D2F4A6C83}'
 CONTENTS='Gadget Kit\Reference'
@@ -75,24 +60,7 @@ makensis -V2 -DSHELVER_DLL="$dll" -DOUTFILE="$setup" -DDETAILS_FILE='C:\shelver-
 # The machine: the example's help files and the collections' display titles.
 machine="$scratch/wine-machine"
 own_prefix "$template" "$machine"
-rm -rf "${machine:?}/$HELP"
-mkdir -p "$machine/$HELP"
-cp -R "$root/examples/prefix/$HELP/." "$machine/$HELP/"
-cat >"$machine/drive_c/collections.reg" <<'REG'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\HTML Help Collections\Developer Collections\0x0409]
-@="MSDN Library - Example Edition"
-"Filename"="C:\\ProgramData\\Microsoft\\HTML Help\\MSDNEX.col"
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\HTML Help Collections\Tools Collections\0x0409]
-@="MSDN Tools - Example Edition"
-"Filename"="C:\\ProgramData\\Microsoft\\HTML Help\\MSDNTOOLS.col"
-REG
-WINEPREFIX="$machine" "$loader" regedit /S 'C:\collections.reg' ||
-  fail "importing the collection keys"
-rm "$machine/drive_c/collections.reg"
-WINEPREFIX="$machine" "$server" -w
+example_help_environment "$root/examples/prefix" "$machine" "$loader" "$server"
 # A machine without any help environment, where registering must fail.
 bare="$scratch/wine-bare"
 own_prefix "$template" "$bare"

@@ -38,48 +38,17 @@ fail() {
   exit 1
 }
 
-# A prefix of our own: the template's tree hard-linked, and real copies of
-# everything Wine or the test writes (the registry files, the help folders).
-own_prefix() { # template, destination
-  cp -al "$1" "$2"
-  local reg
-  for reg in system.reg user.reg userdef.reg; do
-    if [[ -f "$1/$reg" ]]; then
-      rm -f "$2/$reg"
-      cp "$1/$reg" "$2/$reg"
-    fi
-  done
-  rm -rf "$2/drive_c/ProgramData" "$2/drive_c/Program Files"
-  cp -R "$1/drive_c/ProgramData" "$2/drive_c/ProgramData"
-  mkdir -p "$2/drive_c/Program Files"
-}
+# shellcheck source=tests/wine/prefix.sh
+source "$here/prefix.sh"
 
 wine_prefix="$scratch/wine"
 own_prefix "$template" "$wine_prefix"
-cp -R "$example/drive_c/ProgramData/Microsoft" "$wine_prefix/drive_c/ProgramData/"
+example_help_environment "$example" "$wine_prefix" "$loader" /usr/lib/wine/wineserver
 cp -R "$example/drive_c/Program Files/." "$wine_prefix/drive_c/Program Files/"
-
-# The collections' display titles, as the example's system.reg gives them.
-cat >"$wine_prefix/drive_c/collections.reg" <<'REG'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\HTML Help Collections\Developer Collections\0x0409]
-@="MSDN Library - Example Edition"
-"Filename"="C:\\ProgramData\\Microsoft\\HTML Help\\MSDNEX.col"
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\HTML Help Collections\Tools Collections\0x0409]
-@="MSDN Tools - Example Edition"
-"Filename"="C:\\ProgramData\\Microsoft\\HTML Help\\MSDNTOOLS.col"
-REG
-WINEPREFIX="$wine_prefix" "$loader" regedit /S 'C:\collections.reg' ||
-  fail "importing the collection keys"
-rm "$wine_prefix/drive_c/collections.reg"
-WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -w
 
 # The Linux run gets a copy of the prepared machine.
 native_prefix="$scratch/native"
 own_prefix "$wine_prefix" "$native_prefix"
-cp -R "$wine_prefix/drive_c/Program Files/." "$native_prefix/drive_c/Program Files/"
 
 K1='{5D0A6C7E-1B2F-4A3C-9D8E-7F6A5B4C3D21}'
 K2='{6E1B7D8F-2C3A-4B4D-8E9F-806B6C5D4E32}'
