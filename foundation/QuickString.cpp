@@ -15,10 +15,6 @@ inline bool IsWhiteSpace(unsigned char c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20;
 }
 
-inline unsigned char FoldAscii(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
 // Length of pszText, but never more than nMax bytes are looked at.
 inline uint32_t BoundedLength(const char *pszText, uint32_t nMax) {
   const void *pEnd = std::memchr(pszText, 0, nMax);
@@ -52,8 +48,8 @@ int QuickCompareNoCase(const char *a, const char *b) {
   const unsigned char *pa = reinterpret_cast<const unsigned char *>(a);
   const unsigned char *pb = reinterpret_cast<const unsigned char *>(b);
   for (;; ++pa, ++pb) {
-    unsigned char ca = FoldAscii(*pa);
-    unsigned char cb = FoldAscii(*pb);
+    unsigned char ca = QuickFoldCase(*pa);
+    unsigned char cb = QuickFoldCase(*pb);
     if (ca != cb)
       return ca < cb ? -1 : 1;
     if (ca == 0)

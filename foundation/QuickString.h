@@ -111,3 +111,9 @@ private:
 // ANSI code page; 0 when equal, as strcmp. Shared by the string class, the
 // tree and the hash table so that all of them agree on what "equal" means.
 int QuickCompareNoCase(const char *a, const char *b);
+
+// The byte QuickCompareNoCase compares c as (only ASCII letters fold), for
+// a caller that keys texts the way that comparison matches them.
+inline unsigned char QuickFoldCase(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}

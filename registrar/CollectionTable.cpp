@@ -111,8 +111,7 @@ private:
   static std::string Folded(const char *pszText) {
     std::string text(pszText);
     for (char &c : text)
-      if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c + ('a' - 'A'));
+      c = static_cast<char>(QuickFoldCase(static_cast<unsigned char>(c)));
     return text;
   }
 

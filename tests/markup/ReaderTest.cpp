@@ -222,46 +222,46 @@ TEST_F(ReaderFixture, ReadNameFailures) {
 }
 
 TEST_F(ReaderFixture, ReadInteger) {
+  // nCode: the diagnostic the read ends with, 0 when it reads a number.
   struct Case {
     const char *pszInput;
-    bool bAnswer;
     int nValue;
     int nOffsetAfter;
-    const char *pszDiagnostic;
+    int nCode;
   };
-  const char *const kEnd = "Unexpected end of buffer while parsing integer.";
-  const char *const kRange = "Integer value out of range.";
   const Case kCases[] = {
-      {"-12>", true, -12, 3, nullptr},
-      {"+7 ", true, 7, 2, nullptr},
-      {"x", true, 0, 0, nullptr},
-      {"007/", true, 7, 3, nullptr},
-      {"-+5 ", true, 0, 1, nullptr},
-      {"12", false, 0, 2, kEnd},
-      {"-", false, 0, 1, kEnd},
-      {"2147483647 ", true, 2147483647, 10, nullptr},
-      {"-2147483648>", true, -2147483647 - 1, 11, nullptr},
-      {"000000000000002147483647 ", true, 2147483647, 24, nullptr},
+      {"-12>", -12, 3, 0},
+      {"+7 ", 7, 2, 0},
+      {"x", 0, 0, 0},
+      {"007/", 7, 3, 0},
+      {"-+5 ", 0, 1, 0},
+      {"12", 0, 2, 102},
+      {"-", 0, 1, 102},
+      {"2147483647 ", 2147483647, 10, 0},
+      {"-2147483648>", -2147483647 - 1, 11, 0},
+      {"000000000000002147483647 ", 2147483647, 24, 0},
       // Beyond 32 bits the value would be read wrapped: it is refused.
-      {"2147483648 ", false, 0, 10, kRange},
-      {"+2147483648 ", false, 0, 11, kRange},
-      {"-2147483649 ", false, 0, 11, kRange},
-      {"4294967297/", false, 0, 10, kRange},
-      {"99999999999999999999999 ", false, 0, 23, kRange},
-      {"99999999999", false, 0, 11, kEnd},
+      {"2147483648 ", 0, 10, 109},
+      {"+2147483648 ", 0, 11, 109},
+      {"-2147483649 ", 0, 11, 109},
+      {"4294967297/", 0, 10, 109},
+      {"99999999999999999999999 ", 0, 23, 109},
+      {"99999999999", 0, 11, 102},
   };
   for (const Case &c : kCases) {
     log.items.clear();
     Start(c.pszInput);
     int nValue = 99;
-    EXPECT_EQ(c.bAnswer, parser.ReadInteger(nValue)) << c.pszInput;
-    if (c.bAnswer) {
+    EXPECT_EQ(c.nCode == 0, parser.ReadInteger(nValue)) << c.pszInput;
+    if (c.nCode == 0) {
       EXPECT_EQ(c.nValue, nValue) << c.pszInput;
       EXPECT_TRUE(log.items.empty());
     } else {
       ASSERT_EQ(1u, log.items.size()) << c.pszInput;
-      EXPECT_EQ(c.pszDiagnostic == kEnd ? 102 : 109, log.items[0].nCode);
-      EXPECT_EQ(c.pszDiagnostic, log.items[0].text);
+      EXPECT_EQ(c.nCode, log.items[0].nCode);
+      EXPECT_EQ(c.nCode == 102 ? "Unexpected end of buffer while parsing integer."
+                               : "Integer value out of range.",
+                log.items[0].text);
     }
     EXPECT_EQ(c.nOffsetAfter, Offset()) << c.pszInput;
   }
