@@ -47,9 +47,6 @@ protected:
   static Lines NoPreparation() {
     return {"No File deletion requested", "No backup requested"};
   }
-  int Count(const std::string &text) const {
-    return (int)std::count(messages.begin(), messages.end(), text);
-  }
   static int Occurrences(const std::string &text, const std::string &part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos;

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,14 @@ protected:
   bool Exists(const std::string &rel) const { return machine.Exists(rel); }
 
   // --- Messages -------------------------------------------------------------
+  // How many times text was reported, and where it was first (the number
+  // of messages when never).
+  int Count(const std::string &text) const {
+    return (int)std::count(messages.begin(), messages.end(), text);
+  }
+  std::ptrdiff_t At(const std::string &text) const {
+    return std::find(messages.begin(), messages.end(), text) - messages.begin();
+  }
   // The discovery summary message, as discovery reports it for a help
   // folder (Windows path, with its trailing backslash), a default number,
   // and that row's title and folder (null shows "(null)").

@@ -52,9 +52,6 @@ protected:
                      "         </Folder>\r\n"));
     WriteCol3(DefaultCol1());
   }
-  std::ptrdiff_t At(const std::string &text) const {
-    return std::find(messages.begin(), messages.end(), text) - messages.begin();
-  }
   int Calls(FaultOp op) { return machine.Faults().CallCount(op); }
 };
 

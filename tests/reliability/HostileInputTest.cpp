@@ -152,10 +152,7 @@ TEST_F(HostileInput, ARegistryFileNestedAMillionDeepIsRefusedUntouched) {
                         Win("Help\\w.chi").c_str(),
                         "{0B5E7A42-91C3-4D8E-A6F2-3C7B19D04E85}", nullptr, 1, 3, 0, 0),
             0);
-  bool bReported = false;
-  for (const std::string &message : messages)
-    bReported |= message == "Unable to parse DAT file";
-  EXPECT_TRUE(bReported) << Transcript();
+  EXPECT_GT(Count("Unable to parse DAT file"), 0) << Transcript();
   EXPECT_TRUE(ReadDat() == dat);
   EXPECT_EQ(ReadCol3(), DefaultCol3());
 }
