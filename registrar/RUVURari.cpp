@@ -10,8 +10,9 @@
 enum { MESSAGE_BUFFER_SIZE = 512 };
 
 CHelpRegistrar::CHelpRegistrar()
-    : m_bDiscovered(0), m_nLanguageId(0), m_nCollections(0), m_pCollections(nullptr),
-      m_pfnMessageCallback(nullptr), m_pMessageUserData(nullptr) {
+    : m_ColRegFile(*this), m_ColFile(*this), m_bDiscovered(0), m_nLanguageId(0),
+      m_nCollections(0), m_pCollections(nullptr), m_pfnMessageCallback(nullptr),
+      m_pMessageUserData(nullptr) {
   m_szHelpDir[0] = '\0';
   m_szColRegFileName[0] = '\0';
   m_szColRegFilePath[0] = '\0';
@@ -28,8 +29,8 @@ CHelpRegistrar::~CHelpRegistrar() {
 
 void CHelpRegistrar::SetParserCallback(ParserReportCallback pfnCallback,
                                        void *pUserData) {
-  m_DatParser.SetReportCallback(pfnCallback, pUserData);
-  m_ColParser.SetReportCallback(pfnCallback, pUserData);
+  m_ColRegFile.SetReportCallback(pfnCallback, pUserData);
+  m_ColFile.SetReportCallback(pfnCallback, pUserData);
 }
 
 void CHelpRegistrar::SetMessageCallback(MessageCallback pfnCallback, void *pUserData) {

@@ -7,11 +7,18 @@
 // file), the collections table, and the message sink through which every
 // step is reported as one line of text.
 //
-// The members are grouped by the source file that implements them.
+// The sources stand in three layers below this header: operations/ (the
+// operations hosts call, and the file preparation they share) asks the two
+// file models of model/ (hhcolreg.dat and a .col file, each owning its
+// document) and discovery/ (where the files are, the collections table and
+// its accessors). The members are grouped by the source file that
+// implements them; only the exported ones are public.
 #pragma once
 
 #include "markup/Parser.h"
-#include "registrar/Records.h"
+#include "registrar/model/CollectionFile.h"
+#include "registrar/model/Records.h"
+#include "registrar/model/RegistryFile.h"
 #include "shelver/HelpRegistrar.h"
 
 #include <cstdint>
@@ -31,7 +38,8 @@ public:
   void SetParserCallback(ParserReportCallback pfnCallback, void *pUserData);
   void SetMessageCallback(MessageCallback pfnCallback, void *pUserData);
 
-  // Discovery.cpp: environment and accessors.
+  // discovery/CollectionAccessors.cpp: environment and accessors;
+  // Reinitialize in discovery/HelpEnvironment.cpp.
   CCollectionInfo *GetCollectionInfo(int nColNum);
   int GetCollectionNumber(int nIndex);
   int GetDefaultCollection();
@@ -42,7 +50,8 @@ public:
   const char *GetColRegFileName();
   CParserElement *Reinitialize();
 
-  // Install.cpp, Remove.cpp, Checks.cpp, LocationOps.cpp: the operations.
+  // operations/: Install.cpp, Remove.cpp, CheckCOL.cpp,
+  // CheckDocCompilation.cpp, LocationOps.cpp.
   int Install(const char *pszContents, const char *pszChmFile, const char *pszChiFile,
               const char *pszUniqueKey, const char *pszLocationRef, int nVersion,
               int nColNum, int bBackup, int bRebuildIndex);
@@ -57,7 +66,15 @@ public:
   int Remove(const char *pszContents, const char *pszUniqueKey, int nColNum, int bBackup,
              int bRebuildIndex);
 
-  // ---- Not exported; public so that the file models and tests reach them.
+private:
+  // The file models report through the sink and ask for the default
+  // collection, the files' paths, the registry file's name and the
+  // language id.
+  friend class CColRegFile;
+  friend class CColFile;
+  // The registrar suites (tests/registrar) reach the internals through a
+  // registrar of their own.
+  friend class CTestRegistrar;
 
   // RUVURari.cpp
   void ReportMessage(const char *pszFormat, ...)
@@ -75,63 +92,33 @@ public:
   void ResetState();
   void OnMessage(const char *pszText, void *pUserData);
 
-  // Discovery.cpp
+  // discovery/HelpEnvironment.cpp: finding hhcolreg.dat and loading the
+  // two documents.
   CParserElement *DiscoverHelpEnvironment();
+  // Discovery for the accessors, once, under the operation lock.
+  void DiscoverOnDemand();
   const char *GetColRegFilePath();
-  int FindCollectionIndex(int nColNum);
-  const char *GetCollectionBaseName(int nColNum);
-  const char *GetCollectionFilePath(int nColNum);
   CParserElement *LoadDatFile();
   CParserElement *LoadColFile(int nColNum);
-
-  // CollectionTable.cpp
   int BuildCollectionTable(CParserElement *pRoot);
 
-  // FilePreparation.cpp
+  // discovery/CollectionAccessors.cpp: the table by collection number.
+  int FindCollectionIndex(int nColNum);
+  // The row of a collection number (-1: the default), or null.
+  CCollectionInfo *FindRow(int nColNum);
+  const char *GetCollectionBaseName(int nColNum);
+  const char *GetCollectionFilePath(int nColNum);
+
+  // operations/FilePreparation.cpp
   int PrepareFiles(int nColNum, int bBackup, int bRebuildIndex);
   int BackupFile(const char *pszDirectory, const char *pszFileName);
   void ReportSystemError(uint32_t nCode);
   const char *GenerateUniqueKey();
 
-  // DocCompilations.cpp
-  CParserElement *FindDocCompilation(CParserElement *pRoot, CDocCompilation *pDocComp);
-  CParserElement *FindLocationHistory(CParserElement *pEntry, CDocCompilation *pDocComp);
-  int AddDocCompilation(CParserElement *pRoot, CDocCompilation *pDocComp);
-  int UpdateDocCompilation(CParserElement *pEntry, CDocCompilation *pDocComp);
-  int RemoveDocCompilation(CParserElement *pEntry, CDocCompilation *pDocComp);
-  int CleanDATfile(CParserElement *pRoot, int nColNum, const char *pszUniqueKey);
-
-  // Locations.cpp
-  CParserElement *FindLocation(CParserElement *pRoot, CLocation *pLocation);
-  int IsLocationRefInUse(CParserElement *pRoot, const char *pszName);
-  int DeleteLocation(CParserElement *pRoot, const char *pszName);
-  int AddLocation(CParserElement *pRoot, CLocation *pLocation);
-  int UpdateLocation(CParserElement *pElement, CLocation *pLocation);
-
-  // ColSearch.cpp
-  CParserElement *FindColEntry(CParserElement *pRoot, CColEntry *pRequest,
-                               CColEntry *pResult, int *pnLevels);
-  CParserElement *GetColFolders(CParserElement *pRoot);
-
-  // ColAdd.cpp
-  int AddColEntry(CParserElement *pStart, CColEntry *pRequest, int nLevels);
-  // 0, reported, when the entry's contents path would nest a collection
-  // file deeper than the reader accepts.
-  int ContentsFitAColFile(const CColEntry &entry);
-  int TidyFolderChain(CParserElement *pStart);
-  int GetMaxFolderOrder(CParserElement *pParent);
-  int UpdateColEntry(CParserElement *pElement, CColEntry *pRequest, int nLevels);
-
-  // ColClean.cpp
-  // *pbWriteFailed (when given) is set when the entry was deleted but the
-  // file could not be written.
-  int CleanCOLfile(int nColNum, const char *pszContents, const char *pszUniqueKey,
-                   int *pbWriteFailed = nullptr);
-  int DeleteColEntry(CParserElement *pEntry);
-
-  // Fields, in this order.
-  CParser m_DatParser;
-  CParser m_ColParser;
+  // Fields, in this order. The two documents belong to their models:
+  // m_ColRegFile holds m_DatParser, m_ColFile holds m_ColParser.
+  CColRegFile m_ColRegFile;
+  CColFile m_ColFile;
   int32_t m_bDiscovered;
   int32_t m_nLanguageId;
   char m_szHelpDir[261];

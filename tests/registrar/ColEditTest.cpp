@@ -1,6 +1,6 @@
 // ColEditTest.cpp - adding, tidying, updating and deleting .col folder
 // entries, on trees parsed from text.
-#include "registrar/RUVURari.h"
+#include "TestRegistrar.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +60,11 @@ protected:
   ColEditTest() { reg.SetMessageCallback(&Collect, &messages); }
 
   CParserElement *Parse(const std::string &text) {
-    EXPECT_TRUE(reg.m_ColParser.ParseBuffer(text.c_str())) << text;
-    return reg.m_ColParser.Root();
+    EXPECT_TRUE(reg.ColDocument().ParseBuffer(text.c_str())) << text;
+    return reg.ColDocument().Root();
   }
   CParserElement *Folders() {
-    return reg.m_ColParser.Root()->FindElement("XML\\HTMLHelpCollection\\Folders", 0);
+    return reg.ColDocument().Root()->FindElement("XML\\HTMLHelpCollection\\Folders", 0);
   }
   std::string FoldersShape() { return Shape(Folders()); }
 
@@ -72,7 +72,7 @@ protected:
   CParserElement *Search(CColEntry &request, int &nLevels) {
     nLevels = 0;
     CParserElement *pFound =
-        reg.FindColEntry(reg.m_ColParser.Root(), &request, nullptr, &nLevels);
+        reg.m_ColFile.FindColEntry(reg.ColDocument().Root(), &request, nullptr, &nLevels);
     messages.clear();
     return pFound;
   }
@@ -81,7 +81,7 @@ protected:
     static_cast<std::vector<std::string> *>(pUserData)->push_back(pszText);
   }
 
-  CHelpRegistrar reg;
+  CTestRegistrar reg;
   std::vector<std::string> messages;
 };
 
@@ -95,7 +95,7 @@ std::string EntryShape(const std::string &key, int nOrder) {
 TEST_F(ColEditTest, EmptyFoldersGetEveryLevelAndTheEntry) {
   Parse(Col(""));
   CColEntry request("Books\\Novels", kKey, 1033);
-  ASSERT_EQ(reg.AddColEntry(Folders(), &request, 0), 1);
+  ASSERT_EQ(reg.m_ColFile.AddColEntry(Folders(), &request, 0), 1);
   EXPECT_EQ(messages, (std::vector<std::string>{
                           "Adding Folder \"Books\"", "Adding Folder \"Novels\"",
                           "Adding the help contents entry to \"Books\\Novels\""}));
@@ -130,16 +130,16 @@ TEST_F(ColEditTest, NewFoldersAreNumberedAfterTheirSiblings) {
   for (const Case &tc : cases) {
     SCOPED_TRACE(tc.pszName);
     Parse(Col(tc.folders));
-    EXPECT_EQ(reg.GetMaxFolderOrder(Folders()), tc.nMax);
+    EXPECT_EQ(reg.m_ColFile.GetMaxFolderOrder(Folders()), tc.nMax);
     CColEntry request("New", kKey, 1033);
-    ASSERT_EQ(reg.AddColEntry(Folders(), &request, 0), 1);
+    ASSERT_EQ(reg.m_ColFile.AddColEntry(Folders(), &request, 0), 1);
     CParserObject *pNew = Folders()->Object(Folders()->ObjectCount() - 1);
     ASSERT_EQ(pNew->Type(), PARSER_ELEMENT);
     EXPECT_EQ(Shape(pNew),
               "Folder{TitleString\"New\" FolderOrder:" + std::to_string(tc.nMax + 1) +
                   " " + EntryShape(kKey, 1) + "}");
   }
-  EXPECT_EQ(reg.GetMaxFolderOrder(nullptr), 0);
+  EXPECT_EQ(reg.m_ColFile.GetMaxFolderOrder(nullptr), 0);
 }
 
 TEST_F(ColEditTest, CountNAddsOnlyTheEntryUnderTheInnermostFolder) {
@@ -148,7 +148,7 @@ TEST_F(ColEditTest, CountNAddsOnlyTheEntryUnderTheInnermostFolder) {
   int nLevels = 0;
   CParserElement *pStart = Search(request, nLevels);
   ASSERT_EQ(nLevels, 2);
-  ASSERT_EQ(reg.AddColEntry(pStart, &request, nLevels), 1);
+  ASSERT_EQ(reg.m_ColFile.AddColEntry(pStart, &request, nLevels), 1);
   EXPECT_EQ(messages,
             std::vector<std::string>{"Adding the help contents entry to \"A\\B\""});
   EXPECT_EQ(FoldersShape(), "Folders{Folder{TitleString\"A\" FolderOrder:1 "
@@ -163,7 +163,7 @@ TEST_F(ColEditTest, PartialPathCreatesTheRest) {
   int nLevels = 0;
   CParserElement *pStart = Search(request, nLevels);
   ASSERT_EQ(nLevels, 1);
-  ASSERT_EQ(reg.AddColEntry(pStart, &request, nLevels), 1);
+  ASSERT_EQ(reg.m_ColFile.AddColEntry(pStart, &request, nLevels), 1);
   EXPECT_EQ(messages,
             (std::vector<std::string>{"Adding Folder \"B\"", "Adding Folder \"C\"",
                                       "Adding the help contents entry to \"A\\B\\C\""}));
@@ -184,13 +184,13 @@ TEST_F(ColEditTest, CountNPlusOneRefreshesTheEntryInPlace) {
   int nLevels = 0;
   CParserElement *pEntry = Search(request, nLevels);
   ASSERT_EQ(nLevels, 2);
-  ASSERT_EQ(reg.AddColEntry(pEntry, &request, nLevels), 1);
+  ASSERT_EQ(reg.m_ColFile.AddColEntry(pEntry, &request, nLevels), 1);
   EXPECT_EQ(messages,
             std::vector<std::string>{"Adding the help contents entry to \"A\""});
   EXPECT_EQ(Shape(pEntry), std::string("Folder{Note\"n\" FolderOrder:7 TitleString\"=") +
                                kKey + "\" LangId:1033}");
   // The tidy-up that Install runs next puts the TitleString first.
-  EXPECT_EQ(reg.TidyFolderChain(pEntry), 1);
+  EXPECT_EQ(reg.m_ColFile.TidyFolderChain(pEntry), 1);
   EXPECT_EQ(Shape(pEntry), std::string("Folder{TitleString\"=") + kKey +
                                "\" FolderOrder:7 Note\"n\" LangId:1033}");
 }
@@ -220,7 +220,7 @@ TEST_F(ColEditTest, RefreshAddsWhatTheEntryLacks) {
     int nLevels = 0;
     CParserElement *pEntry = Search(request, nLevels);
     ASSERT_EQ(nLevels, 2);
-    ASSERT_EQ(reg.AddColEntry(pEntry, &request, nLevels), 1);
+    ASSERT_EQ(reg.m_ColFile.AddColEntry(pEntry, &request, nLevels), 1);
     EXPECT_EQ(Shape(pEntry), "Folder{" + title + " " + tc.pszShape + "}");
   }
 }
@@ -228,7 +228,7 @@ TEST_F(ColEditTest, RefreshAddsWhatTheEntryLacks) {
 TEST_F(ColEditTest, NegativeLevelsActAsZero) {
   Parse(Col(Folder("X", 1)));
   CColEntry request("X\\Y", kKey, 1033);
-  ASSERT_EQ(reg.AddColEntry(Folders(), &request, -3), 1);
+  ASSERT_EQ(reg.m_ColFile.AddColEntry(Folders(), &request, -3), 1);
   EXPECT_EQ(messages,
             (std::vector<std::string>{"Adding Folder \"X\"", "Adding Folder \"Y\"",
                                       "Adding the help contents entry to \"X\\Y\""}));
@@ -245,7 +245,7 @@ TEST_F(ColEditTest, AnEmptyLevelStopsTheFolderCreation) {
   int nLevels = 0;
   CParserElement *pStart = Search(request, nLevels);
   ASSERT_EQ(nLevels, 1);
-  ASSERT_EQ(reg.AddColEntry(pStart, &request, nLevels), 1);
+  ASSERT_EQ(reg.m_ColFile.AddColEntry(pStart, &request, nLevels), 1);
   EXPECT_EQ(messages,
             std::vector<std::string>{"Adding the help contents entry to \"A\\\\B\""});
   EXPECT_EQ(FoldersShape(), "Folders{Folder{TitleString\"A\" FolderOrder:1 " +
@@ -257,12 +257,12 @@ TEST_F(ColEditTest, AddRefusesWithoutKeyOrElement) {
   Parse(document);
   const std::string before = FoldersShape();
   CColEntry noKey("A\\B", nullptr, 1033);
-  EXPECT_EQ(reg.AddColEntry(Folders(), &noKey, 0), 0);
+  EXPECT_EQ(reg.m_ColFile.AddColEntry(Folders(), &noKey, 0), 0);
   EXPECT_EQ(messages, std::vector<std::string>{"No GUID specified for Folder entry"});
   messages.clear();
   CColEntry request("A\\B", kKey, 1033);
-  EXPECT_EQ(reg.AddColEntry(nullptr, &request, 0), 0);
-  EXPECT_EQ(reg.AddColEntry(Folders(), nullptr, 0), 0);
+  EXPECT_EQ(reg.m_ColFile.AddColEntry(nullptr, &request, 0), 0);
+  EXPECT_EQ(reg.m_ColFile.AddColEntry(Folders(), nullptr, 0), 0);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(FoldersShape(), before);
 }
@@ -271,10 +271,12 @@ TEST_F(ColEditTest, LongKeysAreWrittenWhole) {
   const std::string longKey(700, 'Q');
   Parse(Col(""));
   CColEntry request("A", longKey.c_str(), 1033);
-  ASSERT_EQ(reg.AddColEntry(Folders(), &request, 0), 1);
+  ASSERT_EQ(reg.m_ColFile.AddColEntry(Folders(), &request, 0), 1);
   int nLevels = 0;
   CColEntry again("A", longKey.c_str(), 1033);
-  EXPECT_NE(reg.FindColEntry(reg.m_ColParser.Root(), &again, nullptr, &nLevels), nullptr);
+  EXPECT_NE(
+      reg.m_ColFile.FindColEntry(reg.ColDocument().Root(), &again, nullptr, &nLevels),
+      nullptr);
   EXPECT_EQ(nLevels, 2);
 }
 
@@ -287,7 +289,7 @@ TEST_F(ColEditTest, TidyOrdersEveryFolderUpTheChain) {
       "<TitleString value=\"B\"/><Folder/></Folder></Folder>"));
   CParserElement *pOuter = static_cast<CParserElement *>(Folders()->Object(1));
   CParserElement *pInner = static_cast<CParserElement *>(pOuter->Object(1));
-  EXPECT_EQ(reg.TidyFolderChain(pInner), 1);
+  EXPECT_EQ(reg.m_ColFile.TidyFolderChain(pInner), 1);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(FoldersShape(),
             "Folders{Folder{TitleString\"Sibling\" FolderOrder:3} "
@@ -300,14 +302,14 @@ TEST_F(ColEditTest, TidyStopsAtTheFirstElementThatIsNoFolder) {
   CParserElement *pOther =
       static_cast<CParserElement *>(Folders()->Object(0))->FindElement("Other", 0);
   CParserElement *pInner = pOther->FindElement("Folder", 0);
-  EXPECT_EQ(reg.TidyFolderChain(pInner), 1);
+  EXPECT_EQ(reg.m_ColFile.TidyFolderChain(pInner), 1);
   // The inner folder is numbered among Other's Folder children, and the
   // walk ends at Other: the outer folder is left as it was.
   EXPECT_EQ(FoldersShape(), "Folders{Folder{Other{Folder{TitleString\"Folder\" "
                             "FolderOrder:1}}}}");
   const std::string before = FoldersShape();
-  EXPECT_EQ(reg.TidyFolderChain(Folders()), 1);
-  EXPECT_EQ(reg.TidyFolderChain(nullptr), 1);
+  EXPECT_EQ(reg.m_ColFile.TidyFolderChain(Folders()), 1);
+  EXPECT_EQ(reg.m_ColFile.TidyFolderChain(nullptr), 1);
   EXPECT_EQ(FoldersShape(), before);
 }
 
@@ -321,7 +323,7 @@ TEST_F(ColEditTest, UpdateRefreshesTitleAndLanguageOnly) {
   CParserElement *pA = static_cast<CParserElement *>(Folders()->Object(0));
   CColEntry request("A", kKey, 1033);
   // Count N: the first Folder child of the folder.
-  ASSERT_EQ(reg.UpdateColEntry(pA, &request, 1), 1);
+  ASSERT_EQ(reg.m_ColFile.UpdateColEntry(pA, &request, 1), 1);
   EXPECT_EQ(messages,
             std::vector<std::string>{"Adding the help contents entry to \"A\""});
   EXPECT_EQ(Shape(pA->FindElement("Folder", 0)),
@@ -331,7 +333,7 @@ TEST_F(ColEditTest, UpdateRefreshesTitleAndLanguageOnly) {
   messages.clear();
   CParserElement *pEntry = pA->FindElement("Folder", 0);
   CColEntry other("A", kOtherKey, 2052);
-  ASSERT_EQ(reg.UpdateColEntry(pEntry, &other, 2), 1);
+  ASSERT_EQ(reg.m_ColFile.UpdateColEntry(pEntry, &other, 2), 1);
   EXPECT_EQ(Shape(pEntry),
             std::string("Folder{LangId:2052 FolderOrder:9 TitleString\"=") + kOtherKey +
                 "\"}");
@@ -358,11 +360,11 @@ TEST_F(ColEditTest, UpdateFailures) {
   for (const Case &tc : cases) {
     messages.clear();
     CColEntry request(tc.pszContents, tc.pszKey, 1033);
-    EXPECT_EQ(reg.UpdateColEntry(tc.pElement, &request, tc.nLevels), 0);
+    EXPECT_EQ(reg.m_ColFile.UpdateColEntry(tc.pElement, &request, tc.nLevels), 0);
     EXPECT_EQ(messages, tc.messages);
   }
   messages.clear();
-  EXPECT_EQ(reg.UpdateColEntry(pB, nullptr, 2), 0);
+  EXPECT_EQ(reg.m_ColFile.UpdateColEntry(pB, nullptr, 2), 0);
   EXPECT_EQ(messages, std::vector<std::string>{"Inappropriate use of UpdateColEntry"});
   EXPECT_EQ(FoldersShape(), before);
 }
@@ -378,7 +380,7 @@ TEST_F(ColEditTest, DeleteClimbsThroughEmptiedFolders) {
   int nLevels = 0;
   CParserElement *pEntry = Search(request, nLevels);
   ASSERT_EQ(nLevels, 3);
-  EXPECT_EQ(reg.DeleteColEntry(pEntry), 1);
+  EXPECT_EQ(reg.m_ColFile.DeleteColEntry(pEntry), 1);
   EXPECT_EQ(messages,
             (std::vector<std::string>{std::string("Deleting Folder \"=") + kKey + "\"",
                                       "Deleting Folder \"Mid\""}));
@@ -391,13 +393,13 @@ TEST_F(ColEditTest, DeleteLeavesTheFoldersElement) {
       Folder("A", 1, "<Folder><FolderOrder value=1/>" + Entry(kKey, 1) + "</Folder>")));
   CParserElement *pUntitled =
       static_cast<CParserElement *>(Folders()->Object(0))->FindElement("Folder", 0);
-  EXPECT_EQ(reg.DeleteColEntry(pUntitled->FindElement("Folder", 0)), 1);
+  EXPECT_EQ(reg.m_ColFile.DeleteColEntry(pUntitled->FindElement("Folder", 0)), 1);
   // The folder without a TitleString goes without a message.
   EXPECT_EQ(messages,
             (std::vector<std::string>{std::string("Deleting Folder \"=") + kKey + "\"",
                                       "Deleting Folder \"A\""}));
   EXPECT_EQ(FoldersShape(), "Folders");
-  EXPECT_NE(reg.m_ColParser.Root()->FindElement("XML\\HTMLHelpCollection", 0), nullptr);
+  EXPECT_NE(reg.ColDocument().Root()->FindElement("XML\\HTMLHelpCollection", 0), nullptr);
 }
 
 TEST_F(ColEditTest, DeleteKeepsAFolderWithAnotherEntry) {
@@ -406,7 +408,7 @@ TEST_F(ColEditTest, DeleteKeepsAFolderWithAnotherEntry) {
   int nLevels = 0;
   CParserElement *pEntry = Search(request, nLevels);
   ASSERT_EQ(nLevels, 2);
-  EXPECT_EQ(reg.DeleteColEntry(pEntry), 1);
+  EXPECT_EQ(reg.m_ColFile.DeleteColEntry(pEntry), 1);
   EXPECT_EQ(messages,
             std::vector<std::string>{std::string("Deleting Folder \"=") + kKey + "\""});
   EXPECT_EQ(FoldersShape(), "Folders{Folder{TitleString\"A\" FolderOrder:1 " +
@@ -415,8 +417,8 @@ TEST_F(ColEditTest, DeleteKeepsAFolderWithAnotherEntry) {
 
 TEST_F(ColEditTest, DeleteOfAnUnattachedNodeDoesNothing) {
   CParserElement loose(nullptr, "Folder");
-  EXPECT_EQ(reg.DeleteColEntry(&loose), 1);
-  EXPECT_EQ(reg.DeleteColEntry(nullptr), 1);
+  EXPECT_EQ(reg.m_ColFile.DeleteColEntry(&loose), 1);
+  EXPECT_EQ(reg.m_ColFile.DeleteColEntry(nullptr), 1);
   EXPECT_TRUE(messages.empty());
 }
 

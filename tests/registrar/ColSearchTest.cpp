@@ -1,6 +1,6 @@
 // ColSearchTest.cpp - the folder path search of a .col document, on trees
 // parsed from text.
-#include "registrar/RUVURari.h"
+#include "TestRegistrar.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +47,8 @@ protected:
   ColSearchTest() { reg.SetMessageCallback(&Collect, &messages); }
 
   CParserElement *Parse(const std::string &text) {
-    EXPECT_TRUE(reg.m_ColParser.ParseBuffer(text.c_str())) << text;
-    return reg.m_ColParser.Root();
+    EXPECT_TRUE(reg.ColDocument().ParseBuffer(text.c_str())) << text;
+    return reg.ColDocument().Root();
   }
 
   static void Collect(const char *pszText, void *pUserData) {
@@ -59,7 +59,7 @@ protected:
     return "  COL file search: Found Folder \"" + title + "\"";
   }
 
-  CHelpRegistrar reg;
+  CTestRegistrar reg;
   std::vector<std::string> messages;
 };
 
@@ -130,7 +130,8 @@ TEST_F(ColSearchTest, LevelCountsAndFoundKeys) {
     CColEntry result;
     result.SetUniqueKey("stale");
     int nLevels = -7;
-    CParserElement *pFound = reg.FindColEntry(pRoot, &request, &result, &nLevels);
+    CParserElement *pFound =
+        reg.m_ColFile.FindColEntry(pRoot, &request, &result, &nLevels);
     EXPECT_EQ(TitleOf(pFound), tc.pszReturned);
     EXPECT_EQ(tc.pszReturned[0] == 0, pFound == nullptr);
     EXPECT_EQ(nLevels, tc.nLevels);
@@ -152,7 +153,7 @@ TEST_F(ColSearchTest, WithoutResultRecordTheFoundKeyBufferIsLeftAlone) {
   std::strcpy(g_szFoundKey, "untouched");
   CColEntry request("Languages\\C++", kKeyOther, 1033);
   int nLevels = 0;
-  EXPECT_NE(reg.FindColEntry(pRoot, &request, nullptr, &nLevels), nullptr);
+  EXPECT_NE(reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, &nLevels), nullptr);
   EXPECT_EQ(nLevels, 2);
   EXPECT_STREQ(g_szFoundKey, "untouched");
 }
@@ -182,7 +183,7 @@ TEST_F(ColSearchTest, FailuresLeaveTheCountAlone) {
     CColEntry result;
     result.SetUniqueKey("kept");
     int nLevels = 42;
-    EXPECT_EQ(reg.FindColEntry(pRoot, &request, &result, &nLevels), nullptr);
+    EXPECT_EQ(reg.m_ColFile.FindColEntry(pRoot, &request, &result, &nLevels), nullptr);
     EXPECT_EQ(nLevels, 42);
     EXPECT_STREQ(result.pszUniqueKey, "kept");
     EXPECT_EQ(messages, tc.messages);
@@ -192,7 +193,7 @@ TEST_F(ColSearchTest, FailuresLeaveTheCountAlone) {
 TEST_F(ColSearchTest, NullRequestIsSilent) {
   CParserElement *pRoot = Parse(SampleCol());
   int nLevels = 9;
-  EXPECT_EQ(reg.FindColEntry(pRoot, nullptr, nullptr, &nLevels), nullptr);
+  EXPECT_EQ(reg.m_ColFile.FindColEntry(pRoot, nullptr, nullptr, &nLevels), nullptr);
   EXPECT_EQ(nLevels, 9);
   EXPECT_TRUE(messages.empty());
 }
@@ -203,19 +204,19 @@ TEST_F(ColSearchTest, FoldersDirectlyUnderXmlAreFound) {
       Parse("<XML><Folders>" + Folder("Top", 1, Entry(kKeyA, 1)) + "</Folders></XML>");
   CColEntry request("Top", kKeyA, 1033);
   int nLevels = 0;
-  CParserElement *pFound = reg.FindColEntry(pRoot, &request, nullptr, &nLevels);
+  CParserElement *pFound = reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, &nLevels);
   EXPECT_EQ(TitleOf(pFound), std::string("=") + kKeyA);
   EXPECT_EQ(nLevels, 2);
-  EXPECT_EQ(reg.GetColFolders(pRoot), pRoot->FindElement("XML\\Folders", 0));
+  EXPECT_EQ(reg.m_ColFile.GetColFolders(pRoot), pRoot->FindElement("XML\\Folders", 0));
 }
 
 TEST_F(ColSearchTest, GetColFoldersReportsAMissingFoldersElement) {
   CParserElement *pRoot = Parse("<XML><HTMLHelpCollection/></XML>");
-  EXPECT_EQ(reg.GetColFolders(pRoot), nullptr);
+  EXPECT_EQ(reg.m_ColFile.GetColFolders(pRoot), nullptr);
   EXPECT_EQ(messages, std::vector<std::string>{"Unable to find Help Folders"});
   messages.clear();
   pRoot = Parse(SampleCol());
-  CParserElement *pFolders = reg.GetColFolders(pRoot);
+  CParserElement *pFolders = reg.m_ColFile.GetColFolders(pRoot);
   ASSERT_NE(pFolders, nullptr);
   EXPECT_STREQ(pFolders->Text(), "Folders");
   EXPECT_TRUE(messages.empty());
@@ -228,7 +229,7 @@ TEST_F(ColSearchTest, ElementsAndAttributesCompareWithoutCase) {
       std::string(kKeyA) + "\"/></folder></folder></FOLDERS></htmlhelpcollection></xml>");
   CColEntry request("Top", kKeyA, 1033);
   int nLevels = 0;
-  EXPECT_NE(reg.FindColEntry(pRoot, &request, nullptr, &nLevels), nullptr);
+  EXPECT_NE(reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, &nLevels), nullptr);
   EXPECT_EQ(nLevels, 2);
 }
 
@@ -237,7 +238,7 @@ TEST_F(ColSearchTest, TextBetweenFoldersIsPassedOver) {
       Parse(Col("Top<!-- note -->" + Folder("Top", 1, "words " + Entry(kKeyA, 1))));
   CColEntry request("Top", kKeyA, 1033);
   int nLevels = 0;
-  EXPECT_NE(reg.FindColEntry(pRoot, &request, nullptr, &nLevels), nullptr);
+  EXPECT_NE(reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, &nLevels), nullptr);
   EXPECT_EQ(nLevels, 2);
 }
 
@@ -248,7 +249,7 @@ TEST_F(ColSearchTest, FoundKeyIsCutAt260Bytes) {
   CColEntry result;
   int nLevels = 0;
   std::memset(g_szFoundKey, 'x', sizeof(g_szFoundKey));
-  EXPECT_NE(reg.FindColEntry(pRoot, &request, &result, &nLevels), nullptr);
+  EXPECT_NE(reg.m_ColFile.FindColEntry(pRoot, &request, &result, &nLevels), nullptr);
   ASSERT_EQ(result.pszUniqueKey, g_szFoundKey);
   EXPECT_EQ(std::string(g_szFoundKey), std::string(260, 'K'));
 }
@@ -260,33 +261,33 @@ TEST_F(ColSearchTest, KeysLongerThanAnyFixedBufferCompareExactly) {
 
   CColEntry same("Top", longKey.c_str(), 1033);
   int nLevels = 0;
-  EXPECT_NE(reg.FindColEntry(pRoot, &same, nullptr, &nLevels), nullptr);
+  EXPECT_NE(reg.m_ColFile.FindColEntry(pRoot, &same, nullptr, &nLevels), nullptr);
   EXPECT_EQ(nLevels, 2);
 
   CColEntry other("Top", otherKey.c_str(), 1033);
   nLevels = 0;
-  EXPECT_EQ(TitleOf(reg.FindColEntry(pRoot, &other, nullptr, &nLevels)), "Top");
+  EXPECT_EQ(TitleOf(reg.m_ColFile.FindColEntry(pRoot, &other, nullptr, &nLevels)), "Top");
   EXPECT_EQ(nLevels, 1);
 }
 
 TEST_F(ColSearchTest, NullCountIsTolerated) {
   CParserElement *pRoot = Parse(SampleCol());
   CColEntry request("Languages\\C++", kKeyB, 1033);
-  EXPECT_EQ(TitleOf(reg.FindColEntry(pRoot, &request, nullptr, nullptr)),
+  EXPECT_EQ(TitleOf(reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, nullptr)),
             std::string("=") + kKeyB);
 }
 
 TEST_F(ColSearchTest, SearchChangesNothing) {
   CParserElement *pRoot = Parse(SampleCol());
   CMarkupOutput before;
-  ASSERT_TRUE(reg.m_ColParser.WriteDocument(before));
+  ASSERT_TRUE(reg.ColDocument().WriteDocument(before));
   for (const char *pszPath : {"Languages\\C++", "Trap", "Nothing", "Bare"}) {
     CColEntry request(pszPath, kKeyB, 1033);
     int nLevels = 0;
-    reg.FindColEntry(pRoot, &request, nullptr, &nLevels);
+    reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, &nLevels);
   }
   CMarkupOutput after;
-  ASSERT_TRUE(reg.m_ColParser.WriteDocument(after));
+  ASSERT_TRUE(reg.ColDocument().WriteDocument(after));
   EXPECT_EQ(std::string(before.Data(), before.Size()),
             std::string(after.Data(), after.Size()));
 }

@@ -12,8 +12,8 @@ protected:
   // Parses a hhcolreg.dat text into the registrar's document and builds the
   // table from it.
   int Build(const std::string &dat) {
-    EXPECT_TRUE(reg.m_DatParser.ParseBuffer(dat.c_str()));
-    return reg.BuildCollectionTable(reg.m_DatParser.Root());
+    EXPECT_TRUE(reg.DatDocument().ParseBuffer(dat.c_str()));
+    return reg.BuildCollectionTable(reg.DatDocument().Root());
   }
   int BuildFromCollections(const std::string &collections) {
     return Build(DatXml(collections));
@@ -208,7 +208,7 @@ TEST_F(CollectionTableTest, RebuildingGivesTheSameRows) {
   ASSERT_EQ(Build(DefaultDat()), 1);
   std::vector<CCollectionInfo> first(reg.m_pCollections,
                                      reg.m_pCollections + reg.m_nCollections);
-  ASSERT_EQ(reg.BuildCollectionTable(reg.m_DatParser.Root()), 1);
+  ASSERT_EQ(reg.BuildCollectionTable(reg.DatDocument().Root()), 1);
   ASSERT_EQ(reg.m_nCollections, 2);
   for (int i = 0; i < 2; ++i) {
     EXPECT_STREQ(reg.m_pCollections[i].szTitle, first[(size_t)i].szTitle);

@@ -13,12 +13,12 @@ using CoreTest = RegistrarFixture;
 
 // Fields stand in the order hosts and the file models rely on.
 TEST(CoreLayout, FieldsInDeclaredOrder) {
-  CHelpRegistrar reg;
+  CTestRegistrar reg;
   auto at = [&reg](const void *pField) {
     return (const char *)pField - (const char *)&reg;
   };
   const std::vector<ptrdiff_t> offsets = {
-      at(&reg.m_DatParser),        at(&reg.m_ColParser),
+      at(&reg.m_ColRegFile),       at(&reg.m_ColFile),
       at(&reg.m_bDiscovered),      at(&reg.m_nLanguageId),
       at(&reg.m_szHelpDir),        at(&reg.m_szColRegFileName),
       at(&reg.m_szColRegFilePath), at(&reg.m_nCollections),
@@ -34,7 +34,7 @@ TEST(CoreLayout, FieldsInDeclaredOrder) {
 TEST_F(CoreTest, ConstructedStateTouchesNoFile) {
   machine.Faults().ResetCounts();
   {
-    CHelpRegistrar fresh;
+    CTestRegistrar fresh;
     EXPECT_EQ(fresh.m_bDiscovered, 0);
     EXPECT_EQ(fresh.m_nLanguageId, 1033);
     EXPECT_STREQ(fresh.m_szHelpDir, "");
@@ -44,8 +44,8 @@ TEST_F(CoreTest, ConstructedStateTouchesNoFile) {
     EXPECT_EQ(fresh.m_pCollections, nullptr);
     EXPECT_EQ(fresh.m_pfnMessageCallback, nullptr);
     EXPECT_EQ(fresh.m_pMessageUserData, nullptr);
-    EXPECT_EQ(fresh.m_DatParser.Root()->ObjectCount(), 0);
-    EXPECT_EQ(fresh.m_ColParser.Root()->ObjectCount(), 0);
+    EXPECT_EQ(fresh.DatDocument().Root()->ObjectCount(), 0);
+    EXPECT_EQ(fresh.ColDocument().Root()->ObjectCount(), 0);
   }
   for (FaultOp op : {FAULT_READ_FILE, FAULT_REPLACE_FILE, FAULT_PROBE_FILE,
                      FAULT_DELETE_FILE, FAULT_COPY_FILE, FAULT_REGISTRY})
@@ -130,7 +130,7 @@ TEST_F(CoreTest, DumpOptionsShowsNoneForAbsentStrings) {
 TEST_F(CoreTest, ResetStateRestoresInitialValues) {
   ASSERT_NE(reg.GetCollectionInfo(-1), nullptr);
   ASSERT_EQ(reg.m_bDiscovered, 1);
-  const size_t nDatObjects = (size_t)reg.m_DatParser.Root()->ObjectCount();
+  const size_t nDatObjects = (size_t)reg.DatDocument().Root()->ObjectCount();
   reg.ResetState();
   EXPECT_EQ(reg.m_bDiscovered, 0);
   EXPECT_EQ(reg.m_nLanguageId, 1033);
@@ -142,7 +142,7 @@ TEST_F(CoreTest, ResetStateRestoresInitialValues) {
   EXPECT_EQ(reg.m_pfnMessageCallback, nullptr);
   EXPECT_EQ(reg.m_pMessageUserData, nullptr);
   // The documents are left as they are.
-  EXPECT_EQ((size_t)reg.m_DatParser.Root()->ObjectCount(), nDatObjects);
+  EXPECT_EQ((size_t)reg.DatDocument().Root()->ObjectCount(), nDatObjects);
 
   messages.clear();
   reg.ReportMessage("after reset");

@@ -12,7 +12,7 @@ using DiscoveryTest = RegistrarFixture;
 
 TEST_F(DiscoveryTest, CommonLocationFound) {
   CParserElement *pRoot = reg.DiscoverHelpEnvironment();
-  ASSERT_EQ(pRoot, reg.m_DatParser.Root());
+  ASSERT_EQ(pRoot, reg.DatDocument().Root());
   EXPECT_EQ(reg.m_bDiscovered, 1);
   EXPECT_EQ(std::string(reg.GetHelpDirectory()), Win(kHelpDirRel));
   EXPECT_EQ(std::string(reg.GetColRegFilePath()), Win(kDatRel));
@@ -283,7 +283,7 @@ TEST_F(DiscoveryTest, ReinitializeSilencesMessagesAndReloads) {
   messages.clear();
   WriteDat(DatXml(CollectionXml(8, Win("Help\\X\\MSDNX.col"))));
   CParserElement *pRoot = reg.Reinitialize();
-  EXPECT_EQ(pRoot, reg.m_DatParser.Root());
+  EXPECT_EQ(pRoot, reg.DatDocument().Root());
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(reg.m_pfnMessageCallback, nullptr);
   EXPECT_EQ(reg.GetDefaultCollection(), 8);
@@ -310,7 +310,7 @@ TEST_F(DiscoveryTest, ReinitializeHoldsTheOperationLock) {
 
 TEST_F(DiscoveryTest, LoadColFile) {
   CParserElement *pRoot = reg.LoadColFile(1);
-  ASSERT_EQ(pRoot, reg.m_ColParser.Root());
+  ASSERT_EQ(pRoot, reg.ColDocument().Root());
   EXPECT_NE(pRoot->FindElement("XML\\HTMLHelpCollection\\Folders", 0), nullptr);
   messages.clear();
   EXPECT_EQ(reg.LoadColFile(2), nullptr);

@@ -40,7 +40,7 @@ TEST_F(DocCompilationFile, CleanRemovesTheLastHistoryAndTheEntry) {
   std::string key = kToolsKey;
   for (char &c : key)
     c = (char)std::tolower((unsigned char)c);
-  EXPECT_EQ(reg.CleanDATfile(pRoot, 1, key.c_str()), 1);
+  EXPECT_EQ(reg.m_ColRegFile.CleanDATfile(pRoot, 1, key.c_str()), 1);
   EXPECT_EQ(
       messages,
       (Lines{"DAT file entry for GUID found",
@@ -51,7 +51,9 @@ TEST_F(DocCompilationFile, CleanRemovesTheLastHistoryAndTheEntry) {
 
 TEST_F(DocCompilationFile, CleanOfAnAbsentKeyWritesNothing) {
   CParserElement *pRoot = Discover();
-  EXPECT_EQ(reg.CleanDATfile(pRoot, 1, "{00000000-0000-0000-0000-000000000000}"), 1);
+  EXPECT_EQ(
+      reg.m_ColRegFile.CleanDATfile(pRoot, 1, "{00000000-0000-0000-0000-000000000000}"),
+      1);
   EXPECT_EQ(messages, Lines{"No previous help entry found"});
   EXPECT_EQ(Writes(), 0);
   EXPECT_EQ(ReadDat(), DefaultDat());
@@ -61,7 +63,7 @@ TEST_F(DocCompilationFile, CleanWithTheDefaultCollection) {
   // The default is 3; the title has no history there, so nothing changes,
   // but the file is written all the same.
   CParserElement *pRoot = Discover();
-  EXPECT_EQ(reg.CleanDATfile(pRoot, -1, kToolsKey), 1);
+  EXPECT_EQ(reg.m_ColRegFile.CleanDATfile(pRoot, -1, kToolsKey), 1);
   EXPECT_EQ(messages, (Lines{"Using default collection number (3)",
                              "DAT file entry for GUID found"}));
   EXPECT_EQ(Writes(), 1);
@@ -77,7 +79,7 @@ TEST_F(DocCompilationFile, CleanWithoutADefaultCollectionRemovesTheWholeEntry) {
   WriteDat(dat);
   WriteFile(kWinHelpDatRel, dat);
   CParserElement *pRoot = Discover();
-  EXPECT_EQ(reg.CleanDATfile(pRoot, -1, kToolsKey), 1);
+  EXPECT_EQ(reg.m_ColRegFile.CleanDATfile(pRoot, -1, kToolsKey), 1);
   EXPECT_EQ(messages,
             (Lines{"Using default collection number (-1)",
                    "DAT file entry for GUID found", "Deleting DocComplation entry"}));
@@ -91,12 +93,12 @@ TEST_F(DocCompilationFile, CleanReportsAFailedWriteAndLeavesTheFile) {
     SCOPED_TRACE(op);
     CParserElement *pRoot = Discover();
     machine.Faults().FailNth(op, 1, 0);
-    EXPECT_EQ(reg.CleanDATfile(pRoot, 1, kToolsKey), 0);
+    EXPECT_EQ(reg.m_ColRegFile.CleanDATfile(pRoot, 1, kToolsKey), 0);
     EXPECT_EQ(messages.back(), "Unable to write hhcolreg.dat");
     EXPECT_EQ(ReadDat(), DefaultDat());
     // The tree keeps the deletion.
     CDocCompilation doc(nullptr, nullptr, 1033, -1, 1, kToolsKey, nullptr);
-    EXPECT_EQ(reg.FindDocCompilation(pRoot, &doc), nullptr);
+    EXPECT_EQ(reg.m_ColRegFile.FindDocCompilation(pRoot, &doc), nullptr);
     machine.Faults().DisarmAll();
   }
 }
@@ -143,8 +145,8 @@ protected:
       CDocCompilation doc(field == "IndexLocation" ? pszText : "x.chi",
                           field == "TitleLocation" ? pszText : "x.chm", 1033, 4, 1,
                           pszKey, field == "LocationRef" ? pszText : "REF");
-      ASSERT_EQ(reg.AddDocCompilation(pRoot, &doc), 1);
-      if (!reg.m_DatParser.Save(reg.GetColRegFilePath())) {
+      ASSERT_EQ(reg.m_ColRegFile.AddDocCompilation(pRoot, &doc), 1);
+      if (!reg.DatDocument().Save(reg.GetColRegFilePath())) {
         EXPECT_FALSE(host.bMustSave);
         EXPECT_EQ(ReadDat(), DefaultDat());
         continue;

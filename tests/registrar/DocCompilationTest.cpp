@@ -1,6 +1,6 @@
 // DocCompilationTest.cpp - the DocCompilation entries, on trees parsed from
 // small texts: find, add, update and remove, with their transcripts.
-#include "registrar/RUVURari.h"
+#include "TestRegistrar.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@ class DatModel {
 public:
   explicit DatModel(const std::string &text) {
     m_Registrar.SetMessageCallback(&DatModel::Collect, this);
-    m_bParsed = m_Registrar.m_DatParser.ParseBuffer(text.c_str()) != 0;
+    m_bParsed = m_Registrar.DatDocument().ParseBuffer(text.c_str()) != 0;
   }
-  CHelpRegistrar &Reg() { return m_Registrar; }
-  CParserElement *Root() { return m_Registrar.m_DatParser.Root(); }
+  CTestRegistrar &Reg() { return m_Registrar; }
+  CParserElement *Root() { return m_Registrar.DatDocument().Root(); }
   bool Parsed() const { return m_bParsed; }
   std::vector<std::string> &Messages() { return m_Messages; }
   CParserElement *Section(const char *pszPath) { return Root()->FindElement(pszPath, 0); }
@@ -30,7 +30,7 @@ public:
   // The written form of one node (at level 0), as the writer lays it out.
   std::string Written(CParserObject *pNode) {
     CMarkupOutput out;
-    m_Registrar.m_DatParser.WriteNode(out, pNode, 0);
+    m_Registrar.DatDocument().WriteNode(out, pNode, 0);
     return std::string(out.Data() ? out.Data() : "", out.Size());
   }
 
@@ -38,7 +38,7 @@ private:
   static void Collect(const char *pszText, void *pUserData) {
     static_cast<DatModel *>(pUserData)->m_Messages.push_back(pszText);
   }
-  CHelpRegistrar m_Registrar;
+  CTestRegistrar m_Registrar;
   std::vector<std::string> m_Messages;
   bool m_bParsed = false;
 };
@@ -84,9 +84,11 @@ TEST(DocCompilationFind, KeyMatchesWithoutRegardToLetterCase) {
   ASSERT_TRUE(m.Parsed());
   CDocCompilation doc(nullptr, nullptr, 1033, -1, 1,
                       "{ABCDEF00-0000-4000-8000-00000000000A}", nullptr);
-  EXPECT_EQ(m.Reg().FindDocCompilation(m.Root(), &doc), ChildElement(m.DocComps(), 0));
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindDocCompilation(m.Root(), &doc),
+            ChildElement(m.DocComps(), 0));
   CDocCompilation docB(nullptr, nullptr, 1033, -1, 1, kKeyB, nullptr);
-  EXPECT_EQ(m.Reg().FindDocCompilation(m.Root(), &docB), ChildElement(m.DocComps(), 1));
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindDocCompilation(m.Root(), &docB),
+            ChildElement(m.DocComps(), 1));
   EXPECT_TRUE(m.Messages().empty());
 }
 
@@ -98,28 +100,29 @@ TEST(DocCompilationFind, FirstMatchWinsAndOnlyTheFirstDocCompIdCounts) {
   ASSERT_TRUE(m.Parsed());
   CDocCompilation doc(nullptr, nullptr, 1033, -1, 1, kKeyA, nullptr);
   // Child 0 is the comment, child 1 the entry whose first DocCompId is "X".
-  EXPECT_EQ(m.Reg().FindDocCompilation(m.Root(), &doc), ChildElement(m.DocComps(), 2));
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindDocCompilation(m.Root(), &doc),
+            ChildElement(m.DocComps(), 2));
 }
 
 TEST(DocCompilationFind, AnIntegerDocCompIdIsNoKey) {
   DatModel m(Dat("<DocCompilation><DocCompId value=12/></DocCompilation>"));
   ASSERT_TRUE(m.Parsed());
   CDocCompilation doc(nullptr, nullptr, 1033, -1, 1, "12", nullptr);
-  EXPECT_EQ(m.Reg().FindDocCompilation(m.Root(), &doc), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindDocCompilation(m.Root(), &doc), nullptr);
 }
 
 TEST(DocCompilationFind, FailureRows) {
   DatModel m(Dat(Entry(kKeyA, History(1))));
   ASSERT_TRUE(m.Parsed());
-  EXPECT_EQ(m.Reg().FindDocCompilation(m.Root(), nullptr), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindDocCompilation(m.Root(), nullptr), nullptr);
   CDocCompilation noKey(nullptr, nullptr, 1033, -1, 1, "", nullptr);
-  EXPECT_EQ(m.Reg().FindDocCompilation(m.Root(), &noKey), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindDocCompilation(m.Root(), &noKey), nullptr);
   EXPECT_EQ(m.Messages(), Transcript{"No CDocCompilation structure provided"});
 
   DatModel bare("<XML><HTMLHelpDocInfo><Locations/></HTMLHelpDocInfo></XML>");
   ASSERT_TRUE(bare.Parsed());
   CDocCompilation doc(nullptr, nullptr, 1033, -1, 1, kKeyA, nullptr);
-  EXPECT_EQ(bare.Reg().FindDocCompilation(bare.Root(), &doc), nullptr);
+  EXPECT_EQ(bare.Reg().m_ColRegFile.FindDocCompilation(bare.Root(), &doc), nullptr);
   EXPECT_EQ(bare.Messages(),
             Transcript{"Unable to find MSDN DocCompilations information"});
 }
@@ -136,12 +139,13 @@ TEST(DocCompilationFindHistory, ByFirstIntegerColNum) {
   CDocCompilation doc(nullptr, nullptr, 1033, -1, 2, kKeyA, nullptr);
   // The history without ColNum is reported and passed over; the text "2" is
   // no number; the first of the two real histories for 2 wins.
-  EXPECT_EQ(m.Reg().FindLocationHistory(pEntry, &doc), ChildElement(pEntry, 4));
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindLocationHistory(pEntry, &doc),
+            ChildElement(pEntry, 4));
   EXPECT_EQ(m.Messages(), Transcript{"No Collection Number found in DAT entry"});
 
   m.Messages().clear();
   CDocCompilation absent(nullptr, nullptr, 1033, -1, 7, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().FindLocationHistory(pEntry, &absent), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindLocationHistory(pEntry, &absent), nullptr);
   EXPECT_EQ(m.Messages(), Transcript{"No Collection Number found in DAT entry"});
 }
 
@@ -149,14 +153,15 @@ TEST(DocCompilationFindHistory, NegativeCollectionAndWrongElement) {
   DatModel m(Dat(Entry(kKeyA, History(1))));
   ASSERT_TRUE(m.Parsed());
   CDocCompilation doc(nullptr, nullptr, 1033, -1, -1, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().FindLocationHistory(ChildElement(m.DocComps(), 0), &doc), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindLocationHistory(ChildElement(m.DocComps(), 0), &doc),
+            nullptr);
   EXPECT_EQ(m.Messages(),
             Transcript{"Must supply Collection Number for LocationHistory search"});
 
   m.Messages().clear();
   CDocCompilation one(nullptr, nullptr, 1033, -1, 1, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().FindLocationHistory(m.DocComps(), &one), nullptr);
-  EXPECT_EQ(m.Reg().FindLocationHistory(nullptr, &one), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindLocationHistory(m.DocComps(), &one), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindLocationHistory(nullptr, &one), nullptr);
   EXPECT_TRUE(m.Messages().empty());
 }
 
@@ -185,7 +190,7 @@ TEST(DocCompilationAdd, BuildsTheEntryInSchemaOrder) {
     ASSERT_TRUE(m.Parsed());
     CDocCompilation doc("D:\\T\\a.chi", "D:\\T\\a.chm", 1033, c.nVersion, 4, kKeyA,
                         "Disk1");
-    EXPECT_EQ(m.Reg().AddDocCompilation(m.Root(), &doc), 1);
+    EXPECT_EQ(m.Reg().m_ColRegFile.AddDocCompilation(m.Root(), &doc), 1);
     EXPECT_EQ(m.Messages(), Transcript{c.pszMessage});
     ASSERT_EQ(m.DocComps()->ObjectCount(), 2);
     std::string expected =
@@ -206,7 +211,7 @@ TEST(DocCompilationAdd, AbsentTextsBecomeEmptyValues) {
   DatModel m(Dat(""));
   ASSERT_TRUE(m.Parsed());
   CDocCompilation doc(nullptr, "", 1033, -1, 0, kKeyA, nullptr);
-  ASSERT_EQ(m.Reg().AddDocCompilation(m.Root(), &doc), 1);
+  ASSERT_EQ(m.Reg().m_ColRegFile.AddDocCompilation(m.Root(), &doc), 1);
   EXPECT_EQ(m.Written(m.DocComps()->Object(0)),
             Lines({"<DocCompilation>",
                    "   <DocCompId value=\"{0A1B2C3D-0000-4000-8000-00000000000A}\"/>",
@@ -220,14 +225,14 @@ TEST(DocCompilationAdd, FailureRowsAddNothing) {
   DatModel m(Dat(""));
   ASSERT_TRUE(m.Parsed());
   CDocCompilation doc("a.chi", "a.chm", 1033, -1, -1, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().AddDocCompilation(m.Root(), &doc), 0);
+  EXPECT_EQ(m.Reg().m_ColRegFile.AddDocCompilation(m.Root(), &doc), 0);
   EXPECT_EQ(m.DocComps()->ObjectCount(), 0);
   EXPECT_EQ(m.Messages(), Transcript{"Illegal Collection number"});
 
   DatModel bare("<XML><HTMLHelpDocInfo/></XML>");
   ASSERT_TRUE(bare.Parsed());
   CDocCompilation one("a.chi", "a.chm", 1033, -1, 1, kKeyA, nullptr);
-  EXPECT_EQ(bare.Reg().AddDocCompilation(bare.Root(), &one), 0);
+  EXPECT_EQ(bare.Reg().m_ColRegFile.AddDocCompilation(bare.Root(), &one), 0);
   EXPECT_EQ(bare.Messages(),
             Transcript{"Unable to find MSDN DocCompilations information"});
   EXPECT_EQ(bare.Written(bare.Root()->Object(0)),
@@ -244,7 +249,7 @@ TEST(DocCompilationUpdate, ANewCollectionAppendsAHistoryAndLeavesTheOthers) {
   const std::string before2 = m.Written(pEntry->Object(3));
   CDocCompilation doc("E:\\n.chi", "E:\\n.chm", 1033, 6, 3,
                       "{0a1b2c3d-0000-4000-8000-00000000000a}", nullptr);
-  EXPECT_EQ(m.Reg().UpdateDocCompilation(pEntry, &doc), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.UpdateDocCompilation(pEntry, &doc), 1);
   EXPECT_EQ(m.Messages(), Transcript{"Updating DAT DocComp entry"});
   ASSERT_EQ(pEntry->ObjectCount(), 5);
   EXPECT_EQ(m.Written(pEntry->Object(2)), before1);
@@ -282,7 +287,7 @@ TEST(DocCompilationUpdate, VersionIsDeletedSetOrAdded) {
     ASSERT_TRUE(m.Parsed());
     CParserElement *pEntry = ChildElement(m.DocComps(), 0);
     CDocCompilation doc("C:\\t2.chi", "C:\\t2.chm", 1033, c.nVersion, 2, kKeyA, "REF");
-    EXPECT_EQ(m.Reg().UpdateDocCompilation(pEntry, &doc), 1);
+    EXPECT_EQ(m.Reg().m_ColRegFile.UpdateDocCompilation(pEntry, &doc), 1);
     EXPECT_EQ(m.Messages(), (Transcript{"Updating DAT DocComp entry",
                                         "Updating existing LocationHistory entry"}));
     EXPECT_EQ(m.Written(pEntry->Object(3)),
@@ -305,7 +310,7 @@ TEST(DocCompilationUpdate, FieldsAreSetInPlaceOrAppendedInOrder) {
   ASSERT_TRUE(m.Parsed());
   CParserElement *pEntry = ChildElement(m.DocComps(), 0);
   CDocCompilation doc("F:\\i.chi", "F:\\t.chm", 1033, -1, 2, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().UpdateDocCompilation(pEntry, &doc), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.UpdateDocCompilation(pEntry, &doc), 1);
   EXPECT_EQ(
       m.Written(pEntry),
       Lines({"<DocCompilation>",
@@ -333,8 +338,8 @@ TEST(DocCompilationUpdate, LanguageMissingOrWithoutValueIsSupplied) {
   CParserElement *pSecond = ChildElement(m.DocComps(), 1);
   CDocCompilation docA("C:\\t1.chi", "C:\\t1.chm", 1033, -1, 1, kKeyA, "REF");
   CDocCompilation docB("C:\\t1.chi", "C:\\t1.chm", 1033, -1, 1, kKeyB, "REF");
-  EXPECT_EQ(m.Reg().UpdateDocCompilation(pFirst, &docA), 1);
-  EXPECT_EQ(m.Reg().UpdateDocCompilation(pSecond, &docB), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.UpdateDocCompilation(pFirst, &docA), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.UpdateDocCompilation(pSecond, &docB), 1);
   ASSERT_EQ(pFirst->ObjectCount(), 3);
   EXPECT_EQ(m.Written(pFirst->Object(2)), Lines({"<DocCompLanguage value=1033/>"}));
   EXPECT_EQ(m.Written(pSecond->Object(1)),
@@ -347,7 +352,7 @@ TEST(DocCompilationUpdate, OnlyTheFirstOfTwoHistoriesWithOneColNumChanges) {
   CParserElement *pEntry = ChildElement(m.DocComps(), 0);
   const std::string second = m.Written(pEntry->Object(3));
   CDocCompilation doc("N.chi", "N.chm", 1033, 1, 2, kKeyA, "NEW");
-  EXPECT_EQ(m.Reg().UpdateDocCompilation(pEntry, &doc), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.UpdateDocCompilation(pEntry, &doc), 1);
   EXPECT_EQ(
       m.Written(pEntry->Object(2)),
       Lines({"<LocationHistory>", "   <ColNum value=2/>",
@@ -364,7 +369,7 @@ TEST(DocCompilationRemove, CollectionByCollectionUntilTheEntryGoes) {
   ASSERT_TRUE(m.Parsed());
   CParserElement *pEntry = ChildElement(m.DocComps(), 0);
   CDocCompilation one(nullptr, nullptr, 1033, -1, 1, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().RemoveDocCompilation(pEntry, &one), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.RemoveDocCompilation(pEntry, &one), 1);
   EXPECT_EQ(m.Messages(),
             Transcript{"Deleting LocationHistory entry from DocCompilation"});
   ASSERT_EQ(m.DocComps()->ObjectCount(), 2);
@@ -373,29 +378,31 @@ TEST(DocCompilationRemove, CollectionByCollectionUntilTheEntryGoes) {
 
   m.Messages().clear();
   CDocCompilation absent(nullptr, nullptr, 1033, -1, 9, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().RemoveDocCompilation(pEntry, &absent), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.RemoveDocCompilation(pEntry, &absent), 1);
   EXPECT_TRUE(m.Messages().empty());
   EXPECT_EQ(pEntry->ObjectCount(), 3);
 
   CDocCompilation two(nullptr, nullptr, 1033, -1, 2, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().RemoveDocCompilation(pEntry, &two), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.RemoveDocCompilation(pEntry, &two), 1);
   EXPECT_EQ(
       m.Messages(),
       (Transcript{"Deleting LocationHistory entry from DocCompilation",
                   "No remaining LocationHistory entries: Deleting DocComplation entry"}));
   ASSERT_EQ(m.DocComps()->ObjectCount(), 1);
   CDocCompilation docB(nullptr, nullptr, 1033, -1, 1, kKeyB, nullptr);
-  EXPECT_EQ(m.Reg().FindDocCompilation(m.Root(), &docB), m.DocComps()->Object(0));
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindDocCompilation(m.Root(), &docB),
+            m.DocComps()->Object(0));
 }
 
 TEST(DocCompilationRemove, NoCollectionDeletesTheWholeEntry) {
   DatModel m(Dat(Entry(kKeyA, History(1) + History(2)) + Entry(kKeyB, History(1))));
   ASSERT_TRUE(m.Parsed());
   CDocCompilation all(nullptr, nullptr, 1033, -1, -1, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().RemoveDocCompilation(ChildElement(m.DocComps(), 0), &all), 1);
+  EXPECT_EQ(
+      m.Reg().m_ColRegFile.RemoveDocCompilation(ChildElement(m.DocComps(), 0), &all), 1);
   EXPECT_EQ(m.Messages(), Transcript{"Deleting DocComplation entry"});
   ASSERT_EQ(m.DocComps()->ObjectCount(), 1);
-  EXPECT_EQ(m.Reg().FindDocCompilation(m.Root(), &all), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindDocCompilation(m.Root(), &all), nullptr);
 }
 
 TEST(DocCompilationRemove, TwoHistoriesWithOneColNumLoseOnlyTheFirst) {
@@ -403,7 +410,7 @@ TEST(DocCompilationRemove, TwoHistoriesWithOneColNumLoseOnlyTheFirst) {
   ASSERT_TRUE(m.Parsed());
   CParserElement *pEntry = ChildElement(m.DocComps(), 0);
   CDocCompilation two(nullptr, nullptr, 1033, -1, 2, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().RemoveDocCompilation(pEntry, &two), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.RemoveDocCompilation(pEntry, &two), 1);
   EXPECT_EQ(m.Messages(),
             Transcript{"Deleting LocationHistory entry from DocCompilation"});
   ASSERT_EQ(m.DocComps()->ObjectCount(), 1);
@@ -415,7 +422,7 @@ TEST(DocCompilationRemove, NullEntry) {
   DatModel m(Dat(""));
   ASSERT_TRUE(m.Parsed());
   CDocCompilation doc(nullptr, nullptr, 1033, -1, 1, kKeyA, nullptr);
-  EXPECT_EQ(m.Reg().RemoveDocCompilation(nullptr, &doc), 0);
+  EXPECT_EQ(m.Reg().m_ColRegFile.RemoveDocCompilation(nullptr, &doc), 0);
   EXPECT_TRUE(m.Messages().empty());
 }
 
@@ -424,8 +431,8 @@ TEST(DocCompilationRemove, NullEntry) {
 TEST(DocCompilationClean, AbsentKeyDoesNothing) {
   DatModel m(Dat(Entry(kKeyA, History(1))));
   ASSERT_TRUE(m.Parsed());
-  EXPECT_EQ(m.Reg().CleanDATfile(m.Root(), 1, nullptr), 0);
-  EXPECT_EQ(m.Reg().CleanDATfile(m.Root(), -1, ""), 0);
+  EXPECT_EQ(m.Reg().m_ColRegFile.CleanDATfile(m.Root(), 1, nullptr), 0);
+  EXPECT_EQ(m.Reg().m_ColRegFile.CleanDATfile(m.Root(), -1, ""), 0);
   EXPECT_TRUE(m.Messages().empty());
   EXPECT_EQ(m.DocComps()->ObjectCount(), 1);
 }
@@ -444,7 +451,7 @@ TEST(DocCompilationFind, LargeSectionFindsTheLastEntry) {
   ASSERT_TRUE(m.Parsed());
   CDocCompilation doc(nullptr, nullptr, 1033, -1, 1,
                       "{00000000-0000-4000-8000-000000019999}", nullptr);
-  EXPECT_EQ(m.Reg().FindDocCompilation(m.Root(), &doc),
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindDocCompilation(m.Root(), &doc),
             m.DocComps()->Object(nEntries - 1));
 }
 

@@ -185,7 +185,7 @@ TEST_F(FilePreparationTest, GeneratedKeysOverwriteTheSharedBuffer) {
     else
       EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << first;
   }
-  CHelpRegistrar other;
+  CTestRegistrar other;
   const char *pszSecond = other.GenerateUniqueKey();
   EXPECT_EQ(pszSecond, pszFirst);
   EXPECT_NE(std::string(pszFirst), first);

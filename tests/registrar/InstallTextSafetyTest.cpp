@@ -65,7 +65,8 @@ TEST_F(InstallTextSafety, HostTextsKeepTheFilesShape) {
     EXPECT_EQ(ElementChildren(pInfo->FindElement("Collections", 0)), 2);
     EXPECT_EQ(ElementChildren(pInfo->FindElement("DocCompilations", 0)), 2);
     CDocCompilation record(nullptr, nullptr, 1033, -1, 3, key.c_str(), nullptr);
-    const CParserElement *pEntry = reg.FindDocCompilation(dat.Root(), &record);
+    const CParserElement *pEntry =
+        reg.m_ColRegFile.FindDocCompilation(dat.Root(), &record);
     ASSERT_NE(pEntry, nullptr);
     EXPECT_EQ(ChildText(pEntry, "DocCompId"), key);
     const CParserElement *pHistory = pEntry->FindElement("LocationHistory", 0);
@@ -82,7 +83,7 @@ TEST_F(InstallTextSafety, HostTextsKeepTheFilesShape) {
     CColEntry request(contents.c_str(), key.c_str(), 1033);
     int nLevels = 0;
     const CParserElement *pTitle =
-        reg.FindColEntry(col.Root(), &request, nullptr, &nLevels);
+        reg.m_ColFile.FindColEntry(col.Root(), &request, nullptr, &nLevels);
     EXPECT_EQ(nLevels, 3) << Transcript();
     EXPECT_EQ(ChildText(pTitle, "TitleString"), "=" + key);
     EXPECT_EQ(ElementChildren(pTitle), 3);

@@ -1,6 +1,6 @@
 // LocationTest.cpp - the Location entries, on trees parsed from small texts:
 // find, add, update, the in-use rule and delete, with their transcripts.
-#include "registrar/RUVURari.h"
+#include "TestRegistrar.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@ class DatModel {
 public:
   explicit DatModel(const std::string &text) {
     m_Registrar.SetMessageCallback(&DatModel::Collect, this);
-    m_bParsed = m_Registrar.m_DatParser.ParseBuffer(text.c_str()) != 0;
+    m_bParsed = m_Registrar.DatDocument().ParseBuffer(text.c_str()) != 0;
   }
-  CHelpRegistrar &Reg() { return m_Registrar; }
-  CParserElement *Root() { return m_Registrar.m_DatParser.Root(); }
+  CTestRegistrar &Reg() { return m_Registrar; }
+  CParserElement *Root() { return m_Registrar.DatDocument().Root(); }
   bool Parsed() const { return m_bParsed; }
   std::vector<std::string> &Messages() { return m_Messages; }
   CParserElement *Locations() {
@@ -25,7 +25,7 @@ public:
   }
   std::string Written(CParserObject *pNode) {
     CMarkupOutput out;
-    m_Registrar.m_DatParser.WriteNode(out, pNode, 0);
+    m_Registrar.DatDocument().WriteNode(out, pNode, 0);
     return std::string(out.Data() ? out.Data() : "", out.Size());
   }
 
@@ -33,7 +33,7 @@ private:
   static void Collect(const char *pszText, void *pUserData) {
     static_cast<DatModel *>(pUserData)->m_Messages.push_back(pszText);
   }
-  CHelpRegistrar m_Registrar;
+  CTestRegistrar m_Registrar;
   std::vector<std::string> m_Messages;
   bool m_bParsed = false;
 };
@@ -86,11 +86,11 @@ TEST(LocationFind, ByFirstLocNameWithoutRegardToLetterCase) {
               Location("disc1") + Location("DISC1")));
   ASSERT_TRUE(m.Parsed());
   CLocation loc(0, "Disc1", nullptr, nullptr, nullptr);
-  EXPECT_EQ(m.Reg().FindLocation(m.Root(), &loc), m.Locations()->Object(1));
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindLocation(m.Root(), &loc), m.Locations()->Object(1));
   CLocation absent(0, "Disc2", nullptr, nullptr, nullptr);
-  EXPECT_EQ(m.Reg().FindLocation(m.Root(), &absent), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindLocation(m.Root(), &absent), nullptr);
   CLocation noName(0, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(m.Reg().FindLocation(m.Root(), &noName), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindLocation(m.Root(), &noName), nullptr);
   EXPECT_TRUE(m.Messages().empty());
 }
 
@@ -98,7 +98,7 @@ TEST(LocationFind, MissingSection) {
   DatModel m("<XML><HTMLHelpDocInfo><DocCompilations/></HTMLHelpDocInfo></XML>");
   ASSERT_TRUE(m.Parsed());
   CLocation loc(0, "Disc1", nullptr, nullptr, nullptr);
-  EXPECT_EQ(m.Reg().FindLocation(m.Root(), &loc), nullptr);
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindLocation(m.Root(), &loc), nullptr);
   EXPECT_EQ(m.Messages(), Transcript{"Unable to find MSDN Locations information"});
 }
 
@@ -124,7 +124,7 @@ TEST(LocationAdd, StoresTheFolderOfTheTitleLocation) {
     DatModel m(Dat("", Location("Old")));
     ASSERT_TRUE(m.Parsed());
     CLocation loc(2, "Disc1", c.titleLocation.c_str(), "Disc One", "VOL1");
-    EXPECT_EQ(m.Reg().AddLocation(m.Root(), &loc), 1);
+    EXPECT_EQ(m.Reg().m_ColRegFile.AddLocation(m.Root(), &loc), 1);
     EXPECT_EQ(m.Messages(), Transcript{"Adding DAT file LocationRef entry"});
     ASSERT_EQ(m.Locations()->ObjectCount(), 2);
     EXPECT_EQ(m.Written(m.Locations()->Object(1)),
@@ -136,7 +136,7 @@ TEST(LocationAdd, AbsentTextsBecomeEmptyValues) {
   DatModel m(Dat("", ""));
   ASSERT_TRUE(m.Parsed());
   CLocation loc(-1, "Disc1", "a.chm", "", nullptr);
-  EXPECT_EQ(m.Reg().AddLocation(m.Root(), &loc), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.AddLocation(m.Root(), &loc), 1);
   EXPECT_EQ(m.Written(m.Locations()->Object(0)), Entry(-1, "Disc1", "", "a.chm", ""));
 }
 
@@ -144,14 +144,14 @@ TEST(LocationAdd, FailureRowsAddNothing) {
   DatModel m(Dat("", ""));
   ASSERT_TRUE(m.Parsed());
   CLocation noPath(1, "Disc1", "", "T", "V");
-  EXPECT_EQ(m.Reg().AddLocation(m.Root(), &noPath), 0);
+  EXPECT_EQ(m.Reg().m_ColRegFile.AddLocation(m.Root(), &noPath), 0);
   EXPECT_EQ(m.Locations()->ObjectCount(), 0);
   EXPECT_EQ(m.Messages(), Transcript{"No Location path specified for Location entry"});
 
   DatModel bare("<XML><HTMLHelpDocInfo/></XML>");
   ASSERT_TRUE(bare.Parsed());
   CLocation loc(1, "Disc1", "D:\\a.chm", "T", "V");
-  EXPECT_EQ(bare.Reg().AddLocation(bare.Root(), &loc), 0);
+  EXPECT_EQ(bare.Reg().m_ColRegFile.AddLocation(bare.Root(), &loc), 0);
   EXPECT_EQ(bare.Messages(), Transcript{"Unable to find MSDN Locations information"});
 }
 
@@ -164,10 +164,10 @@ TEST(LocationUpdate, RebuildsTheEntryFromTheRecordAlone) {
                   "<LocName value=\"DISC1\"/><!-- c --></location>"));
   ASSERT_TRUE(m.Parsed());
   CLocation find(0, "disc1", nullptr, nullptr, nullptr);
-  CParserElement *pEntry = m.Reg().FindLocation(m.Root(), &find);
+  CParserElement *pEntry = m.Reg().m_ColRegFile.FindLocation(m.Root(), &find);
   ASSERT_EQ(pEntry, m.Locations()->Object(1));
   CLocation loc(3, "disc1", "E:\\New\\t.chm", "New Title", nullptr);
-  EXPECT_EQ(m.Reg().UpdateLocation(pEntry, &loc), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.UpdateLocation(pEntry, &loc), 1);
   EXPECT_EQ(m.Messages(), Transcript{"Updating DAT LocRef entry"});
   EXPECT_EQ(pEntry->AttributeCount(), 0);
   EXPECT_EQ(m.Written(pEntry), Entry(3, "disc1", "New Title", "E:\\New\\", ""));
@@ -193,7 +193,7 @@ TEST(LocationInUse, OnlyTheFirstHistoryOfEachTitleCounts) {
                      {"Second", 0}, {"Fourth", 0}, {"", 0},      {nullptr, 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.pszName ? c.pszName : "(null)");
-    EXPECT_EQ(m.Reg().IsLocationRefInUse(m.Root(), c.pszName), c.bInUse);
+    EXPECT_EQ(m.Reg().m_ColRegFile.IsLocationRefInUse(m.Root(), c.pszName), c.bInUse);
   }
   EXPECT_TRUE(m.Messages().empty());
 }
@@ -201,7 +201,7 @@ TEST(LocationInUse, OnlyTheFirstHistoryOfEachTitleCounts) {
 TEST(LocationInUse, MissingDocCompilationsSectionMeansNotInUse) {
   DatModel m("<XML><HTMLHelpDocInfo><Locations/></HTMLHelpDocInfo></XML>");
   ASSERT_TRUE(m.Parsed());
-  EXPECT_EQ(m.Reg().IsLocationRefInUse(m.Root(), "First"), 0);
+  EXPECT_EQ(m.Reg().m_ColRegFile.IsLocationRefInUse(m.Root(), "First"), 0);
   EXPECT_EQ(m.Messages(), Transcript{"Unable to find MSDN DocCompilations information"});
 }
 
@@ -209,18 +209,19 @@ TEST(LocationDelete, KeepsALocationInUseAndDeletesOneNamedOnlyLater) {
   DatModel m(Dat(Title("{A}", {"First", "Second"}) + Title("{B}", {"Other", "Second"}),
                  Location("First") + Location("Second")));
   ASSERT_TRUE(m.Parsed());
-  EXPECT_EQ(m.Reg().DeleteLocation(m.Root(), "first"), 0);
+  EXPECT_EQ(m.Reg().m_ColRegFile.DeleteLocation(m.Root(), "first"), 0);
   EXPECT_EQ(m.Messages(), Transcript{"LocationRef still in use - will not remove"});
   EXPECT_EQ(m.Locations()->ObjectCount(), 2);
 
   m.Messages().clear();
-  EXPECT_EQ(m.Reg().DeleteLocation(m.Root(), "SECOND"), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.DeleteLocation(m.Root(), "SECOND"), 1);
   EXPECT_TRUE(m.Messages().empty());
   ASSERT_EQ(m.Locations()->ObjectCount(), 1);
   CLocation first(0, "First", nullptr, nullptr, nullptr);
-  EXPECT_EQ(m.Reg().FindLocation(m.Root(), &first), m.Locations()->Object(0));
+  EXPECT_EQ(m.Reg().m_ColRegFile.FindLocation(m.Root(), &first),
+            m.Locations()->Object(0));
 
-  EXPECT_EQ(m.Reg().DeleteLocation(m.Root(), "Absent"), 0);
+  EXPECT_EQ(m.Reg().m_ColRegFile.DeleteLocation(m.Root(), "Absent"), 0);
   EXPECT_TRUE(m.Messages().empty());
 }
 
@@ -228,7 +229,7 @@ TEST(LocationDelete, MissingDocCompilationsSectionStillDeletes) {
   DatModel m("<XML><HTMLHelpDocInfo><Locations>" + Location("First") +
              "</Locations></HTMLHelpDocInfo></XML>");
   ASSERT_TRUE(m.Parsed());
-  EXPECT_EQ(m.Reg().DeleteLocation(m.Root(), "First"), 1);
+  EXPECT_EQ(m.Reg().m_ColRegFile.DeleteLocation(m.Root(), "First"), 1);
   EXPECT_EQ(m.Messages(), Transcript{"Unable to find MSDN DocCompilations information"});
   EXPECT_EQ(m.Locations()->ObjectCount(), 0);
 }

@@ -1,5 +1,5 @@
 // RecordsTest.cpp - the request records.
-#include "registrar/Records.h"
+#include "registrar/model/Records.h"
 
 #include <gtest/gtest.h>
 

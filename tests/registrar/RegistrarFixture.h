@@ -18,7 +18,7 @@
 // TestMachine.h); Win() turns them into the Windows path the registrar sees.
 #pragma once
 
-#include "registrar/RUVURari.h"
+#include "TestRegistrar.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -144,5 +144,5 @@ protected:
   CTestMachine machine;
   std::vector<std::string> messages;
   std::vector<ParserDiagnostic> diagnostics;
-  CHelpRegistrar reg;
+  CTestRegistrar reg;
 };

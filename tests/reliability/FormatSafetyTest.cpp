@@ -28,7 +28,7 @@ protected:
     const CParserElement *pLocations = pInfo->FindElement("Locations", 0);
     ASSERT_EQ(ElementChildren(pLocations), nLocations);
     CLocation record(3, name.c_str(), nullptr, nullptr, nullptr);
-    const CParserElement *pEntry = reg.FindLocation(dat.Root(), &record);
+    const CParserElement *pEntry = reg.m_ColRegFile.FindLocation(dat.Root(), &record);
     ASSERT_NE(pEntry, nullptr);
     EXPECT_EQ(ElementChildren(pEntry), 5);
     EXPECT_EQ(ChildText(pEntry, "LocName"), name);

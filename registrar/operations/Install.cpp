@@ -31,10 +31,12 @@ int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
       return 0;
     }
   }
-  // A contents path no collection file could hold is refused before
-  // either file changes.
-  CColEntry entry(pszContents, docComp.pszUniqueKey, m_nLanguageId);
-  if (entry.pszUniqueKey && !ContentsFitAColFile(entry))
+  // The contents path is split once; everything below reads this split.
+  // A path no collection file could hold is refused before either file
+  // changes.
+  const CContentsPath contents(pszContents);
+  CColEntry entry(contents, docComp.pszUniqueKey, m_nLanguageId);
+  if (entry.pszUniqueKey && !m_ColFile.ContentsFitAColFile(contents))
     return 0;
   if (!PrepareFiles(nColNum, bBackup, bRebuildIndex))
     return 0;
@@ -45,14 +47,14 @@ int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
     return 0;
   }
   if (docComp.pszTitleLocation && docComp.pszIndexLocation) {
-    CParserElement *pEntry = FindDocCompilation(pDatRoot, &docComp);
-    int bChanged = pEntry ? UpdateDocCompilation(pEntry, &docComp)
-                          : AddDocCompilation(pDatRoot, &docComp);
+    CParserElement *pEntry = m_ColRegFile.FindDocCompilation(pDatRoot, &docComp);
+    int bChanged = pEntry ? m_ColRegFile.UpdateDocCompilation(pEntry, &docComp)
+                          : m_ColRegFile.AddDocCompilation(pDatRoot, &docComp);
     if (!bChanged) {
       ReportMessage("Unable to modify %s", m_szColRegFileName);
       return 0;
     }
-    if (!m_DatParser.Save(GetColRegFilePath())) {
+    if (!m_ColRegFile.Save(GetColRegFilePath())) {
       ReportMessage("Unable to write %s", m_szColRegFileName);
       return 0;
     }
@@ -71,25 +73,26 @@ int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
     return 0;
   }
   ReportMessage("Searching COL file for \"%s\"", entry.pszContents);
-  int nLevels = 0;
-  CParserElement *pStart = FindColEntry(pColRoot, &entry, nullptr, &nLevels);
-  if (pStart) {
-    if (nLevels == entry.nLevels)
+  CColFind found = m_ColFile.Search(pColRoot, contents, entry.pszUniqueKey, nullptr);
+  if (found.Element()) {
+    if (found.Levels() == entry.nLevels)
       ReportMessage("Found complete folder entry with different GUID");
     else
-      ReportMessage("Found entry up to level %d", nLevels);
+      ReportMessage("Found entry up to level %d", found.Levels());
   } else {
     ReportMessage("Entry not found");
-    nLevels = 0;
-    pStart = GetColFolders(pColRoot);
+    // Everything goes under the Folders element; when there is none, the
+    // look-up says so again, and the addition below fails.
+    found = CColFind();
+    found.pFolders = m_ColFile.GetColFolders(pColRoot);
   }
-  if (!AddColEntry(pStart, &entry, nLevels)) {
+  if (!m_ColFile.AddColEntry(found, contents, entry)) {
     ReportMessage("Unable to add new entry to %s", Shown(GetCollectionFileName(nColNum)));
     return 0;
   }
-  TidyFolderChain(pStart);
+  m_ColFile.TidyFolderChain(found.Start());
   const char *pszColPath = GetCollectionFilePath(nColNum);
-  if (!pszColPath || !m_ColParser.Save(pszColPath)) {
+  if (!pszColPath || !m_ColFile.Save(pszColPath)) {
     ReportMessage("Unable to write %s", Shown(GetCollectionFileName(nColNum)));
     return 0;
   }

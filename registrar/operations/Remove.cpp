@@ -24,16 +24,18 @@ int CHelpRegistrar::Remove(const char *pszContents, const char *pszUniqueKey, in
     ReportMessage("Unable to Install help contents");
     return 0;
   }
-  const bool bContents = AbsentIfEmpty(pszContents) != nullptr;
+  // Split once, for every collection's cleaning.
+  const CContentsPath contents(pszContents);
+  const bool bContents = contents.Text() != nullptr;
   int nResult = 1;
 
   if (nColNum >= 0) {
     if (!PrepareFiles(nColNum, bBackup, bRebuildIndex))
       return 0;
     // With a key present, CleanDATfile fails only when it cannot write.
-    const int bDatWritten = CleanDATfile(pDatRoot, nColNum, pszUniqueKey);
+    const int bDatWritten = m_ColRegFile.CleanDATfile(pDatRoot, nColNum, pszUniqueKey);
     if (bContents)
-      nResult = CleanCOLfile(nColNum, pszContents, pszUniqueKey);
+      nResult = m_ColFile.CleanCOLfile(nColNum, contents, pszUniqueKey);
     else
       ReportMessage("No COL file update requested (must supply key and contents)");
     return bDatWritten ? nResult : 0;
@@ -49,7 +51,7 @@ int CHelpRegistrar::Remove(const char *pszContents, const char *pszUniqueKey, in
   for (int i = 0; i < nCount; ++i) {
     const int nRowColNum = GetCollectionNumber(i);
     ReportMessage("Cleaning DAT file (Collection %d):", nRowColNum);
-    if (!CleanDATfile(pDatRoot, nRowColNum, pszUniqueKey))
+    if (!m_ColRegFile.CleanDATfile(pDatRoot, nRowColNum, pszUniqueKey))
       bWriteFailed = true;
   }
   if (bContents) {
@@ -59,7 +61,8 @@ int CHelpRegistrar::Remove(const char *pszContents, const char *pszUniqueKey, in
       const int nRowColNum = GetCollectionNumber(i);
       ReportMessage("Cleaning COL file (Collection %d):", nRowColNum);
       int bColWriteFailed = 0;
-      nResult = CleanCOLfile(nRowColNum, pszContents, pszUniqueKey, &bColWriteFailed);
+      nResult =
+          m_ColFile.CleanCOLfile(nRowColNum, contents, pszUniqueKey, &bColWriteFailed);
       if (bColWriteFailed)
         bWriteFailed = true;
     }

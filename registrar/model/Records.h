@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class CContentsPath;
+
 class CDocCompilation {
 public:
   CDocCompilation(const char *pszChiFile, const char *pszChmFile, int nLanguageId,
@@ -38,6 +40,9 @@ class CColEntry {
 public:
   CColEntry();
   CColEntry(const char *pszContents, const char *pszUniqueKey, int nLanguageId);
+  // The same record for a path the operation has split already: its text
+  // and level count are taken from the split, not counted again.
+  CColEntry(const CContentsPath &contents, const char *pszUniqueKey, int nLanguageId);
 
   void SetContents(const char *pszContents);
   void SetUniqueKey(const char *pszUniqueKey);

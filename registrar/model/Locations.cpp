@@ -5,8 +5,8 @@
 // LocName, and is in use while the first LocationHistory of some
 // DocCompilation names it in its LocationRef. The routines change the tree
 // in memory only; the Location operations save.
-#include "registrar/DatLeaves.h"
 #include "registrar/RUVURari.h"
+#include "registrar/model/ValueLeaves.h"
 
 #include <cstring>
 #include <string>
@@ -41,11 +41,10 @@ int BuildLocation(CParserElement *pElement, const CLocation &location) {
 
 } // namespace
 
-CParserElement *CHelpRegistrar::FindLocation(CParserElement *pRoot,
-                                             CLocation *pLocation) {
+CParserElement *CColRegFile::FindLocation(CParserElement *pRoot, CLocation *pLocation) {
   CParserElement *pSection = pRoot ? pRoot->FindElement(s_pszLocationsPath, 0) : nullptr;
   if (!pSection) {
-    ReportMessage("Unable to find MSDN Locations information");
+    m_Registrar.ReportMessage("Unable to find MSDN Locations information");
     return nullptr;
   }
   const char *pszName = pLocation ? pLocation->pszLocationRef : nullptr;
@@ -65,11 +64,11 @@ CParserElement *CHelpRegistrar::FindLocation(CParserElement *pRoot,
   return nullptr;
 }
 
-int CHelpRegistrar::IsLocationRefInUse(CParserElement *pRoot, const char *pszName) {
+int CColRegFile::IsLocationRefInUse(CParserElement *pRoot, const char *pszName) {
   CParserElement *pSection =
       pRoot ? pRoot->FindElement(s_pszDocCompilationsPath, 0) : nullptr;
   if (!pSection) {
-    ReportMessage("Unable to find MSDN DocCompilations information");
+    m_Registrar.ReportMessage("Unable to find MSDN DocCompilations information");
     return 0;
   }
   if (!pszName || !*pszName)
@@ -90,13 +89,13 @@ int CHelpRegistrar::IsLocationRefInUse(CParserElement *pRoot, const char *pszNam
   return 0;
 }
 
-int CHelpRegistrar::DeleteLocation(CParserElement *pRoot, const char *pszName) {
+int CColRegFile::DeleteLocation(CParserElement *pRoot, const char *pszName) {
   CLocation location(0, pszName, nullptr, nullptr, nullptr);
   CParserElement *pEntry = FindLocation(pRoot, &location);
   if (!pEntry)
     return 0;
   if (IsLocationRefInUse(pRoot, pszName)) {
-    ReportMessage("LocationRef still in use - will not remove");
+    m_Registrar.ReportMessage("LocationRef still in use - will not remove");
     return 0;
   }
   CParserElement *pParent = pEntry->ParentElement();
@@ -105,35 +104,35 @@ int CHelpRegistrar::DeleteLocation(CParserElement *pRoot, const char *pszName) {
   return pParent->DeleteObject(pEntry);
 }
 
-int CHelpRegistrar::AddLocation(CParserElement *pRoot, CLocation *pLocation) {
+int CColRegFile::AddLocation(CParserElement *pRoot, CLocation *pLocation) {
   if (!pLocation || !pLocation->pszTitleLocation) {
-    ReportMessage("No Location path specified for Location entry");
+    m_Registrar.ReportMessage("No Location path specified for Location entry");
     return 0;
   }
   CParserElement *pSection = pRoot ? pRoot->FindElement(s_pszLocationsPath, 0) : nullptr;
   if (!pSection) {
-    ReportMessage("Unable to find MSDN Locations information");
+    m_Registrar.ReportMessage("Unable to find MSDN Locations information");
     return 0;
   }
   CParserElement *pEntry = pSection->AddElement("Location");
   if (!pEntry) {
-    ReportMessage("Unable to add new node to Locations");
+    m_Registrar.ReportMessage("Unable to add new node to Locations");
     return 0;
   }
-  ReportMessage("Adding DAT file LocationRef entry");
+  m_Registrar.ReportMessage("Adding DAT file LocationRef entry");
   if (!BuildLocation(pEntry, *pLocation)) {
     // Out of memory half-way: leave no half-built entry behind to be saved.
     pSection->DeleteObject(pEntry);
-    ReportMessage("Unable to add new node to Locations");
+    m_Registrar.ReportMessage("Unable to add new node to Locations");
     return 0;
   }
   return 1;
 }
 
-int CHelpRegistrar::UpdateLocation(CParserElement *pElement, CLocation *pLocation) {
+int CColRegFile::UpdateLocation(CParserElement *pElement, CLocation *pLocation) {
   if (!pElement || !pLocation)
     return 0;
-  ReportMessage("Updating DAT LocRef entry");
+  m_Registrar.ReportMessage("Updating DAT LocRef entry");
   // The entry is rebuilt from the record alone: whatever else it carried goes.
   pElement->DeleteAll();
   if (!pElement->SetText("Location") || !BuildLocation(pElement, *pLocation))

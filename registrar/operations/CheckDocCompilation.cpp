@@ -19,7 +19,7 @@ int CHelpRegistrar::CheckDocCompilation(const char *pszUniqueKey, int nColNum) {
 
   CDocCompilation doc(nullptr, nullptr, m_nLanguageId, -1, nColNum, pszUniqueKey,
                       nullptr);
-  if (FindDocCompilation(pRoot, &doc)) {
+  if (m_ColRegFile.FindDocCompilation(pRoot, &doc)) {
     ReportMessage("DocCompilation entry found for supplied GUID");
     return 1;
   }

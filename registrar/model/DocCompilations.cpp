@@ -6,8 +6,8 @@
 // its first ColNum). Every datum sits in the "value" attribute of a leaf
 // element. The routines change the tree in memory only; the caller saves,
 // except CleanDATfile, which writes the file itself.
-#include "registrar/DatLeaves.h"
 #include "registrar/RUVURari.h"
+#include "registrar/model/ValueLeaves.h"
 
 static const char *const s_pszDocCompilationsPath =
     "XML\\HTMLHelpDocInfo\\DocCompilations";
@@ -37,16 +37,16 @@ int HasChildElement(const CParserElement *pParent, const char *pszName) {
 
 } // namespace
 
-CParserElement *CHelpRegistrar::FindDocCompilation(CParserElement *pRoot,
-                                                   CDocCompilation *pDocComp) {
+CParserElement *CColRegFile::FindDocCompilation(CParserElement *pRoot,
+                                                CDocCompilation *pDocComp) {
   if (!pDocComp) {
-    ReportMessage("No CDocCompilation structure provided");
+    m_Registrar.ReportMessage("No CDocCompilation structure provided");
     return nullptr;
   }
   CParserElement *pSection =
       pRoot ? pRoot->FindElement(s_pszDocCompilationsPath, 0) : nullptr;
   if (!pSection) {
-    ReportMessage("Unable to find MSDN DocCompilations information");
+    m_Registrar.ReportMessage("Unable to find MSDN DocCompilations information");
     return nullptr;
   }
   const char *pszKey = pDocComp->pszUniqueKey;
@@ -67,12 +67,12 @@ CParserElement *CHelpRegistrar::FindDocCompilation(CParserElement *pRoot,
   return nullptr;
 }
 
-CParserElement *CHelpRegistrar::FindLocationHistory(CParserElement *pEntry,
-                                                    CDocCompilation *pDocComp) {
+CParserElement *CColRegFile::FindLocationHistory(CParserElement *pEntry,
+                                                 CDocCompilation *pDocComp) {
   if (!pDocComp)
     return nullptr;
   if (pDocComp->nColNum < 0) {
-    ReportMessage("Must supply Collection Number for LocationHistory search");
+    m_Registrar.ReportMessage("Must supply Collection Number for LocationHistory search");
     return nullptr;
   }
   if (!pEntry || pEntry->Type() != PARSER_ELEMENT || !pEntry->IsText("DocCompilation", 0))
@@ -86,7 +86,7 @@ CParserElement *CHelpRegistrar::FindLocationHistory(CParserElement *pEntry,
     CParserElement *pHistory = static_cast<CParserElement *>(pChild);
     CParserElement *pColNum = FirstChildElement(pHistory, "ColNum");
     if (!pColNum) {
-      ReportMessage("No Collection Number found in DAT entry");
+      m_Registrar.ReportMessage("No Collection Number found in DAT entry");
       continue;
     }
     if (pColNum->FindAttributeInt("value", pDocComp->nColNum, 0))
@@ -95,31 +95,31 @@ CParserElement *CHelpRegistrar::FindLocationHistory(CParserElement *pEntry,
   return nullptr;
 }
 
-int CHelpRegistrar::AddDocCompilation(CParserElement *pRoot, CDocCompilation *pDocComp) {
+int CColRegFile::AddDocCompilation(CParserElement *pRoot, CDocCompilation *pDocComp) {
   if (!pDocComp)
     return 0;
   if (pDocComp->nColNum < 0) {
-    ReportMessage("Illegal Collection number");
+    m_Registrar.ReportMessage("Illegal Collection number");
     return 0;
   }
   CParserElement *pSection =
       pRoot ? pRoot->FindElement(s_pszDocCompilationsPath, 0) : nullptr;
   if (!pSection) {
-    ReportMessage("Unable to find MSDN DocCompilations information");
+    m_Registrar.ReportMessage("Unable to find MSDN DocCompilations information");
     return 0;
   }
   CParserElement *pEntry = pSection->AddElement("DocCompilation");
   if (!pEntry) {
-    ReportMessage("Unable to add new node to DocCompilations");
+    m_Registrar.ReportMessage("Unable to add new node to DocCompilations");
     return 0;
   }
   // printf shows an absent key as "(null)"; say so without relying on it.
   const char *pszKey = pDocComp->pszUniqueKey ? pDocComp->pszUniqueKey : "(null)";
   if (pDocComp->nVersion < 0)
-    ReportMessage("Adding DAT file entry (Key is %s)", pszKey);
+    m_Registrar.ReportMessage("Adding DAT file entry (Key is %s)", pszKey);
   else
-    ReportMessage("Adding DAT file entry (Key is %s, Version %d)", pszKey,
-                  pDocComp->nVersion);
+    m_Registrar.ReportMessage("Adding DAT file entry (Key is %s, Version %d)", pszKey,
+                              pDocComp->nVersion);
 
   int bOk = AddTextLeaf(pEntry, "DocCompId", pDocComp->pszUniqueKey) &&
             AddIntLeaf(pEntry, "DocCompLanguage", pDocComp->nLanguageId) &&
@@ -127,17 +127,16 @@ int CHelpRegistrar::AddDocCompilation(CParserElement *pRoot, CDocCompilation *pD
   if (!bOk) {
     // Out of memory half-way: leave no half-built entry behind to be saved.
     pSection->DeleteObject(pEntry);
-    ReportMessage("Unable to add new node to DocCompilations");
+    m_Registrar.ReportMessage("Unable to add new node to DocCompilations");
     return 0;
   }
   return 1;
 }
 
-int CHelpRegistrar::UpdateDocCompilation(CParserElement *pEntry,
-                                         CDocCompilation *pDocComp) {
+int CColRegFile::UpdateDocCompilation(CParserElement *pEntry, CDocCompilation *pDocComp) {
   if (!pEntry || !pDocComp)
     return 0;
-  ReportMessage("Updating DAT DocComp entry");
+  m_Registrar.ReportMessage("Updating DAT DocComp entry");
 
   // A language held as text becomes an integer value.
   if (!SetIntLeaf(pEntry, "DocCompLanguage", pDocComp->nLanguageId))
@@ -147,7 +146,7 @@ int CHelpRegistrar::UpdateDocCompilation(CParserElement *pEntry,
   if (!pHistory)
     return AddLocationHistory(pEntry, *pDocComp);
 
-  ReportMessage("Updating existing LocationHistory entry");
+  m_Registrar.ReportMessage("Updating existing LocationHistory entry");
   if (!SetTextLeaf(pHistory, "LocationRef", pDocComp->pszLocationRef) ||
       !SetTextLeaf(pHistory, "TitleLocation", pDocComp->pszTitleLocation) ||
       !SetTextLeaf(pHistory, "IndexLocation", pDocComp->pszIndexLocation))
@@ -162,8 +161,7 @@ int CHelpRegistrar::UpdateDocCompilation(CParserElement *pEntry,
   return 1;
 }
 
-int CHelpRegistrar::RemoveDocCompilation(CParserElement *pEntry,
-                                         CDocCompilation *pDocComp) {
+int CColRegFile::RemoveDocCompilation(CParserElement *pEntry, CDocCompilation *pDocComp) {
   if (!pEntry || !pDocComp)
     return 0;
   CParserElement *pParent = pEntry->ParentElement();
@@ -172,7 +170,7 @@ int CHelpRegistrar::RemoveDocCompilation(CParserElement *pEntry,
     if (!pParent)
       return 0;
     pParent->DeleteObject(pEntry);
-    ReportMessage("Deleting DocComplation entry");
+    m_Registrar.ReportMessage("Deleting DocComplation entry");
     return 1;
   }
 
@@ -180,37 +178,38 @@ int CHelpRegistrar::RemoveDocCompilation(CParserElement *pEntry,
   if (!pHistory)
     return 1;
   pEntry->DeleteObject(pHistory);
-  ReportMessage("Deleting LocationHistory entry from DocCompilation");
+  m_Registrar.ReportMessage("Deleting LocationHistory entry from DocCompilation");
 
   if (HasChildElement(pEntry, "LocationHistory"))
     return 1;
-  ReportMessage("No remaining LocationHistory entries: Deleting DocComplation entry");
+  m_Registrar.ReportMessage(
+      "No remaining LocationHistory entries: Deleting DocComplation entry");
   if (pParent)
     pParent->DeleteObject(pEntry);
   return 1;
 }
 
-int CHelpRegistrar::CleanDATfile(CParserElement *pRoot, int nColNum,
-                                 const char *pszUniqueKey) {
+int CColRegFile::CleanDATfile(CParserElement *pRoot, int nColNum,
+                              const char *pszUniqueKey) {
   if (!pszUniqueKey || !*pszUniqueKey)
     return 0;
   if (nColNum < 0) {
-    nColNum = GetDefaultCollection();
-    ReportMessage("Using default collection number (%d)", nColNum);
+    nColNum = m_Registrar.GetDefaultCollection();
+    m_Registrar.ReportMessage("Using default collection number (%d)", nColNum);
   }
 
-  CDocCompilation doc(nullptr, nullptr, m_nLanguageId, -1, nColNum, pszUniqueKey,
-                      nullptr);
+  CDocCompilation doc(nullptr, nullptr, m_Registrar.m_nLanguageId, -1, nColNum,
+                      pszUniqueKey, nullptr);
   CParserElement *pEntry = FindDocCompilation(pRoot, &doc);
   if (!pEntry) {
-    ReportMessage("No previous help entry found");
+    m_Registrar.ReportMessage("No previous help entry found");
     return 1;
   }
-  ReportMessage("DAT file entry for GUID found");
+  m_Registrar.ReportMessage("DAT file entry for GUID found");
   RemoveDocCompilation(pEntry, &doc);
 
-  if (!m_DatParser.Save(GetColRegFilePath())) {
-    ReportMessage("Unable to write %s", m_szColRegFileName);
+  if (!Save(m_Registrar.GetColRegFilePath())) {
+    m_Registrar.ReportMessage("Unable to write %s", m_Registrar.m_szColRegFileName);
     return 0;
   }
   return 1;

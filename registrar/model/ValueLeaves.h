@@ -1,8 +1,8 @@
-// DatLeaves.h - the leaf elements of hhcolreg.dat and .col entries.
+// ValueLeaves.h - the value leaves of both file models.
 //
-// Every datum of a DocCompilation, Location, Collection or Folder sits in
-// the "value" attribute of a leaf element of its own; these find, add and
-// set such leaves.
+// Every datum of a Collection, DocCompilation or Location in hhcolreg.dat,
+// and of a Folder in a .col file, sits in the "value" attribute of a leaf
+// element of its own; these find, add and set such leaves for both models.
 #pragma once
 
 #include "markup/Parser.h"

@@ -3,9 +3,8 @@
 // A contents path names nested folders of the .col folder tree from the
 // outermost down; under the innermost folder a title stands as a title
 // entry, a Folder without sub-folders whose TitleString value is "=" and the
-// title's unique key. FindColEntry walks the path level by level from the
-// Folders element and reports how far it got.
-#include "registrar/PathLevels.h"
+// title's unique key. Search walks the path level by level from the
+// Folders element and answers how far it got.
 #include "registrar/RUVURari.h"
 
 #include <cstring>
@@ -39,63 +38,71 @@ CParserAttribute *TitleEntryValue(CParserObject *pNode) {
 
 } // namespace
 
-CParserElement *CHelpRegistrar::GetColFolders(CParserElement *pRoot) {
+CParserElement *CColFile::GetColFolders(CParserElement *pRoot) {
   CParserElement *pFolders =
       pRoot ? pRoot->FindElement("XML\\HTMLHelpCollection\\Folders", 0) : nullptr;
   if (!pFolders)
-    ReportMessage("Unable to find Help Folders");
+    m_Registrar.ReportMessage("Unable to find Help Folders");
   return pFolders;
 }
 
-CParserElement *CHelpRegistrar::FindColEntry(CParserElement *pRoot, CColEntry *pRequest,
-                                             CColEntry *pResult, int *pnLevels) {
-  if (!pRequest)
-    return nullptr;
-  if (!pRequest->pszContents) {
-    ReportMessage("Must supply Folder name");
-    return nullptr;
+CColFind CColFind::At(CParserElement *pStart, int nLevels, int nPathLevels) {
+  CColFind found;
+  if (nLevels > nPathLevels) {
+    found.pEntry = pStart;
+    found.nFolders = nPathLevels;
+    found.bEntryFound = true;
+  } else {
+    found.pFolder = pStart;
+    found.nFolders = nLevels < 0 ? 0 : nLevels;
+  }
+  return found;
+}
+
+CColFind CColFile::Search(CParserElement *pRoot, const CContentsPath &contents,
+                          const char *pszUniqueKey, CColEntry *pResult) {
+  CColFind found;
+  if (!contents.Text()) {
+    m_Registrar.ReportMessage("Must supply Folder name");
+    return found;
   }
   CParserElement *pFolders = GetColFolders(pRoot);
   if (!pFolders)
-    return nullptr;
-
-  // The count is required; a caller that passes none still gets a search.
-  int nSpare = 0;
-  int &nLevels = pnLevels ? *pnLevels : nSpare;
-  nLevels = 0;
+    return found;
+  found.pFolders = pFolders;
   if (pResult)
     pResult->SetUniqueKey(nullptr);
 
   CParserElement *pCurrent = pFolders;
-  CParserElement *pFound = nullptr;
-  CPathLevels level(pRequest->pszContents);
-  while (!level.IsEmpty()) {
+  for (const char *pszTitle = contents.Level(0); *pszTitle;
+       pszTitle = contents.Level(found.nFolders)) {
     CParserElement *pMatch = nullptr;
     for (int i = 0, n = pCurrent->ObjectCount(); i < n; ++i) {
       CParserObject *pChild = pCurrent->Object(i);
-      if (IsFolderTitled(pChild, level.Title())) {
+      if (IsFolderTitled(pChild, pszTitle)) {
         pMatch = static_cast<CParserElement *>(pChild);
         break;
       }
     }
     if (!pMatch)
       break;
-    ReportMessage("  COL file search: Found Folder \"%s\"", level.Title());
-    ++nLevels;
-    level.Next();
-    pFound = pCurrent = pMatch;
+    m_Registrar.ReportMessage("  COL file search: Found Folder \"%s\"", pszTitle);
+    ++found.nFolders;
+    found.pFolder = pCurrent = pMatch;
   }
 
-  if (!level.IsEmpty() || nLevels < pRequest->nLevels)
-    return pFound;
+  // Title entries are looked for only under the innermost folder of the
+  // whole path; an empty level stops the walk short of it.
+  if (found.nFolders < contents.LevelCount())
+    return found;
 
   // "=" and the key, held whole so that a key of any length compares
   // exactly (a fixed buffer would have to cut it, and a cut key could match
   // another title's entry).
   CQuickString keyText;
-  if (pRequest->pszUniqueKey) {
+  if (pszUniqueKey) {
     keyText = "=";
-    keyText += pRequest->pszUniqueKey;
+    keyText += pszUniqueKey;
   }
   for (int i = 0, n = pCurrent->ObjectCount(); i < n; ++i) {
     CParserObject *pChild = pCurrent->Object(i);
@@ -112,16 +119,28 @@ CParserElement *CHelpRegistrar::FindColEntry(CParserElement *pRoot, CColEntry *p
       g_szFoundKey[nCopy] = 0;
       pResult->SetUniqueKey(g_szFoundKey);
     }
-    if (!pRequest->pszUniqueKey) {
-      pFound = static_cast<CParserElement *>(pChild);
+    if (!pszUniqueKey) {
+      found.pEntry = static_cast<CParserElement *>(pChild);
       break;
     }
     if (pValue->IsValue(keyText.GetText(), 0)) {
-      ReportMessage("  COL file search: Found Folder \"%s\"", pRequest->pszUniqueKey);
-      ++nLevels;
-      pFound = static_cast<CParserElement *>(pChild);
+      m_Registrar.ReportMessage("  COL file search: Found Folder \"%s\"", pszUniqueKey);
+      found.pEntry = static_cast<CParserElement *>(pChild);
+      found.bEntryFound = true;
       break;
     }
   }
-  return pFound;
+  return found;
+}
+
+CParserElement *CColFile::FindColEntry(CParserElement *pRoot, CColEntry *pRequest,
+                                       CColEntry *pResult, int *pnLevels) {
+  if (!pRequest)
+    return nullptr;
+  const CColFind found = Search(pRoot, CContentsPath(pRequest->pszContents),
+                                pRequest->pszUniqueKey, pResult);
+  // The count is required; a caller that passes none still gets a search.
+  if (found.Searched() && pnLevels)
+    *pnLevels = found.Levels();
+  return found.Element();
 }

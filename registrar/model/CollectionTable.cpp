@@ -1,8 +1,8 @@
 // CollectionTable.cpp - the collections table, read from the Collections
 // section of hhcolreg.dat.
 #include "foundation/Registry.h"
-#include "registrar/DatLeaves.h"
 #include "registrar/RUVURari.h"
+#include "registrar/model/ValueLeaves.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -119,15 +119,14 @@ private:
   std::unordered_map<std::string, std::string> m_Titles;
 };
 
-int CHelpRegistrar::BuildCollectionTable(CParserElement *pRoot) {
-  std::free(m_pCollections);
-  m_pCollections = nullptr;
-  m_nCollections = 0;
-
+int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pTable,
+                                     int32_t &nTableRows) {
+  pTable = nullptr;
+  nTableRows = 0;
   CParserElement *pSection =
       pRoot ? pRoot->FindElement("XML\\HTMLHelpDocInfo\\Collections", 0) : nullptr;
   if (!pSection) {
-    ReportMessage("Unable to find MSDN Collections information");
+    m_Registrar.ReportMessage("Unable to find MSDN Collections information");
     return 0;
   }
 
@@ -175,7 +174,7 @@ int CHelpRegistrar::BuildCollectionTable(CParserElement *pRoot) {
       row.nColNum = pNumber->IntValue();
     titles.FillTitle(row);
   }
-  m_pCollections = pRows;
-  m_nCollections = nRows;
+  pTable = pRows;
+  nTableRows = nRows;
   return 1;
 }

@@ -1,5 +1,7 @@
 // Records.cpp - the request records.
-#include "registrar/Records.h"
+#include "registrar/model/Records.h"
+
+#include "registrar/model/ContentsPath.h"
 
 CDocCompilation::CDocCompilation(const char *pszChiFile, const char *pszChmFile,
                                  int nLanguageId, int nVersion, int nColNum,
@@ -27,16 +29,17 @@ CColEntry::CColEntry(const char *pszContents, const char *pszUniqueKey, int nLan
   SetLanguageId(nLanguageId);
 }
 
+CColEntry::CColEntry(const CContentsPath &contents, const char *pszUniqueKey,
+                     int nLanguageId)
+    : pszContents(contents.Text()), pszUniqueKey(nullptr), nLanguageId(0),
+      nLevels(contents.LevelCount()) {
+  SetUniqueKey(pszUniqueKey);
+  SetLanguageId(nLanguageId);
+}
+
 void CColEntry::SetContents(const char *pszContents) {
   this->pszContents = AbsentIfEmpty(pszContents);
-  nLevels = 0;
-  if (!this->pszContents)
-    return;
-  // Every backslash starts another level, even an empty one.
-  nLevels = 1;
-  for (const char *p = this->pszContents; *p; ++p)
-    if (*p == '\\')
-      ++nLevels;
+  nLevels = CContentsPath::CountLevels(this->pszContents);
 }
 
 void CColEntry::SetUniqueKey(const char *pszUniqueKey) {

@@ -5,9 +5,8 @@
 // entry), or refreshes the title entry the search found. TidyFolderChain
 // then gives the older folders on the way up their TitleString and
 // FolderOrder as first and second children. Nothing here saves the file.
-#include "registrar/DatLeaves.h"
-#include "registrar/PathLevels.h"
 #include "registrar/RUVURari.h"
+#include "registrar/model/ValueLeaves.h"
 
 #include <cstring>
 
@@ -28,8 +27,8 @@ bool InsertIntChild(CParserElement *pElement, int nIndex, const char *pszName,
 }
 
 // The order number a folder gets among the Folder children of pParent.
-int NextOrder(CHelpRegistrar &reg, CParserElement *pParent) {
-  return pParent ? reg.GetMaxFolderOrder(pParent) + 1 : 0;
+int NextOrder(CColFile &file, CParserElement *pParent) {
+  return pParent ? file.GetMaxFolderOrder(pParent) + 1 : 0;
 }
 
 // The nesting depth at which the reader meets pElement: 0 for a top-level
@@ -41,14 +40,11 @@ int NestingDepth(const CParserElement *pElement) {
   return nDepth;
 }
 
-// True when creating the folders of level from its current one on, and the
-// title entry under them, below an element at nStartDepth keeps the
-// document within the nesting the reader accepts.
-bool FitsTheReader(int nStartDepth, CPathLevels level) {
-  int nDepth = nStartDepth + 1;
-  for (; !level.IsEmpty() && nDepth < PARSER_MAX_DEPTH; level.Next())
-    ++nDepth;
-  return nDepth < PARSER_MAX_DEPTH;
+// True when creating the folders of the path from nLevel on, and the title
+// entry under them, below an element at nStartDepth keeps the document
+// within the nesting the reader accepts.
+bool FitsTheReader(int nStartDepth, const CContentsPath &contents, int nLevel) {
+  return nStartDepth + 1 + contents.TitledRunFrom(nLevel) < PARSER_MAX_DEPTH;
 }
 
 // Where the folders of a collection file start: XML, HTMLHelpCollection,
@@ -57,15 +53,15 @@ const int kFoldersDepth = 2;
 
 } // namespace
 
-int CHelpRegistrar::ContentsFitAColFile(const CColEntry &entry) {
-  if (!entry.pszContents ||
-      FitsTheReader(kFoldersDepth, CPathLevels(entry.pszContents, 0)))
+int CColFile::ContentsFitAColFile(const CContentsPath &contents) {
+  if (!contents.Text() || FitsTheReader(kFoldersDepth, contents, 0))
     return 1;
-  ReportMessage("Contents path too deep for a COL file (%d levels)", entry.nLevels);
+  m_Registrar.ReportMessage("Contents path too deep for a COL file (%d levels)",
+                            contents.LevelCount());
   return 0;
 }
 
-int CHelpRegistrar::GetMaxFolderOrder(CParserElement *pParent) {
+int CColFile::GetMaxFolderOrder(CParserElement *pParent) {
   if (!pParent)
     return 0;
   int nBest = 0;
@@ -82,22 +78,28 @@ int CHelpRegistrar::GetMaxFolderOrder(CParserElement *pParent) {
   return nBest;
 }
 
-int CHelpRegistrar::AddColEntry(CParserElement *pStart, CColEntry *pRequest,
-                                int nLevels) {
+int CColFile::AddColEntry(CParserElement *pStart, CColEntry *pRequest, int nLevels) {
   if (!pStart || !pRequest)
     return 0;
-  if (!pRequest->pszUniqueKey) {
-    ReportMessage("No GUID specified for Folder entry");
+  return AddColEntry(CColFind::At(pStart, nLevels, pRequest->nLevels),
+                     CContentsPath(pRequest->pszContents), *pRequest);
+}
+
+int CColFile::AddColEntry(const CColFind &found, const CContentsPath &contents,
+                          const CColEntry &request) {
+  CParserElement *pStart = found.Start();
+  if (!pStart)
+    return 0;
+  if (!request.pszUniqueKey) {
+    m_Registrar.ReportMessage("No GUID specified for Folder entry");
     return 0;
   }
-  CQuickString titleText = TitleText(pRequest->pszUniqueKey);
-  int i = nLevels < 0 ? 0 : nLevels;
-  CPathLevels level(pRequest->pszContents, i);
+  CQuickString titleText = TitleText(request.pszUniqueKey);
 
-  if (level.IsEmpty() && i > pRequest->nLevels) {
+  if (found.bEntryFound) {
     // The search found the title entry itself: refresh it in place.
-    ReportMessage("Adding the help contents entry to \"%s\"",
-                  Shown(pRequest->pszContents));
+    m_Registrar.ReportMessage("Adding the help contents entry to \"%s\"",
+                              Shown(request.pszContents));
     if (!SetTextLeaf(pStart, "TitleString", titleText.GetText()))
       return 0;
     int nOrder = NextOrder(*this, pStart->ParentElement());
@@ -108,39 +110,42 @@ int CHelpRegistrar::AddColEntry(CParserElement *pStart, CColEntry *pRequest,
     } else if (!InsertIntChild(pStart, 1, "FolderOrder", nOrder)) {
       return 0;
     }
-    return SetIntLeaf(pStart, "LangId", pRequest->nLanguageId) ? 1 : 0;
+    return SetIntLeaf(pStart, "LangId", request.nLanguageId) ? 1 : 0;
   }
 
   // A file nested deeper than the reader accepts could never be read
   // again: such a path is refused before anything is created.
   // (Install refuses such a path before it changes anything; this holds
   // for a file whose folders stand deeper than usual.)
-  if (!FitsTheReader(NestingDepth(pStart), level)) {
-    ReportMessage("Contents path too deep for a COL file (%d levels)", pRequest->nLevels);
+  int nLevel = found.nFolders;
+  if (!FitsTheReader(NestingDepth(pStart), contents, nLevel)) {
+    m_Registrar.ReportMessage("Contents path too deep for a COL file (%d levels)",
+                              request.nLevels);
     return 0;
   }
-  while (!level.IsEmpty()) {
-    ReportMessage("Adding Folder \"%s\"", level.Title());
+  for (const char *pszTitle = contents.Level(nLevel); *pszTitle;
+       pszTitle = contents.Level(++nLevel)) {
+    m_Registrar.ReportMessage("Adding Folder \"%s\"", pszTitle);
     CParserElement *pFolder = pStart->AddElement("Folder");
-    if (!pFolder || !AddTextLeaf(pFolder, "TitleString", level.Title()))
+    if (!pFolder || !AddTextLeaf(pFolder, "TitleString", pszTitle))
       return 0;
     // The new folder has no FolderOrder yet, so it does not count itself.
     if (!AddIntLeaf(pFolder, "FolderOrder", GetMaxFolderOrder(pStart) + 1))
       return 0;
     pStart = pFolder;
-    level.Next();
   }
 
-  ReportMessage("Adding the help contents entry to \"%s\"", Shown(pRequest->pszContents));
+  m_Registrar.ReportMessage("Adding the help contents entry to \"%s\"",
+                            Shown(request.pszContents));
   CParserElement *pEntry = pStart->AddElement("Folder");
   if (!pEntry || !AddTextLeaf(pEntry, "TitleString", titleText.GetText()))
     return 0;
   if (!AddIntLeaf(pEntry, "FolderOrder", GetMaxFolderOrder(pStart) + 1))
     return 0;
-  return AddIntLeaf(pEntry, "LangId", pRequest->nLanguageId) ? 1 : 0;
+  return AddIntLeaf(pEntry, "LangId", request.nLanguageId) ? 1 : 0;
 }
 
-int CHelpRegistrar::TidyFolderChain(CParserElement *pStart) {
+int CColFile::TidyFolderChain(CParserElement *pStart) {
   for (CParserElement *pFolder = pStart; pFolder && pFolder->IsText("Folder", 0);
        pFolder = pFolder->ParentElement()) {
     if (CParserElement *pTitle = pFolder->FindElement("TitleString", 0)) {
@@ -157,28 +162,28 @@ int CHelpRegistrar::TidyFolderChain(CParserElement *pStart) {
   return 1;
 }
 
-int CHelpRegistrar::UpdateColEntry(CParserElement *pElement, CColEntry *pRequest,
-                                   int nLevels) {
+int CColFile::UpdateColEntry(CParserElement *pElement, CColEntry *pRequest, int nLevels) {
   if (!pElement)
     return 0;
   // Without a request there is nothing to write; it cannot be the right use.
   if (!pRequest || nLevels < pRequest->nLevels) {
-    ReportMessage("Inappropriate use of UpdateColEntry");
+    m_Registrar.ReportMessage("Inappropriate use of UpdateColEntry");
     return 0;
   }
   CParserElement *pEntry = pElement;
   if (nLevels == pRequest->nLevels) {
     pEntry = pElement->FindElement("Folder", 0);
     if (!pEntry) {
-      ReportMessage("Unable to find \"Folder\" entry in node");
+      m_Registrar.ReportMessage("Unable to find \"Folder\" entry in node");
       return 0;
     }
   }
   if (!pRequest->pszUniqueKey) {
-    ReportMessage("No GUID specified for Folder entry");
+    m_Registrar.ReportMessage("No GUID specified for Folder entry");
     return 0;
   }
-  ReportMessage("Adding the help contents entry to \"%s\"", Shown(pRequest->pszContents));
+  m_Registrar.ReportMessage("Adding the help contents entry to \"%s\"",
+                            Shown(pRequest->pszContents));
   if (!SetTextLeaf(pEntry, "TitleString", TitleText(pRequest->pszUniqueKey).GetText()))
     return 0;
   return SetIntLeaf(pEntry, "LangId", pRequest->nLanguageId) ? 1 : 0;

@@ -36,14 +36,14 @@ int CHelpRegistrar::InstallLocation(const char *pszLocationRef, const char *pszT
     return 0;
   }
 
-  CParserElement *pEntry = FindLocation(pRoot, &location);
-  int bChanged =
-      pEntry ? UpdateLocation(pEntry, &location) : AddLocation(pRoot, &location);
+  CParserElement *pEntry = m_ColRegFile.FindLocation(pRoot, &location);
+  int bChanged = pEntry ? m_ColRegFile.UpdateLocation(pEntry, &location)
+                        : m_ColRegFile.AddLocation(pRoot, &location);
   if (!bChanged) {
     ReportMessage("Unable to modify %s", m_szColRegFileName);
     return 0;
   }
-  if (!m_DatParser.Save(GetColRegFilePath())) {
+  if (!m_ColRegFile.Save(GetColRegFilePath())) {
     ReportMessage("Unable to write %s", m_szColRegFileName);
     return 0;
   }
@@ -66,7 +66,7 @@ int CHelpRegistrar::CheckLocation(const char *pszLocationRef) {
   }
 
   CLocation location(-1, pszLocationRef, nullptr, nullptr, nullptr);
-  if (FindLocation(pRoot, &location)) {
+  if (m_ColRegFile.FindLocation(pRoot, &location)) {
     ReportMessage("Location entry found for supplied LocationRef");
     return 1;
   }
@@ -90,11 +90,11 @@ int CHelpRegistrar::RemoveLocation(const char *pszLocationRef) {
   }
 
   // Found, not in use, taken from its parent: the entry routine's steps.
-  if (!DeleteLocation(pRoot, pszLocationRef))
+  if (!m_ColRegFile.DeleteLocation(pRoot, pszLocationRef))
     return 0;
   ReportMessage("Location removed");
 
-  if (!m_DatParser.Save(GetColRegFilePath())) {
+  if (!m_ColRegFile.Save(GetColRegFilePath())) {
     ReportMessage("Unable to write %s", m_szColRegFileName);
     return 0;
   }

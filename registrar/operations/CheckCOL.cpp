@@ -31,16 +31,16 @@ int CHelpRegistrar::CheckCOL(const char *pszContents, const char *pszUniqueKey,
     ReportMessage("Unable to parse COL file :CheckCOL");
     return 0;
   }
-  CColEntry request(pszContents, pszUniqueKey, m_nLanguageId);
   CColEntry result;
-  int nLevels = 0;
-  if (!FindColEntry(pRoot, &request, &result, &nLevels)) {
+  const CColFind found = m_ColFile.Search(pRoot, CContentsPath(pszContents),
+                                          AbsentIfEmpty(pszUniqueKey), &result);
+  if (!found.Element()) {
     ReportMessage("No COL file entry found for supplied contents string");
     return 0;
   }
   if (pnLevelFound)
-    *pnLevelFound = nLevels;
-  ReportMessage("COL file entry found up to level %d", nLevels);
+    *pnLevelFound = found.Levels();
+  ReportMessage("COL file entry found up to level %d", found.Levels());
   if (result.pszUniqueKey) {
     ReportMessage("GUID found: %s", result.pszUniqueKey);
     if (pszKeyBuffer) {

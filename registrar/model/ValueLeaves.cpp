@@ -1,5 +1,5 @@
-// DatLeaves.cpp - the leaf elements of hhcolreg.dat entries.
-#include "registrar/DatLeaves.h"
+// ValueLeaves.cpp - the value leaves of hhcolreg.dat and .col entries.
+#include "registrar/model/ValueLeaves.h"
 
 CParserElement *FirstChildElement(const CParserElement *pParent, const char *pszName) {
   return pParent ? pParent->FindElement(pszName, 0) : nullptr;

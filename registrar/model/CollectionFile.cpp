@@ -1,0 +1,20 @@
+// CollectionFile.cpp - loading the document of a .col file.
+#include "registrar/model/CollectionFile.h"
+
+#include "foundation/Precondition.h"
+#include "registrar/RUVURari.h"
+
+CParserElement *CColFile::Load(const char *pszPath) {
+  if (!m_ColParser.Load(pszPath)) {
+    m_Registrar.ReportMessage("Unable to parse COL file - %s", pszPath);
+    return nullptr;
+  }
+  CParserElement *pRoot = m_ColParser.Root();
+  if (pRoot->ObjectCount() == 0) {
+    m_Registrar.ReportMessage("COL file not parsed correctly");
+    return nullptr;
+  }
+  if (!pRoot->Object(0)->IsText("XML", 0))
+    ReportPrecondition("m_ColParser.Root()->Object(0)->IsText(\"XML\")", RUVURARI_SOURCE);
+  return pRoot;
+}

@@ -1,0 +1,106 @@
+// CollectionFile.h - CColFile, the model of a collection's .col file.
+//
+// A .col file holds the collection's folder tree under
+// XML\HTMLHelpCollection\Folders. A title stands under the innermost
+// folder of its contents path as a title entry: a Folder without
+// sub-folders whose TitleString value is "=" and the title's unique key.
+// The model owns the parsed document of the collection the current
+// operation works on: it searches a contents path (ColSearch.cpp), adds the
+// missing folders and the title entry (ColAdd.cpp) and takes a title out
+// again (ColClean.cpp). Messages and file paths come from the registrar.
+#pragma once
+
+#include "markup/Parser.h"
+#include "registrar/model/ContentsPath.h"
+#include "registrar/model/Records.h"
+
+class CHelpRegistrar;
+
+// What a search of a contents path found, read by everyone who acts on it.
+struct CColFind {
+  // The Folders element the search started from; null when no search was
+  // made (no contents path, or no Folders element).
+  CParserElement *pFolders = nullptr;
+  // The deepest folder of the path that exists; null when not even the
+  // first one does.
+  CParserElement *pFolder = nullptr;
+  // A title entry under the innermost folder: the one of the key, or for a
+  // search without a key the first one.
+  CParserElement *pEntry = nullptr;
+  // How many folders of the path exist, from the outermost on.
+  int nFolders = 0;
+  // The title entry of the request's key is there itself.
+  bool bEntryFound = false;
+
+  bool Searched() const { return pFolders != nullptr; }
+  // Folders found, plus one for the title entry of the key.
+  int Levels() const { return nFolders + (bEntryFound ? 1 : 0); }
+  // What the search answers: the entry, else the deepest folder found.
+  CParserElement *Element() const { return pEntry ? pEntry : pFolder; }
+  // Where additions start: the entry itself, else the deepest folder
+  // found, else the Folders element.
+  CParserElement *Start() const {
+    return bEntryFound ? pEntry : (pFolder ? pFolder : pFolders);
+  }
+  // The same for an element and a level count from outside a search: more
+  // levels than the path has means the element is the title entry itself.
+  static CColFind At(CParserElement *pStart, int nLevels, int nPathLevels);
+};
+
+class CColFile {
+public:
+  explicit CColFile(CHelpRegistrar &registrar) : m_Registrar(registrar) {}
+
+  CColFile(const CColFile &) = delete;
+  CColFile &operator=(const CColFile &) = delete;
+
+  // CollectionFile.cpp: the document. Load parses the file afresh and
+  // answers the Root() of the document, or null after a message; a first
+  // element other than XML is reported, and the load goes on.
+  CParserElement *Load(const char *pszPath);
+  int Save(const char *pszPath) { return m_ColParser.Save(pszPath); }
+  CParserElement *Root() { return m_ColParser.Root(); }
+  void SetReportCallback(ParserReportCallback pfnCallback, void *pUserData) {
+    m_ColParser.SetReportCallback(pfnCallback, pUserData);
+  }
+  // The parser itself, for the registrar suites, which parse and write
+  // texts of their own with it.
+  CParser &Document() { return m_ColParser; }
+
+  // ColSearch.cpp
+  // Walks the path from the Folders element of pRoot; pResult (when given)
+  // receives the key of the title entries looked at.
+  CColFind Search(CParserElement *pRoot, const CContentsPath &contents,
+                  const char *pszUniqueKey, CColEntry *pResult);
+  // The same search for a request record: the element found, and the level
+  // count in *pnLevels (untouched when no search was made).
+  CParserElement *FindColEntry(CParserElement *pRoot, CColEntry *pRequest,
+                               CColEntry *pResult, int *pnLevels);
+  CParserElement *GetColFolders(CParserElement *pRoot);
+
+  // ColAdd.cpp
+  // 0, reported, when the path would nest a collection file deeper than
+  // the reader accepts.
+  int ContentsFitAColFile(const CContentsPath &contents);
+  // Creates what the path lacks below where the search stopped, then the
+  // title entry; or refreshes the entry the search found.
+  int AddColEntry(const CColFind &found, const CContentsPath &contents,
+                  const CColEntry &request);
+  int AddColEntry(CParserElement *pStart, CColEntry *pRequest, int nLevels);
+  int TidyFolderChain(CParserElement *pStart);
+  int GetMaxFolderOrder(CParserElement *pParent);
+  int UpdateColEntry(CParserElement *pElement, CColEntry *pRequest, int nLevels);
+
+  // ColClean.cpp
+  // *pbWriteFailed (when given) is set when the entry was deleted but the
+  // file could not be written.
+  int CleanCOLfile(int nColNum, const CContentsPath &contents, const char *pszUniqueKey,
+                   int *pbWriteFailed = nullptr);
+  int CleanCOLfile(int nColNum, const char *pszContents, const char *pszUniqueKey,
+                   int *pbWriteFailed = nullptr);
+  int DeleteColEntry(CParserElement *pEntry);
+
+private:
+  CHelpRegistrar &m_Registrar;
+  CParser m_ColParser;
+};

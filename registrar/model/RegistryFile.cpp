@@ -1,0 +1,20 @@
+// RegistryFile.cpp - loading the document of hhcolreg.dat.
+#include "registrar/model/RegistryFile.h"
+
+#include "foundation/Precondition.h"
+#include "registrar/RUVURari.h"
+
+CParserElement *CColRegFile::Load(const char *pszPath) {
+  if (!m_DatParser.Load(pszPath)) {
+    m_Registrar.ReportMessage("Unable to parse DAT file");
+    return nullptr;
+  }
+  CParserElement *pRoot = m_DatParser.Root();
+  if (pRoot->ObjectCount() == 0) {
+    m_Registrar.ReportMessage("DAT file not parsed correctly");
+    return nullptr;
+  }
+  if (!pRoot->Object(0)->IsText("XML", 0))
+    ReportPrecondition("m_DatParser.Root()->Object(0)->IsText(\"XML\")", RUVURARI_SOURCE);
+  return pRoot;
+}

@@ -1,0 +1,65 @@
+// RegistryFile.h - CColRegFile, the model of hhcolreg.dat.
+//
+// The registry file lists the installed collections, the help titles
+// (DocCompilations, each with one LocationHistory per collection) and the
+// Locations titles are read from. The model owns the file's parsed document
+// for the registrar: the operations ask it to find, add, change and remove
+// entries and to save, and never reach the parser themselves. Messages,
+// the default collection and the file's path come from the registrar.
+#pragma once
+
+#include "markup/Parser.h"
+#include "registrar/model/Records.h"
+#include "shelver/HelpRegistrar.h"
+
+#include <cstdint>
+
+class CHelpRegistrar;
+
+class CColRegFile {
+public:
+  explicit CColRegFile(CHelpRegistrar &registrar) : m_Registrar(registrar) {}
+
+  CColRegFile(const CColRegFile &) = delete;
+  CColRegFile &operator=(const CColRegFile &) = delete;
+
+  // RegistryFile.cpp: the document.
+  // Parses the file afresh; the Root() of the document, or null after a
+  // message. A first element other than XML is reported, and the load goes
+  // on.
+  CParserElement *Load(const char *pszPath);
+  int Save(const char *pszPath) { return m_DatParser.Save(pszPath); }
+  CParserElement *Root() { return m_DatParser.Root(); }
+  void SetReportCallback(ParserReportCallback pfnCallback, void *pUserData) {
+    m_DatParser.SetReportCallback(pfnCallback, pUserData);
+  }
+  // The parser itself, for the registrar suites, which parse and write
+  // texts of their own with it.
+  CParser &Document() { return m_DatParser; }
+
+  // CollectionTable.cpp: reads the Collections section into a new array of
+  // rows (freed with std::free), giving each its registry title. 1 when it
+  // was read (it may be empty), 0 after a message or when memory ran out.
+  int ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pTable,
+                          int32_t &nTableRows);
+
+  // DocCompilations.cpp
+  CParserElement *FindDocCompilation(CParserElement *pRoot, CDocCompilation *pDocComp);
+  CParserElement *FindLocationHistory(CParserElement *pEntry, CDocCompilation *pDocComp);
+  int AddDocCompilation(CParserElement *pRoot, CDocCompilation *pDocComp);
+  int UpdateDocCompilation(CParserElement *pEntry, CDocCompilation *pDocComp);
+  int RemoveDocCompilation(CParserElement *pEntry, CDocCompilation *pDocComp);
+  // Removes the title from one collection and writes the file.
+  int CleanDATfile(CParserElement *pRoot, int nColNum, const char *pszUniqueKey);
+
+  // Locations.cpp
+  CParserElement *FindLocation(CParserElement *pRoot, CLocation *pLocation);
+  int IsLocationRefInUse(CParserElement *pRoot, const char *pszName);
+  int DeleteLocation(CParserElement *pRoot, const char *pszName);
+  int AddLocation(CParserElement *pRoot, CLocation *pLocation);
+  int UpdateLocation(CParserElement *pElement, CLocation *pLocation);
+
+private:
+  CHelpRegistrar &m_Registrar;
+  CParser m_DatParser;
+};
