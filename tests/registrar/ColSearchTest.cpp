@@ -292,4 +292,80 @@ TEST_F(ColSearchTest, SearchChangesNothing) {
             std::string(after.Data(), after.Size()));
 }
 
+// The value the operations read: the deepest folder, the folder count,
+// whether the key's entry is there, and where additions start.
+TEST_F(ColSearchTest, SearchAnswersOneValue) {
+  struct Case {
+    const char *pszContents;
+    const char *pszKey;
+    const char *pszFolder; // TitleString of the deepest folder found; "" for none
+    const char *pszEntry;  // TitleString of the entry found; "" for none
+    int nFolders;
+    bool bEntryFound;
+    const char *pszStart; // TitleString of Start(); "Folders" for the Folders element
+  };
+  const std::string b = std::string("=") + kKeyB;
+  const std::string c = std::string("=") + kKeyC;
+  const Case cases[] = {
+      {"Languages\\C++", kKeyC, "C++", c.c_str(), 2, true, c.c_str()},
+      {"Languages\\C++", kKeyOther, "C++", "", 2, false, "C++"},
+      // Without a key the first entry is answered, but not as the key's.
+      {"Languages\\C++", nullptr, "C++", b.c_str(), 2, false, "C++"},
+      {"Languages\\Java", kKeyA, "Languages", "", 1, false, "Languages"},
+      {"Languages\\\\C++", kKeyB, "Languages", "", 1, false, "Languages"},
+      {"Nothing", kKeyA, "", "", 0, false, "Folders"},
+  };
+  CParserElement *pRoot = Parse(SampleCol());
+  CParserElement *pFolders = reg.m_ColFile.GetColFolders(pRoot);
+  for (const Case &tc : cases) {
+    SCOPED_TRACE(tc.pszContents);
+    const CColFind found =
+        reg.m_ColFile.Search(pRoot, CContentsPath(tc.pszContents), tc.pszKey, nullptr);
+    EXPECT_EQ(found.pFolders, pFolders);
+    EXPECT_TRUE(found.Searched());
+    EXPECT_EQ(TitleOf(found.pFolder), tc.pszFolder);
+    EXPECT_EQ(TitleOf(found.pEntry), tc.pszEntry);
+    EXPECT_EQ(found.nFolders, tc.nFolders);
+    EXPECT_EQ(found.bEntryFound, tc.bEntryFound);
+    EXPECT_EQ(found.Levels(), tc.nFolders + (tc.bEntryFound ? 1 : 0));
+    EXPECT_EQ(found.Element(), found.pEntry ? found.pEntry : found.pFolder);
+    if (std::string(tc.pszStart) == "Folders")
+      EXPECT_EQ(found.Start(), pFolders);
+    else
+      EXPECT_EQ(TitleOf(found.Start()), tc.pszStart);
+  }
+
+  messages.clear();
+  const CColFind none = reg.m_ColFile.Search(pRoot, CContentsPath(""), kKeyA, nullptr);
+  EXPECT_FALSE(none.Searched());
+  EXPECT_EQ(none.Element(), nullptr);
+  EXPECT_EQ(none.Start(), nullptr);
+  EXPECT_EQ(messages, std::vector<std::string>{"Must supply Folder name"});
+}
+
+// An element and a level count from outside a search (AddColEntry's
+// arguments): only more levels than the path has make it the entry itself.
+TEST(ColFindAtTest, MoreLevelsThanThePathMeansTheEntryItself) {
+  CParserElement element;
+  struct Case {
+    int nLevels;
+    int nPathLevels;
+    bool bEntryFound;
+    int nFolders;
+  };
+  const Case cases[] = {
+      {0, 2, false, 0}, {1, 2, false, 1},  {2, 2, false, 2}, {3, 2, true, 2},
+      {9, 2, true, 2},  {-3, 2, false, 0}, {0, 0, false, 0}, {1, 0, true, 0},
+  };
+  for (const Case &tc : cases) {
+    SCOPED_TRACE(tc.nLevels);
+    const CColFind found = CColFind::At(&element, tc.nLevels, tc.nPathLevels);
+    EXPECT_EQ(found.bEntryFound, tc.bEntryFound);
+    EXPECT_EQ(found.nFolders, tc.nFolders);
+    EXPECT_EQ(found.Start(), &element);
+    EXPECT_EQ(found.pEntry, tc.bEntryFound ? &element : nullptr);
+    EXPECT_EQ(found.pFolder, tc.bEntryFound ? nullptr : &element);
+  }
+}
+
 } // namespace
