@@ -14,6 +14,10 @@ WINDOWS_TMP=""
 
 windows_packages() {
   apt_install g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64
+  # The NSIS plug-in is built with these and tested with makensis.
+  # shellcheck source=scripts/nsis.sh
+  source "$ROOT/scripts/nsis.sh"
+  nsis_packages
   if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed"; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
       if [[ "$(id -u)" != 0 ]]; then
@@ -90,11 +94,14 @@ windows_all() {
   if ((ready64)); then
     windows_test win64 SHELVER_WINEPREFIX_X64 "$WINDOWS_TMP/x64" || failed+=("tests win64")
     windows_differential x64 "$WINDOWS_TMP/x64" win64 || failed+=("differential x64")
-    source "$ROOT/scripts/nsis.sh" && nsis_test "$WINDOWS_TMP/x64" || failed+=("nsis")
+    windows_stop_prefix "$WINDOWS_TMP/x64"
+    nsis_test x64 "$WINDOWS_TMP/x64" || failed+=("nsis x64")
   fi
   if ((ready86)); then
     windows_test win32 SHELVER_WINEPREFIX_X86 "$WINDOWS_TMP/x86" || failed+=("tests win32")
     windows_differential x86 "$WINDOWS_TMP/x86" win32 || failed+=("differential x86")
+    windows_stop_prefix "$WINDOWS_TMP/x86"
+    nsis_test x86 "$WINDOWS_TMP/x86" || failed+=("nsis x86")
   fi
 
   windows_cleanup

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -42,16 +43,14 @@ std::string DescribeFirstRefused(UINT nCodePage, const wchar_t *pText, int n) {
       if (nUnits == 2)
         nCode = 0x10000 + ((nCode - 0xD800) << 10) + (pText[i + 1] - 0xDC00);
       char szWhy[128];
-      std::snprintf(
-          szWhy, sizeof szWhy,
-          "character U+%04lX at position %d cannot be held by the ANSI code page "
-          "(%u)",
-          nCode, i + 1, nCodePage);
+      std::snprintf(szWhy, sizeof szWhy,
+                    "U+%04lX (character %d), which the ANSI code page %u cannot hold",
+                    nCode, i + 1, nCodePage);
       return szWhy;
     }
     i += nUnits;
   }
-  return "the text cannot be held by the ANSI code page";
+  return "a character the ANSI code page " + std::to_string(nCodePage) + " cannot hold";
 }
 
 } // namespace

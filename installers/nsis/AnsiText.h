@@ -9,7 +9,8 @@
 
 #ifdef UNICODE
 // Converts to the ANSI code page exactly. On failure answers false and says
-// in why (ANSI text) which character could not be held and where.
+// in why (ANSI text) which character could not be held and where, as
+// "U+0100 (character 12), which the ANSI code page 1252 cannot hold".
 bool WideToAnsi(const wchar_t *pszText, std::string &out, std::string &why);
 // The library's ANSI text as UTF-16.
 std::wstring AnsiToWide(const std::string &text);

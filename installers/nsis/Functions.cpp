@@ -22,6 +22,7 @@ struct CFunctionDef {
   const char *pszName;
   unsigned nOptions;
   int nPositionals;
+  const char *apszPositionals[4];
   OperationFn pfnRun;
 };
 
@@ -114,23 +115,32 @@ bool RunEnvironment(CHelpRegistrar &reg, CPluginCall &call) {
   return true;
 }
 
-const CFunctionDef kInstall = {
-    "Install", kChangeOptions | OPTION_VERSION | OPTION_LOCATION_REF, 4, RunInstall};
-const CFunctionDef kRemove = {"Remove", kChangeOptions, 2, RunRemove};
-const CFunctionDef kCheckDocCompilation = {"CheckDocCompilation", OPTION_COLLECTION, 1,
-                                           RunCheckDocCompilation};
-const CFunctionDef kCheckCOL = {"CheckCOL", OPTION_COLLECTION, 2, RunCheckCOL};
+const CFunctionDef kInstall = {"Install",
+                               kChangeOptions | OPTION_VERSION | OPTION_LOCATION_REF,
+                               4,
+                               {"contents", ".chm file", ".chi file", "key"},
+                               RunInstall};
+const CFunctionDef kRemove = {
+    "Remove", kChangeOptions, 2, {"contents", "key"}, RunRemove};
+const CFunctionDef kCheckDocCompilation = {
+    "CheckDocCompilation", OPTION_COLLECTION, 1, {"key"}, RunCheckDocCompilation};
+const CFunctionDef kCheckCOL = {
+    "CheckCOL", OPTION_COLLECTION, 2, {"contents", "key"}, RunCheckCOL};
 const CFunctionDef kInstallLocation = {"InstallLocation",
-                                       kChangeOptions | OPTION_TITLE | OPTION_VOLUME, 2,
+                                       kChangeOptions | OPTION_TITLE | OPTION_VOLUME,
+                                       2,
+                                       {"LocationRef", "title location"},
                                        RunInstallLocation};
-const CFunctionDef kCheckLocation = {"CheckLocation", 0, 1, RunCheckLocation};
-const CFunctionDef kRemoveLocation = {"RemoveLocation", 0, 1, RunRemoveLocation};
-const CFunctionDef kEnvironment = {"Environment", 0, 0, RunEnvironment};
+const CFunctionDef kCheckLocation = {
+    "CheckLocation", 0, 1, {"LocationRef"}, RunCheckLocation};
+const CFunctionDef kRemoveLocation = {
+    "RemoveLocation", 0, 1, {"LocationRef"}, RunRemoveLocation};
+const CFunctionDef kEnvironment = {"Environment", 0, 0, {}, RunEnvironment};
 
 void Run(const CFunctionDef &def, HWND hwndParent, extra_parameters *pExtra) {
   try {
     CPluginCall call(def.pszName, hwndParent, pExtra);
-    if (!call.PopArguments(def.nOptions, def.nPositionals)) {
+    if (!call.PopArguments(def.nOptions, def.nPositionals, def.apszPositionals)) {
       call.Fail();
       return;
     }

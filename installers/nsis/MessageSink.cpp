@@ -20,14 +20,6 @@ HWND FindDetailsList(HWND hwndParent) {
   return hPage ? GetDlgItem(hPage, kDetailsListId) : nullptr;
 }
 
-std::string TrimLineBreaks(const std::string &text) {
-  size_t nBegin = text.find_first_not_of("\r\n");
-  if (nBegin == std::string::npos)
-    return std::string();
-  size_t nEnd = text.find_last_not_of("\r\n");
-  return text.substr(nBegin, nEnd - nBegin + 1);
-}
-
 } // namespace
 
 CMessageSink::CMessageSink(HWND hwndParent, extra_parameters *pExtra)
@@ -56,10 +48,6 @@ void CMessageSink::OnLibraryMessage(const char *pszText, void *pUserData) {
 }
 
 void CMessageSink::Message(const std::string &text) {
-  std::string trimmed = TrimLineBreaks(text);
-  if (!trimmed.empty() || m_LastMessage.empty())
-    m_LastMessage = trimmed;
-
   // A message may hold line breaks of its own: each line is a line of the
   // list and of the log, which has CR LF line ends.
   if (m_hLog != INVALID_HANDLE_VALUE)
@@ -72,6 +60,8 @@ void CMessageSink::Message(const std::string &text) {
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
     ShowLine(line);
+    if (!line.empty())
+      m_LastMessage = line;
     if (m_hLog != INVALID_HANDLE_VALUE)
       m_LogBuffer.append(line).append("\r\n");
     if (nEnd == std::string::npos)

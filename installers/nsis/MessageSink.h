@@ -31,8 +31,8 @@ public:
 
   // One message, as the library or the plug-in says it.
   void Message(const std::string &text);
-  // The last message, without the line breaks around it: what a failed
-  // call answers under "error".
+  // The last line that is not empty: what a failed call answers under
+  // "error".
   const std::string &LastMessage() const { return m_LastMessage; }
 
   // For the library's message callback; pUserData is the sink.

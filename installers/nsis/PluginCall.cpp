@@ -64,8 +64,7 @@ bool CPluginCall::ToAnsi(const TString &text, const char *pszWhat, std::string &
 #ifdef UNICODE
   std::string why;
   if (!WideToAnsi(text.c_str(), out, why)) {
-    Refuse(std::string("the ") + pszWhat +
-           " holds a character the library cannot take: " + why);
+    Refuse(std::string("the ") + pszWhat + " text holds " + why + "; nothing was done");
     return false;
   }
   return true;
@@ -91,7 +90,8 @@ bool CPluginCall::ReadNumber(const TString &text, const char *pszOption, int &nO
   return true;
 }
 
-bool CPluginCall::PopArguments(unsigned nAccepted, int nPositionals) {
+bool CPluginCall::PopArguments(unsigned nAccepted, int nPositionals,
+                               const char *const *pNames) {
   nAccepted |= OPTION_LOG | OPTION_CALLBACK;
   bool bGood = true;
   unsigned nSeen = 0;
@@ -145,13 +145,13 @@ bool CPluginCall::PopArguments(unsigned nAccepted, int nPositionals) {
         m_Options.bRebuildIndex = true;
         break;
       case OPTION_LOCATION_REF:
-        bGood = ToAnsi(value, "/locationref value", m_Options.locationRef);
+        bGood = ToAnsi(value, "/locationref", m_Options.locationRef);
         break;
       case OPTION_TITLE:
-        bGood = ToAnsi(value, "/title value", m_Options.title);
+        bGood = ToAnsi(value, "/title", m_Options.title);
         break;
       case OPTION_VOLUME:
-        bGood = ToAnsi(value, "/volume value", m_Options.volume);
+        bGood = ToAnsi(value, "/volume", m_Options.volume);
         break;
       case OPTION_LOG:
         if (value.empty() || !m_Sink.OpenLogFile(value.c_str())) {
@@ -189,7 +189,7 @@ bool CPluginCall::PopArguments(unsigned nAccepted, int nPositionals) {
       return false;
     }
     std::string ansi;
-    if (bGood && !ToAnsi(arg, ("argument " + std::to_string(i + 1)).c_str(), ansi))
+    if (bGood && !ToAnsi(arg, pNames[i], ansi))
       bGood = false;
     m_Positionals.push_back(ansi);
   }

@@ -48,7 +48,8 @@ public:
   // failure (a bad option, a missing argument, a text the ANSI code page
   // cannot hold) it has still popped them all, has shown why and answers
   // false; Fail() then pushes the result.
-  bool PopArguments(unsigned nAccepted, int nPositionals);
+  // pNames names the positionals in refusals.
+  bool PopArguments(unsigned nAccepted, int nPositionals, const char *const *pNames);
 
   const CPluginOptions &Options() const { return m_Options; }
   // The library's form: null for an absent ("") text.

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Every function of the ShelverNsis plug-in from a silent set-up program
+# (tests/nsis/calls.nsi) under Wine, on the example help environment: what
+# each call pushed, against the Linux shelver command's answers and
+# messages for the same operations on a copy of the same machine; the
+# calling form's mistakes; and, for Unicode targets, that a character the
+# ANSI code page holds goes through and one it cannot hold is refused.
+#
+#   calls.sh TARGET TEMPLATE_PREFIX LINUX_SHELVER PLUGINS_DIR
+#
+# TARGET, TEMPLATE_PREFIX and PLUGINS_DIR as for installer.sh.
+set -euo pipefail
+
+target="${1:?usage: calls.sh TARGET TEMPLATE_PREFIX LINUX_SHELVER PLUGINS_DIR}"
+template="${2:?}"
+native="${3:?}"
+plugins="${4:?}"
+case "$target" in
+  x86-ansi) loader=/usr/lib/wine/wine nsis_target=x86-ansi unicode=false ;;
+  x86-unicode) loader=/usr/lib/wine/wine nsis_target=x86-unicode unicode=true ;;
+  x64) loader=/usr/lib/wine/wine64 nsis_target=amd64-unicode unicode=true ;;
+  *) echo "calls.sh: unknown target $target" >&2; exit 2 ;;
+esac
+[[ -f "$plugins/$nsis_target/ShelverNsis.dll" ]] ||
+  { echo "calls.sh: no $plugins/$nsis_target/ShelverNsis.dll" >&2; exit 2; }
+plugins="$(cd "$plugins" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$here/../.."
+server=/usr/lib/wine/wineserver
+export WINEDEBUG=-all
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/shelver-nsis-calls-$target.XXXXXX")"
+cleanup() {
+  if [[ -d "$scratch/wine-machine" ]]; then
+    WINEPREFIX="$scratch/wine-machine" "$server" -k 2>/dev/null || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED ($target): $*"
+  exit 1
+}
+
+# shellcheck source=tests/wine/prefix.sh
+source "$root/tests/wine/prefix.sh"
+
+KEY='{5D2E8F41-7A3B-4C9D-8E1F-2B4A6C8D0E13}'
+HELP="drive_c/ProgramData/Microsoft/HTML Help"
+CAFE=$'Gadget Kit\\Caf\xe9' # as Windows-1252 holds it
+
+setup="$scratch/calls.exe"
+makensis -V2 -DNSIS_TARGET="$nsis_target" -DUNICODE_FLAG="$unicode" \
+  -DSHELVER_PLUGINS="$plugins" -DOUTFILE="$setup" -DRESULTS='C:\results.txt' \
+  -DLOG='C:\calls.log' "$here/calls.nsi" >"$scratch/makensis.out" 2>&1 ||
+  fail "makensis: $(cat "$scratch/makensis.out")"
+
+machine="$scratch/wine-machine"
+own_prefix "$template" "$machine"
+example_help_environment "$root/examples/prefix" "$machine" "$loader" "$server"
+own_prefix "$machine" "$scratch/native-machine"
+
+WINEPREFIX="$machine" "$loader" "$setup" /S >/dev/null 2>&1 || fail "the set-up program answered $?"
+WINEPREFIX="$machine" "$server" -w
+
+# The same operations with the command, in the same order.
+cmd() { "$native" --verbose --prefix "$scratch/native-machine" "$@" || true; }
+last_line() { grep -v '^$' | tail -n 1; }
+level_and_key() { sed -n -e 's/^level: /  /p' -e 's/^key: /  /p' -e 's/^key:$/  /p'; }
+
+expected="$scratch/results.expected"
+log_expected="$scratch/log.expected"
+"$native" --json --prefix "$scratch/native-machine" info | python3 -c '
+import json, sys
+info = json.load(sys.stdin)
+print("Environment: ok")
+print("  " + info["helpDirectory"])
+print("  " + str(info["defaultCollection"]))
+print("  " + str(len(info["collections"])))
+for row in info["collections"]:
+    print("collection: " + str(row["number"]))
+    print("  " + row["title"])
+    print("  " + row["folder"] + row["fileName"])
+' >"$expected"
+{
+  cmd location install --ref GadgetDisc --title-location 'C:\Gadgets\gadgets.chm' \
+    --title 'Gadget Disc' --volume GADGET1
+  cmd location check --ref GadgetDisc
+  cmd location remove --ref GadgetDisc
+  cmd location check --ref GadgetDisc >"$scratch/check-location.out"
+  cat "$scratch/check-location.out"
+  echo "ShelverNsis::CheckLocation: /log given twice"
+} >"$log_expected"
+{
+  echo "InstallLocation: ok"
+  echo "CheckLocation: ok"
+  echo "RemoveLocation: ok"
+  echo "CheckLocation: error"
+  echo "  $(last_line <"$scratch/check-location.out")"
+  cmd install --contents 'Gadget Kit\Calls' --chm 'C:\Gadgets\gadgets.chm' \
+    --chi 'C:\Gadgets\gadgets.chi' --key "$KEY" --version 2 >/dev/null
+  echo "Install: ok"
+  echo "CheckCOL: ok"
+  cmd check --contents 'Gadget Kit\Calls' --key "$KEY" | level_and_key
+  echo "CheckCOL: ok"
+  cmd check --contents 'Gadget Kit\Elsewhere' | level_and_key
+  cmd remove --contents 'Gadget Kit\Calls' --key "$KEY" --collection 3 | sed 's/^/message: /'
+  echo "Remove: ok"
+  echo "CheckDocCompilation: error"
+  echo "  $(cmd check --key "$KEY" | last_line)"
+  echo "unknown option: error"
+  echo '  ShelverNsis::CheckLocation: unknown option /bogus ("/--" ends the options)'
+  echo "not a number: error"
+  echo "  ShelverNsis::Remove: /collection needs a decimal number, not 'three'"
+  echo "twice: error"
+  echo "  ShelverNsis::CheckLocation: /log given twice"
+  echo "after /--: error"
+  echo "  $(cmd location check --ref /GadgetDisc | last_line)"
+  echo "stack: below"
+  if [[ "$unicode" == true ]]; then
+    cmd install --contents "$CAFE" --chm 'C:\Gadgets\gadgets.chm' \
+      --chi 'C:\Gadgets\gadgets.chi' --key "$KEY" >/dev/null
+    echo "Install cafe: ok"
+    echo "CheckCOL cafe: ok"
+    cmd check --contents "$CAFE" | level_and_key
+    echo "Install A-macron: error"
+    echo "  ShelverNsis::Install: the contents text holds U+0100 (character 12), which the" \
+      "ANSI code page 1252 cannot hold; nothing was done"
+    echo "CheckLocation emoji: error"
+    echo "  ShelverNsis::CheckLocation: the LocationRef text holds U+1F600 (character 1)," \
+      "which the ANSI code page 1252 cannot hold; nothing was done"
+  fi
+} >>"$expected"
+
+tr -d '\r' <"$machine/drive_c/results.txt" >"$scratch/results.lf" || fail "no results written"
+diff "$expected" "$scratch/results.lf" || fail "the plug-in's answers differ from the command's"
+tr -d '\r' <"$machine/drive_c/calls.log" >"$scratch/log.lf" || fail "no log written"
+diff "$log_expected" "$scratch/log.lf" || fail "the log file is not the library's messages"
+# Both machines went through the same changes.
+diff -r "$scratch/native-machine/$HELP" "$machine/$HELP" ||
+  fail "the plug-in changed the help files otherwise than the command"
+if [[ "$unicode" == true ]]; then
+  "$native" --prefix "$machine" --quiet check --contents "$CAFE" --key "$KEY" ||
+    fail "the title is not registered under the Windows-1252 contents path"
+  ! grep -qF 'value="A"' "$machine/$HELP"/*.col ||
+    fail "U+0100 reached a .col file as a look-alike"
+fi
+echo "nsis calls ($target): every function answered as the command does"
