@@ -3,6 +3,7 @@
 
 #include "installers/nsis/AnsiText.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -77,12 +78,16 @@ bool CPluginCall::ToAnsi(const TString &text, const char *pszWhat, std::string &
 
 bool CPluginCall::ReadNumber(const TString &text, const char *pszOption, int &nOut) {
   std::string ansi;
-  ToAnsi(text, pszOption, ansi);
+  if (!ToAnsi(text, pszOption, ansi))
+    return false;
+  // Digits with an optional minus sign, nothing around them.
+  const bool bShaped =
+      !ansi.empty() && (std::isdigit(static_cast<unsigned char>(ansi[0])) ||
+                        (ansi[0] == '-' && ansi.size() > 1));
   errno = 0;
   char *pEnd = nullptr;
-  long long nValue = ansi.empty() ? 0 : std::strtoll(ansi.c_str(), &pEnd, 10);
-  if (ansi.empty() || *pEnd || errno == ERANGE || nValue < INT_MIN || nValue > INT_MAX ||
-      ansi[0] == ' ' || ansi[0] == '+') {
+  long long nValue = bShaped ? std::strtoll(ansi.c_str(), &pEnd, 10) : 0;
+  if (!bShaped || *pEnd || errno == ERANGE || nValue < INT_MIN || nValue > INT_MAX) {
     Refuse(std::string(pszOption) + " needs a decimal number, not '" + ansi + "'");
     return false;
   }
