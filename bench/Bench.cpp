@@ -2,12 +2,27 @@
 // against XML libraries, and Install against a pugixml program making the
 // same change. bench/run builds it with the release flags and runs it.
 //
-//   shelver_bench --example DIR [--quick]    the whole run, one table
+//   shelver_bench --example DIR [--quick] [--warm | --fresh]
+//       --wine-prefix DIR --cut-prefix DIR --shelver FILE --library FILE
+//       --host FILE --pugixml FILE --measure FILE
+//                          the whole run (or its warm or fresh half), one
+//                          table; the fresh figures need a real Wine prefix
+//                          and its copy with system.reg cut (bench/run
+//                          makes both) and the programs they time
 //   shelver_bench --rss ours|pugixml FILE     (child) load FILE, print the
 //                                             growth of the peak RSS in KiB
+//   shelver_bench --parse ours|pugixml FILE   (child) one parse by a fresh
+//                                             parser: seconds, RSS growth
+//   shelver_bench --write-files N PREFIX      the generated files of N
+//                                             titles into PREFIX's help
+//                                             folder; prints the install's
+//                                             arguments, one a line
+#include "bench/BenchTools.h"
 #include "bench/Documents.h"
+#include "bench/Fresh.h"
 #include "bench/Heap.h"
 #include "bench/Peers.h"
+#include "bench/PugiChange.h"
 
 #include "registrar/RUVURari.h"
 
@@ -31,61 +46,6 @@
 extern char **environ;
 
 namespace {
-
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-[[noreturn]] void Die(const std::string &text) {
-  fprintf(stderr, "shelver_bench: %s\n", text.c_str());
-  exit(1);
-}
-
-void WriteFile(const fs::path &path, const std::string &text) {
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f || fwrite(text.data(), 1, text.size(), f) != text.size() || fclose(f) != 0)
-    Die("cannot write " + path.string());
-}
-
-std::string ReadFile(const fs::path &path) {
-  std::string text;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f)
-    Die("cannot read " + path.string());
-  char buffer[65536];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;)
-    text.append(buffer, n);
-  fclose(f);
-  return text;
-}
-
-double MB(size_t nBytes) { return (double)nBytes / 1e6; }
-
-// --- The summary: every ratio of the run, printed at the end --------------
-
-struct CRatio {
-  std::string what;
-  double ours, peer, ratio;
-  const char *unit;
-  // Goal on the ratio: 'g' at least the given figure, 'l' at most, 0 none.
-  char goal;
-  double target;
-};
-std::vector<CRatio> g_Ratios;
-
-void AddRatio(const std::string &what, double ours, double peer, const char *unit,
-              char goal = 0, double target = 0) {
-  g_Ratios.push_back({what, ours, peer, ours / peer, unit, goal, target});
-}
 
 // --- Parse and save throughput ---------------------------------------------
 
@@ -115,7 +75,8 @@ int Repeats(size_t nBytes, bool bQuick) {
 // The parsers take turns, one parse (then one save) each per round, so that
 // a change in the load of a shared machine falls on all of them alike.
 void ParseAndSave(const CDocuments &docs, bool bQuick) {
-  printf("\nParse, %d titles: our file %.2f MB, quoted file %.2f MB (median of %d, "
+  printf("\nWarm, one process: parse, %d titles: our file %.2f MB, quoted file %.2f MB "
+         "(median of %d, "
          "in turns)\n",
          docs.nTitles, MB(docs.own.size()), MB(docs.quoted.size()),
          Repeats(docs.own.size(), bQuick));
@@ -139,9 +100,9 @@ void ParseAndSave(const CDocuments &docs, bool bQuick) {
       CBenchParser &parser = *parsers[i];
       parser.Clear();
       parser.Prepare(Text(i));
-      const auto start = Clock::now();
+      const auto start = BenchClock::now();
       const bool bOk = parser.Parse(Text(i));
-      parses[i].push_back(Seconds(start));
+      parses[i].push_back(SecondsSince(start));
       if (!bOk)
         Die(std::string(parser.Name()) + " failed to parse");
     }
@@ -154,9 +115,9 @@ void ParseAndSave(const CDocuments &docs, bool bQuick) {
     for (size_t i = 0; i < nParsers; ++i) {
       if (!saved[i])
         continue;
-      const auto start = Clock::now();
+      const auto start = BenchClock::now();
       const size_t nSize = parsers[i]->Save();
-      saves[i].push_back(Seconds(start));
+      saves[i].push_back(SecondsSince(start));
       if (nSize != saved[i])
         Die(std::string(parsers[i]->Name()) + " saved another size");
     }
@@ -178,13 +139,13 @@ void ParseAndSave(const CDocuments &docs, bool bQuick) {
       if (i == 0)
         fOurSave = fSave;
       else
-        AddRatio("save MB/s vs " + name + ", " + label, fOurSave, fSave, "MB/s",
+        AddRatio("warm: save MB/s vs " + name + ", " + label, fOurSave, fSave, "MB/s",
                  name == "pugixml" ? 'g' : 0, 1);
     }
     if (i == 0)
       fOurParse = fParse;
     else
-      AddRatio("parse MB/s vs " + name + ", " + label, fOurParse, fParse, "MB/s",
+      AddRatio("warm: parse MB/s vs " + name + ", " + label, fOurParse, fParse, "MB/s",
                name == "pugixml" ? 'g' : 0, 1);
   }
 }
@@ -206,29 +167,27 @@ CHeapFigures LoadCounted(CBenchParser &parser, const fs::path &path) {
   return figures;
 }
 
-long ChildRss(const char *pszSelf, const char *pszWhich, const fs::path &path) {
-  std::string out = (fs::temp_directory_path() / "shelver-bench-rss.txt").string();
+// Runs this program as a child (--rss or --parse) and answers the line it
+// printed.
+std::string ChildLine(const char *pszSelf, const char *pszMode, const char *pszWhich,
+                      const fs::path &path) {
+  std::string out = (fs::temp_directory_path() / "shelver-bench-child.txt").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
-  const char *argv[] = {pszSelf, "--rss", pszWhich, path.c_str(), nullptr};
+  const char *argv[] = {pszSelf, pszMode, pszWhich, path.c_str(), nullptr};
   pid_t pid;
   if (posix_spawn(&pid, pszSelf, &actions, nullptr, const_cast<char **>(argv), environ))
     Die("cannot start the memory child");
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   waitpid(pid, &status, 0);
-  long nKiB = -1;
-  if (FILE *f = fopen(out.c_str(), "r")) {
-    if (fscanf(f, "%ld", &nKiB) != 1)
-      nKiB = -1;
-    fclose(f);
-  }
+  const std::string line = ReadFile(out);
   fs::remove(out);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || nKiB < 0)
-    Die("the memory child failed");
-  return nKiB;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line.empty())
+    Die(std::string("the ") + pszMode + " child failed");
+  return line;
 }
 
 // The peak RSS of this process image: VmHWM, which (unlike ru_maxrss) does
@@ -245,6 +204,7 @@ long MaxRssKiB() {
   return nKiB;
 }
 
+// (child) Loads FILE and prints the growth of the peak RSS in KiB.
 int RssChild(const char *pszWhich, const char *pszPath) {
   std::unique_ptr<CBenchParser> pParser(
       MakeBenchParser(strcmp(pszWhich, "ours") == 0 ? 0 : 1));
@@ -255,15 +215,40 @@ int RssChild(const char *pszWhich, const char *pszPath) {
   return 0;
 }
 
-void Memory(const CDocuments &docs, const fs::path &scratch, const char *pszSelf) {
+// (child) One parse of FILE's bytes, already read, by a parser made for it
+// in a fresh process: prints the seconds from making the parser to the end
+// of the parse, and the growth of the peak RSS over them in KiB.
+int ParseChild(const char *pszWhich, const char *pszPath) {
+  const std::string text = ReadFile(pszPath);
+  const long nBefore = MaxRssKiB();
+  const auto start = BenchClock::now();
+  bool bOk;
+  double fSeconds;
+  if (strcmp(pszWhich, "ours") == 0) {
+    std::unique_ptr<CParser> pParser(new CParser);
+    bOk = pParser->ParseBuffer(text.c_str()) != 0;
+    fSeconds = SecondsSince(start);
+  } else {
+    std::unique_ptr<pugi::xml_document> pDoc(new pugi::xml_document);
+    bOk = pDoc->load_buffer(text.data(), text.size());
+    fSeconds = SecondsSince(start);
+  }
+  if (!bOk)
+    return 1;
+  printf("%.6f %ld\n", fSeconds, MaxRssKiB() - nBefore);
+  return 0;
+}
+
+void Memory(const CDocuments &docs, const fs::path &scratch, const char *pszSelf,
+            bool bQuick) {
   const fs::path own = scratch / "own.dat", quoted = scratch / "quoted.xml";
   WriteFile(own, docs.own);
   WriteFile(quoted, docs.quoted);
   std::unique_ptr<CBenchParser> pOurs(MakeBenchParser(0)), pPugi(MakeBenchParser(1));
   const CHeapFigures ours = LoadCounted(*pOurs, own);
   const CHeapFigures pugi = LoadCounted(*pPugi, quoted);
-  const long nOurRss = ChildRss(pszSelf, "ours", own);
-  const long nPugiRss = ChildRss(pszSelf, "pugixml", quoted);
+  const long nOurRss = atol(ChildLine(pszSelf, "--rss", "ours", own).c_str());
+  const long nPugiRss = atol(ChildLine(pszSelf, "--rss", "pugixml", quoted).c_str());
   printf("\nMemory of a document of %d titles loaded from its file\n", docs.nTitles);
   printf("  heap: every malloc/free counted (usable size + 8-byte header)\n");
   printf("  rss:  growth of a fresh child process's peak RSS over the load\n");
@@ -274,10 +259,41 @@ void Memory(const CDocuments &docs, const fs::path &scratch, const char *pszSelf
   printf("  %-10s %12.1f %12.1f %10zu %10.1f\n", "pugixml", MB(pugi.nPeak),
          MB(pugi.nHeld), pugi.nBlocks, nPugiRss / 1024.0);
   const std::string label = std::to_string(docs.nTitles) + " titles";
-  AddRatio("peak heap MB of a load vs pugixml, " + label, MB(ours.nPeak), MB(pugi.nPeak),
-           "MB", 'l', 1);
-  AddRatio("peak RSS MB of a load vs pugixml, " + label, nOurRss / 1024.0,
-           nPugiRss / 1024.0, "MB");
+  AddRatio("warm: peak heap MB of a load vs pugixml, " + label, MB(ours.nPeak),
+           MB(pugi.nPeak), "MB", 'l', 1);
+  AddRatio("fresh: peak RSS MB of a load vs pugixml, " + label, nOurRss / 1024.0,
+           nPugiRss / 1024.0, "MB", 'l', 1);
+
+  // A fresh parser in fresh memory: one parse per child process, ours and
+  // pugixml's load_buffer in turns.
+  const int nRounds = bQuick ? 3 : 9;
+  std::vector<double> aSeconds[2], aRss[2];
+  for (int r = 0; r < nRounds; ++r)
+    for (int i = 0; i < 2; ++i) {
+      const int nWhich = (r + i) % 2;
+      const std::string line = ChildLine(pszSelf, "--parse", nWhich ? "pugixml" : "ours",
+                                         nWhich ? quoted : own);
+      double fSeconds = 0;
+      long nKiB = 0;
+      if (sscanf(line.c_str(), "%lf %ld", &fSeconds, &nKiB) != 2)
+        Die("the parse child printed " + line);
+      aSeconds[nWhich].push_back(fSeconds);
+      aRss[nWhich].push_back(nKiB / 1024.0);
+    }
+  const double fOurs = MB(docs.own.size()) / Median(aSeconds[0]),
+               fPugi = MB(docs.quoted.size()) / Median(aSeconds[1]);
+  printf("\nOne parse by a fresh parser in a fresh process, %d titles, in turns (median "
+         "of %d)\n",
+         docs.nTitles, nRounds);
+  printf("  %-10s %10s %10s %10s\n", "parser", "MB/s", "ms", "rss MB");
+  printf("  %-10s %10.0f %10.1f %10.1f\n", "ours", fOurs, Median(aSeconds[0]) * 1e3,
+         Median(aRss[0]));
+  printf("  %-10s %10.0f %10.1f %10.1f\n", "pugixml", fPugi, Median(aSeconds[1]) * 1e3,
+         Median(aRss[1]));
+  AddRatio("fresh: one parse MB/s, fresh parser, vs pugixml, " + label, fOurs, fPugi,
+           "MB/s", 'g', 1);
+  AddRatio("fresh: RSS MB of one parse, fresh parser, vs pugixml, " + label,
+           Median(aRss[0]), Median(aRss[1]), "MB", 'l', 1);
 }
 
 // --- Install, end to end ---------------------------------------------------
@@ -313,47 +329,13 @@ double OurInstall(CHelpRegistrar &registrar, int n) {
   const std::string key = TitleKey(n), chm = TitleFile(n, "chm"),
                     chi = TitleFile(n, "chi");
   g_Messages.clear();
-  const auto start = Clock::now();
+  const auto start = BenchClock::now();
   const int bOk = registrar.Install(nullptr, chm.c_str(), chi.c_str(), key.c_str(),
                                     nullptr, 1, -1, 0, 0);
-  const double f = Seconds(start);
+  const double f = SecondsSince(start);
   if (!bOk)
     Die("Install failed:\n" + g_Messages);
   return f;
-}
-
-// Our save writes a temporary file, flushes it to the disk and renames it
-// over the target; the durable variant gives the pugixml program the same.
-class CFileWriter : public pugi::xml_writer {
-public:
-  explicit CFileWriter(FILE *f) : m_f(f) {}
-  void write(const void *pData, size_t nSize) override {
-    if (fwrite(pData, 1, nSize, m_f) != nSize)
-      m_bFailed = true;
-  }
-  bool m_bFailed = false;
-
-private:
-  FILE *m_f;
-};
-
-bool ReplaceDurably(pugi::xml_document &doc, const fs::path &path) {
-  const fs::path temp = path.string() + ".tmp";
-  FILE *f = fopen(temp.c_str(), "wb");
-  if (!f)
-    return false;
-  CFileWriter writer(f);
-  doc.save(writer, "   ");
-  bool bOk = !writer.m_bFailed && fflush(f) == 0 && fsync(fileno(f)) == 0;
-  bOk = fclose(f) == 0 && bOk;
-  if (!bOk || rename(temp.c_str(), path.c_str()) != 0)
-    return false;
-  const int fdDir = open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-  if (fdDir >= 0) {
-    fsync(fdDir);
-    close(fdDir);
-  }
-  return true;
 }
 
 // The pugixml program: load the quoted file, look for the title, append its
@@ -361,32 +343,17 @@ bool ReplaceDurably(pugi::xml_document &doc, const fs::path &path) {
 double PugiInstall(const fs::path &path, int n, bool bDurable) {
   const std::string key = TitleKey(n), chm = TitleFile(n, "chm"),
                     chi = TitleFile(n, "chi");
-  const auto start = Clock::now();
+  const auto start = BenchClock::now();
   pugi::xml_document doc;
   if (!doc.load_file(path.c_str()))
     Die("pugixml failed to load " + path.string());
-  pugi::xml_node docs =
-      doc.child("XML").child("HTMLHelpDocInfo").child("DocCompilations");
-  for (pugi::xml_node d : docs.children("DocCompilation"))
-    if (strcmp(d.child("DocCompId").attribute("value").value(), key.c_str()) == 0)
-      Die("pugixml program: the title is there already");
-  auto add = [](pugi::xml_node parent, const char *pszName, const char *pszValue) {
-    parent.append_child(pszName).append_attribute("value") = pszValue;
-  };
-  pugi::xml_node d = docs.append_child("DocCompilation");
-  add(d, "DocCompId", key.c_str());
-  add(d, "DocCompLanguage", "1033");
-  pugi::xml_node history = d.append_child("LocationHistory");
-  add(history, "ColNum", "3");
-  add(history, "TitleLocation", chm.c_str());
-  add(history, "IndexLocation", chi.c_str());
-  add(history, "LocationRef", "");
-  add(history, "Version", "1");
+  if (!AppendDocCompilation(doc, key, chm, chi, 3))
+    Die("pugixml program: the title is there already");
   const bool bOk =
-      bDurable ? ReplaceDurably(doc, path) : doc.save_file(path.c_str(), "   ");
+      bDurable ? ReplaceDurably(doc, path.string()) : doc.save_file(path.c_str(), "   ");
   if (!bOk)
     Die("pugixml failed to save " + path.string());
-  return Seconds(start);
+  return SecondsSince(start);
 }
 
 void Installs(const fs::path &example, const fs::path &scratch, bool bQuick) {
@@ -395,7 +362,8 @@ void Installs(const fs::path &example, const fs::path &scratch, bool bQuick) {
   registrar.SetMessageCallback(&CollectMessage, nullptr);
   registrar.SetParserCallback(&SilentReport, nullptr);
 
-  printf("\nInstall of one new title (no contents path, default collection) into a\n"
+  printf("\nWarm, one process: Install of one new title (no contents path, default "
+         "collection) into a\n"
          "file of N titles, against the pugixml program (load the quoted file, look\n"
          "for the key, append the DocCompilation, save): median ms\n");
   printf("  %8s %9s %10s %14s %16s %10s %10s\n", "N", "file MB", "ours", "pugixml",
@@ -416,7 +384,8 @@ void Installs(const fs::path &example, const fs::path &scratch, bool bQuick) {
                  fDurable = Median(durable) * 1e3;
     printf("  %8d %9.2f %10.2f %14.2f %16.2f %10.2f %10.2f\n", nTitles, MB(own.size()),
            fOurs, fPugi, fDurable, fOurs / fPugi, fOurs / fDurable);
-    const std::string label = "Install ms vs pugixml program, " + std::to_string(nTitles);
+    const std::string label =
+        "warm: Install ms vs pugixml program, " + std::to_string(nTitles);
     AddRatio(label + " titles", fOurs, fPugi, "ms", nTitles == 50000 ? 'l' : 0, 2);
     AddRatio(label + " titles, durable save", fOurs, fDurable, "ms");
   }
@@ -443,7 +412,8 @@ void Installs(const fs::path &example, const fs::path &scratch, bool bQuick) {
       aDurable[nPart] += d;
     }
   }
-  printf("\n%d installs in a row into the example environment (4 titles at first)\n",
+  printf("\nWarm, one process: %d installs in a row into the example environment (4 "
+         "titles at first)\n",
          nRow);
   printf("  %-16s %10s %16s %16s\n", "", "total s", "first 100 ms", "last 100 ms");
   printf("  %-16s %10.2f %16.1f %16.1f\n", "ours", fOurs, aOurs[0] * 1e3, aOurs[1] * 1e3);
@@ -451,25 +421,10 @@ void Installs(const fs::path &example, const fs::path &scratch, bool bQuick) {
          aPugi[1] * 1e3);
   printf("  %-16s %10.2f %16.1f %16.1f\n", "pugixml durable", fDurable, aDurable[0] * 1e3,
          aDurable[1] * 1e3);
-  AddRatio(std::to_string(nRow) + " installs in a row, s, vs pugixml program", fOurs,
-           fPugi, "s");
-  AddRatio(std::to_string(nRow) + " installs in a row, s, vs durable pugixml", fOurs,
-           fDurable, "s");
-}
-
-void PrintRatios() {
-  printf("\nRatios, ours / peer, this run (throughput: higher is better; ms, s, MB:\n"
-         "lower is better)\n");
-  printf("  %-58s %10s %10s %7s  %s\n", "figure", "ours", "peer", "ratio", "target");
-  for (const CRatio &r : g_Ratios) {
-    char szTarget[32] = "";
-    if (r.goal)
-      snprintf(
-          szTarget, sizeof szTarget, "%s %.0f  %s", r.goal == 'g' ? ">=" : "<=", r.target,
-          (r.goal == 'g' ? r.ratio >= r.target : r.ratio <= r.target) ? "met" : "MISSED");
-    printf("  %-58s %10.2f %10.2f %7.2f  %s\n", r.what.c_str(), r.ours, r.peer, r.ratio,
-           szTarget);
-  }
+  AddRatio("warm: " + std::to_string(nRow) + " installs in a row, s, vs pugixml program",
+           fOurs, fPugi, "s");
+  AddRatio("warm: " + std::to_string(nRow) + " installs in a row, s, vs durable pugixml",
+           fOurs, fDurable, "s");
 }
 
 // For profiling: our parse, save or Install with a file of nTitles, nCount
@@ -510,25 +465,73 @@ int Loop(const char *pszWhat, int nTitles, int nCount, const char *pszExample) {
   return 0;
 }
 
+// Puts the generated hhcolreg.dat and MSDNTOOLS.col of nTitles titles in
+// a prefix's help folder (for a profiler's run of the command), and prints
+// the arguments of the command's install that the benchmark times, one a
+// line.
+int WriteFiles(int nTitles, const char *pszPrefix) {
+  const fs::path help = fs::path(pszPrefix) / "drive_c/ProgramData/Microsoft/HTML Help";
+  WriteFile(help / "hhcolreg.dat", MakeRegistryDocument(nTitles));
+  WriteFile(help / "MSDNTOOLS.col", MakeCollectionDocument(nTitles));
+  printf("install\n--contents\n%s\n--chm\n%s\n--chi\n%s\n--key\n%s\n--version\n1\n",
+         InstallContents(nTitles).c_str(), TitleFile(nTitles, "chm").c_str(),
+         TitleFile(nTitles, "chi").c_str(), TitleKey(nTitles).c_str());
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   if (argc == 4 && strcmp(argv[1], "--rss") == 0)
     return RssChild(argv[2], argv[3]);
+  if (argc == 4 && strcmp(argv[1], "--parse") == 0)
+    return ParseChild(argv[2], argv[3]);
   if ((argc == 5 || argc == 6) && strcmp(argv[1], "--loop") == 0)
     return Loop(argv[2], atoi(argv[3]), atoi(argv[4]), argc == 6 ? argv[5] : nullptr);
+  if (argc == 4 && strcmp(argv[1], "--write-files") == 0)
+    return WriteFiles(atoi(argv[2]), argv[3]);
   const char *pszExample = nullptr;
-  bool bQuick = false;
+  bool bQuick = false, bWarm = true, bFresh = true;
+  CFreshSetup fresh;
+  const struct {
+    const char *pszOption;
+    fs::path *pPath;
+  } aPaths[] = {{"--wine-prefix", &fresh.realPrefix},
+                {"--cut-prefix", &fresh.cutPrefix},
+                {"--shelver", &fresh.shelver},
+                {"--library", &fresh.library},
+                {"--host", &fresh.host},
+                {"--pugixml", &fresh.pugixml},
+                {"--measure", &fresh.measure}};
   for (int i = 1; i < argc; ++i) {
+    bool bPath = false;
+    for (const auto &path : aPaths)
+      if (strcmp(argv[i], path.pszOption) == 0 && i + 1 < argc) {
+        *path.pPath = fs::absolute(argv[++i]);
+        bPath = true;
+      }
+    if (bPath)
+      continue;
     if (strcmp(argv[i], "--example") == 0 && i + 1 < argc)
       pszExample = argv[++i];
     else if (strcmp(argv[i], "--quick") == 0)
       bQuick = true;
+    else if (strcmp(argv[i], "--warm") == 0)
+      bFresh = false;
+    else if (strcmp(argv[i], "--fresh") == 0)
+      bWarm = false;
     else
       Die(std::string("unknown argument ") + argv[i]);
   }
-  if (!pszExample)
-    Die("usage: shelver_bench --example DIR [--quick]");
+  if (!pszExample ||
+      (bFresh && (fresh.realPrefix.empty() || fresh.cutPrefix.empty() ||
+                  fresh.shelver.empty() || fresh.library.empty() || fresh.host.empty() ||
+                  fresh.pugixml.empty() || fresh.measure.empty())))
+    Die("usage: shelver_bench --example DIR [--quick] [--warm | --fresh] --wine-prefix "
+        "DIR --cut-prefix DIR --shelver FILE --library FILE --host FILE --pugixml FILE "
+        "--measure FILE");
+  fresh.example = fs::absolute(pszExample);
+  fresh.bQuick = bQuick;
   // Freed memory stays in the C library's heap instead of going back to the
   // system, so that no library pays for fresh pages on a repeated run (the
   // peers free their documents; without this their figures depend on what
@@ -544,14 +547,18 @@ int main(int argc, char **argv) {
   // the memory figures makes); every environment lives under this one.
   setenv("WINEPREFIX", (scratch / "prefix").c_str(), 1);
 
-  const int aTitles[] = {1000, 50000};
-  for (int nTitles : aTitles) {
-    const CDocuments docs = MakeDocuments(nTitles);
-    ParseAndSave(docs, bQuick);
-    if (nTitles == 50000)
-      Memory(docs, scratch, self.c_str());
+  if (bWarm) {
+    const int aTitles[] = {1000, 50000};
+    for (int nTitles : aTitles) {
+      const CDocuments docs = MakeDocuments(nTitles);
+      ParseAndSave(docs, bQuick);
+      if (nTitles == 50000)
+        Memory(docs, scratch, self.c_str(), bQuick);
+    }
+    Installs(fs::absolute(pszExample), scratch, bQuick);
   }
-  Installs(fs::absolute(pszExample), scratch, bQuick);
+  if (bFresh)
+    FreshProcesses(fresh);
   PrintRatios();
   fs::remove_all(scratch);
   return 0;

@@ -81,6 +81,43 @@ std::string MakeRegistryDocument(int nTitles) {
   return std::string(out.Data(), out.Size());
 }
 
+std::string MakeCollectionDocument(int nTitles) {
+  CParser parser;
+  CParserElement *pRoot = parser.Root();
+  CParserElement *pCollection =
+      pRoot->AddElement("XML")->AddElement("HTMLHelpCollection");
+  AddValue(pCollection, "MasterLangId", 1033);
+  AddValue(pCollection, "SampleLocation", "");
+  CParserElement *pFolders = pCollection->AddElement("Folders");
+  for (int nVendor = 0; nVendor * 100 < nTitles; ++nVendor) {
+    CParserElement *pVendor = pFolders->AddElement("Folder");
+    AddValue(pVendor, "TitleString", ("Vendor " + std::to_string(nVendor)).c_str());
+    AddValue(pVendor, "FolderOrder", nVendor + 1);
+    CParserElement *pReference = pVendor->AddElement("Folder");
+    AddValue(pReference, "TitleString", "Reference");
+    AddValue(pReference, "FolderOrder", 1);
+    int nOrder = 0;
+    for (int n = nVendor * 100; n < nTitles && n < (nVendor + 1) * 100; ++n) {
+      if (n % 4 == 0) // collection 1's
+        continue;
+      CParserElement *pEntry = pReference->AddElement("Folder");
+      AddValue(pEntry, "TitleString", ("=" + TitleKey(n)).c_str());
+      AddValue(pEntry, "FolderOrder", ++nOrder);
+      AddValue(pEntry, "LangId", 1033);
+    }
+  }
+  CMarkupOutput out;
+  if (!parser.WriteDocument(out)) {
+    fprintf(stderr, "bench: the generated collection could not be written\n");
+    exit(1);
+  }
+  return std::string(out.Data(), out.Size());
+}
+
+std::string InstallContents(int nTitles) {
+  return "Vendor " + std::to_string(nTitles / 200) + "\\Reference";
+}
+
 std::string QuoteIntegers(const std::string &text) {
   std::string quoted;
   quoted.reserve(text.size() + text.size() / 16);

@@ -9,6 +9,15 @@
 // hhcolreg.dat.
 std::string MakeRegistryDocument(int nTitles);
 
+// The .col file of collection 3 (MSDNTOOLS.col) that goes with it: one
+// folder "Vendor K" per 100 titles, each holding a folder "Reference" with
+// the title entries of its titles in collection 3, in our layout.
+std::string MakeCollectionDocument(int nTitles);
+
+// The contents path of the title added to a file of nTitles titles: a
+// folder chain that exists, in the middle of the file.
+std::string InstallContents(int nTitles);
+
 // The same bytes with every unquoted integer value put in double quotes,
 // so that XML libraries read it.
 std::string QuoteIntegers(const std::string &text);

@@ -1,0 +1,312 @@
+// Fresh.cpp - whole fresh processes on a real Wine prefix: the shelver
+// command, a C host binding the library by ordinal and the pugixml program
+// each make the same Install on fresh copies of the same generated files,
+// in turns; then `shelver info` on the real prefix against the same prefix
+// with its system.reg cut to the HTML Help keys.
+#include "bench/Fresh.h"
+
+#include "bench/Documents.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+const char kHelp[] = "drive_c/ProgramData/Microsoft/HTML Help";
+const char kPeerFolder[] = "drive_c/shelver-bench-pugixml";
+const int kColNum = 3; // the default collection of the generated files
+
+struct CRun {
+  double fSeconds;
+  double fRssMB; // the child's own peak RSS (getrusage of the child)
+};
+
+// Runs the program through the measuring process, with WINEPREFIX set,
+// standard output thrown away and standard error kept; answers its wall
+// time from start to exit and its peak RSS. Any exit status but 0 ends the
+// benchmark with what the program said.
+CRun RunChild(const CFreshSetup &setup, const std::vector<std::string> &args,
+              const fs::path &prefix, const fs::path &scratch) {
+  const fs::path errors = scratch / "child-errors.txt",
+                 result = scratch / "child-run.txt";
+  std::vector<std::string> env;
+  for (char **p = environ; *p; ++p)
+    if (strncmp(*p, "WINEPREFIX=", 11) != 0)
+      env.push_back(*p);
+  env.push_back("WINEPREFIX=" + prefix.string());
+  std::vector<std::string> all = {setup.measure.string(), result.string()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char *> envp, argv;
+  for (std::string &e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (std::string &a : all)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid;
+  const int nError =
+      posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (nError)
+    Die("cannot start " + all[0] + ": " + strerror(nError));
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid)
+    Die("lost the child " + args[0]);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    Die(args[0] + " " + (args.size() > 1 ? args[1] : "") + " failed (status " +
+        std::to_string(status) + "):\n" + ReadFile(errors));
+  double fSeconds = 0;
+  long nKiB = 0;
+  if (sscanf(ReadFile(result).c_str(), "%lf %ld", &fSeconds, &nKiB) != 2)
+    Die("no figures from " + all[0]);
+  return {fSeconds, nKiB / 1024.0};
+}
+
+// The rounds of one figure: each runs every program once, in an order that
+// turns by one each round, so that a change in the machine's load falls on
+// all of them alike.
+struct CSeries {
+  std::vector<double> seconds, rss;
+  double Ms() const { return Median(seconds) * 1e3; }
+  double RssMB() const { return Median(rss); }
+};
+
+// The median of the per-round ratios a / b, a steadier estimate than the
+// ratio of medians on a machine whose load changes between rounds.
+double PairedRatio(const std::vector<double> &a, const std::vector<double> &b) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    ratios.push_back(a[i] / b[i]);
+  return Median(ratios);
+}
+
+bool Contains(const fs::path &path, const std::string &text) {
+  return ReadFile(path).find(text) != std::string::npos;
+}
+
+// --- Install into N titles ----------------------------------------------
+
+struct CInstallFigures {
+  int nTitles;
+  CSeries shelver, host, pugixml;
+};
+
+struct CFiles {
+  fs::path dat, col, peerDat, peerCol;
+};
+
+CFiles FilesOf(const fs::path &prefix) {
+  return {prefix / kHelp / "hhcolreg.dat", prefix / kHelp / "MSDNTOOLS.col",
+          prefix / kPeerFolder / "hhcolreg.xml", prefix / kPeerFolder / "MSDNTOOLS.xml"};
+}
+
+CInstallFigures InstallInto(const CFreshSetup &setup, int nTitles, int nRounds,
+                            const fs::path &scratch) {
+  const CFiles files = FilesOf(setup.realPrefix);
+  const std::string dat = MakeRegistryDocument(nTitles),
+                    col = MakeCollectionDocument(nTitles);
+  const std::string quotedDat = QuoteIntegers(dat), quotedCol = QuoteIntegers(col);
+  // One title, the same for every program: a new key into a folder chain
+  // that exists, its help files at the same paths.
+  const std::string key = TitleKey(nTitles), chm = TitleFile(nTitles, "chm"),
+                    chi = TitleFile(nTitles, "chi"), contents = InstallContents(nTitles);
+  const std::vector<std::string> shelverArgs = {setup.shelver.string(),
+                                                "--prefix",
+                                                setup.realPrefix.string(),
+                                                "install",
+                                                "--contents",
+                                                contents,
+                                                "--chm",
+                                                chm,
+                                                "--chi",
+                                                chi,
+                                                "--key",
+                                                key,
+                                                "--version",
+                                                "1"};
+  const std::vector<std::string> hostArgs = {
+      setup.host.string(), setup.library.string(), contents, chm, chi, key};
+  const std::vector<std::string> pugiArgs = {setup.pugixml.string(),
+                                             files.peerDat.string(),
+                                             files.peerCol.string(),
+                                             contents,
+                                             chm,
+                                             chi,
+                                             key,
+                                             std::to_string(kColNum)};
+
+  CInstallFigures figures{nTitles, {}, {}, {}};
+  std::string shelverDat, shelverCol; // what the command wrote, the first time
+  for (int r = 0; r < nRounds; ++r) {
+    for (int i = 0; i < 3; ++i) {
+      const int nWhich = (r + i) % 3;
+      if (nWhich == 2) {
+        WriteFile(files.peerDat, quotedDat);
+        WriteFile(files.peerCol, quotedCol);
+        const CRun run = RunChild(setup, pugiArgs, setup.realPrefix, scratch);
+        if (!Contains(files.peerDat, key) || !Contains(files.peerCol, "=" + key))
+          Die("the pugixml program did not add the title");
+        figures.pugixml.seconds.push_back(run.fSeconds);
+        figures.pugixml.rss.push_back(run.fRssMB);
+        continue;
+      }
+      WriteFile(files.dat, dat);
+      WriteFile(files.col, col);
+      const CRun run = RunChild(setup, nWhich == 0 ? shelverArgs : hostArgs,
+                                setup.realPrefix, scratch);
+      // Both of ours run the same library with the same arguments: the same
+      // bytes must come out, and they must hold the title.
+      std::string newDat = ReadFile(files.dat), newCol = ReadFile(files.col);
+      if (newDat.find(key) == std::string::npos ||
+          newCol.find("=" + key) == std::string::npos)
+        Die(std::string(nWhich == 0 ? "shelver" : "the C host") +
+            " did not add the title");
+      if (shelverDat.empty() && nWhich == 0) {
+        shelverDat.swap(newDat);
+        shelverCol.swap(newCol);
+      } else if (!shelverDat.empty() && nWhich == 1 &&
+                 (newDat != shelverDat || newCol != shelverCol)) {
+        Die("the C host and the command wrote different files");
+      }
+      CSeries &series = nWhich == 0 ? figures.shelver : figures.host;
+      series.seconds.push_back(run.fSeconds);
+      series.rss.push_back(run.fRssMB);
+    }
+  }
+  return figures;
+}
+
+void Installs(const CFreshSetup &setup, const fs::path &scratch) {
+  fs::create_directories(setup.realPrefix / kPeerFolder);
+  const int aTitles[] = {1000, 10000, 50000, 200000};
+  printf(
+      "\nFresh processes: one Install of a new title (contents path, both help files,\n"
+      "default collection) into hhcolreg.dat and MSDNTOOLS.col of N titles on a real\n"
+      "64-bit Wine prefix (system.reg %.1f MB); each program whole, from its start to\n"
+      "its exit, on fresh copies of the files, in turns; median ms and peak RSS MB\n",
+      MB(fs::file_size(setup.realPrefix / "system.reg")));
+  printf("  %7s %7s %7s %9s %7s %9s %7s %9s %7s %8s %8s\n", "N", "dat MB", "col MB",
+         "shelver", "rss", "C host", "rss", "pugixml", "rss", "sh/pugi", "rss");
+  std::vector<CInstallFigures> all;
+  for (int nTitles : aTitles) {
+    const int nRounds =
+        setup.bQuick ? 3 : (nTitles >= 200000 ? 5 : (nTitles >= 50000 ? 9 : 11));
+    const CInstallFigures f = InstallInto(setup, nTitles, nRounds, scratch);
+    const CFiles files = FilesOf(setup.realPrefix);
+    printf("  %7d %7.2f %7.2f %9.1f %7.1f %9.1f %7.1f %9.1f %7.1f %8.2f %8.2f\n", nTitles,
+           MB(fs::file_size(files.dat)), MB(fs::file_size(files.col)), f.shelver.Ms(),
+           f.shelver.RssMB(), f.host.Ms(), f.host.RssMB(), f.pugixml.Ms(),
+           f.pugixml.RssMB(), PairedRatio(f.shelver.seconds, f.pugixml.seconds),
+           PairedRatio(f.shelver.rss, f.pugixml.rss));
+    fflush(stdout);
+    all.push_back(f);
+  }
+  printf("  (sh/pugi: the median of the per-round ratios, shelver / pugixml)\n");
+
+  // Linearity: what one more title costs, between neighbouring sizes.
+  printf("\n  cost of 1,000 more titles between neighbouring N, ms and MB\n");
+  printf("  %17s %9s %7s %9s %7s %9s %7s\n", "from - to", "shelver", "rss", "C host",
+         "rss", "pugixml", "rss");
+  auto Slope = [](const CSeries &a, const CSeries &b, int nA, int nB, bool bRss) {
+    return ((bRss ? b.RssMB() : b.Ms()) - (bRss ? a.RssMB() : a.Ms())) * 1000.0 /
+           (nB - nA);
+  };
+  for (size_t i = 1; i < all.size(); ++i) {
+    const CInstallFigures &a = all[i - 1], &b = all[i];
+    printf("  %8d - %6d %9.2f %7.2f %9.2f %7.2f %9.2f %7.2f\n", a.nTitles, b.nTitles,
+           Slope(a.shelver, b.shelver, a.nTitles, b.nTitles, false),
+           Slope(a.shelver, b.shelver, a.nTitles, b.nTitles, true),
+           Slope(a.host, b.host, a.nTitles, b.nTitles, false),
+           Slope(a.host, b.host, a.nTitles, b.nTitles, true),
+           Slope(a.pugixml, b.pugixml, a.nTitles, b.nTitles, false),
+           Slope(a.pugixml, b.pugixml, a.nTitles, b.nTitles, true));
+  }
+
+  for (const CInstallFigures &f : all) {
+    const std::string label = ", " + std::to_string(f.nTitles) + " titles";
+    const bool bTarget = f.nTitles == 50000;
+    AddRatio("fresh: shelver install ms vs pugixml program" + label, f.shelver.Ms(),
+             f.pugixml.Ms(), "ms", bTarget ? 'l' : 0, 1);
+    AddRatio("fresh: shelver install peak RSS MB vs pugixml" + label, f.shelver.RssMB(),
+             f.pugixml.RssMB(), "MB", bTarget ? 'l' : 0, 1);
+    if (bTarget) {
+      AddRatio("fresh: C host Install ms vs pugixml program" + label, f.host.Ms(),
+               f.pugixml.Ms(), "ms");
+      AddRatio("fresh: C host Install peak RSS MB vs pugixml" + label, f.host.RssMB(),
+               f.pugixml.RssMB(), "MB");
+    }
+  }
+  // Linear: a title costs as much between 50,000 and 200,000 as between
+  // 1,000 and 10,000 (within half again, for the noise).
+  const CInstallFigures &first = all.front(), &second = all[1], &last = all.back(),
+                        &third = all[all.size() - 2];
+  AddRatio("fresh: shelver ms per title, 50k-200k vs 1k-10k (linear)",
+           Slope(third.shelver, last.shelver, third.nTitles, last.nTitles, false),
+           Slope(first.shelver, second.shelver, first.nTitles, second.nTitles, false),
+           "ms", 'l', 1.5);
+  AddRatio("fresh: shelver RSS per title, 50k-200k vs 1k-10k (linear)",
+           Slope(third.shelver, last.shelver, third.nTitles, last.nTitles, true),
+           Slope(first.shelver, second.shelver, first.nTitles, second.nTitles, true),
+           "MB", 'l', 1.5);
+}
+
+// --- shelver info, real system.reg against the cut one -------------------
+
+void Info(const CFreshSetup &setup, const fs::path &scratch) {
+  // The example's small help files in both prefixes: what is left to see
+  // is the registry.
+  for (const fs::path &prefix : {setup.realPrefix, setup.cutPrefix})
+    for (const char *pszName : {"hhcolreg.dat", "MSDNEX.col", "MSDNTOOLS.col"})
+      fs::copy_file(setup.example / kHelp / pszName, prefix / kHelp / pszName,
+                    fs::copy_options::overwrite_existing);
+  const int nRounds = setup.bQuick ? 5 : 21;
+  CSeries real, cut;
+  for (int r = 0; r < nRounds; ++r)
+    for (int i = 0; i < 2; ++i) {
+      const bool bReal = (r + i) % 2 == 0;
+      const fs::path &prefix = bReal ? setup.realPrefix : setup.cutPrefix;
+      const CRun run =
+          RunChild(setup, {setup.shelver.string(), "--prefix", prefix.string(), "info"},
+                   prefix, scratch);
+      CSeries &series = bReal ? real : cut;
+      series.seconds.push_back(run.fSeconds);
+      series.rss.push_back(run.fRssMB);
+    }
+  printf(
+      "\nFresh processes: shelver info (the example's help files), in turns, median of "
+      "%d\n",
+      nRounds);
+  printf("  %-44s %9s %9s %9s\n", "prefix", "system.reg MB", "ms", "rss MB");
+  printf("  %-44s %13.2f %9.1f %9.1f\n", "real (wineboot, HTML Help keys imported)",
+         MB(fs::file_size(setup.realPrefix / "system.reg")), real.Ms(), real.RssMB());
+  printf("  %-44s %13.2f %9.1f %9.1f\n", "the same, system.reg cut to the HTML Help keys",
+         MB(fs::file_size(setup.cutPrefix / "system.reg")), cut.Ms(), cut.RssMB());
+  printf("  paired ratio real / cut: %.2f\n", PairedRatio(real.seconds, cut.seconds));
+  AddRatio("fresh: shelver info ms, real prefix vs system.reg cut", real.Ms(), cut.Ms(),
+           "ms", 'l', 1.5);
+  AddRatio("fresh: shelver info peak RSS MB, real prefix vs cut", real.RssMB(),
+           cut.RssMB(), "MB");
+}
+
+} // namespace
+
+void FreshProcesses(const CFreshSetup &setup) {
+  char szScratch[] = "/tmp/shelver-bench-fresh.XXXXXX";
+  if (!mkdtemp(szScratch))
+    Die("cannot make a scratch folder");
+  Info(setup, szScratch);
+  Installs(setup, szScratch);
+  fs::remove_all(szScratch);
+}
