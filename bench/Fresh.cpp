@@ -92,8 +92,38 @@ double PairedRatio(const std::vector<double> &a, const std::vector<double> &b) {
   return Median(ratios);
 }
 
-bool Contains(const fs::path &path, const std::string &text) {
-  return ReadFile(path).find(text) != std::string::npos;
+// The element around the first occurrence of text: from the last start tag
+// "<NAME>" before it to the end tag after it, with the differences of the
+// two layouts taken out (line ends, quotes around integers, the space before
+// "/>"); empty when text is not there.
+std::string Around(const std::string &file, const std::string &text,
+                   const char *pszName) {
+  const size_t nAt = file.find(text);
+  const std::string open = std::string("<") + pszName + ">",
+                    close = std::string("</") + pszName + ">";
+  const size_t nStart = nAt == std::string::npos ? nAt : file.rfind(open, nAt);
+  const size_t nEnd = nStart == std::string::npos ? nStart : file.find(close, nAt);
+  if (nEnd == std::string::npos)
+    return "";
+  std::string element;
+  for (size_t i = nStart; i < nEnd; ++i) {
+    const char c = file[i];
+    if (c == '\r' || c == '"' || (c == ' ' && file.compare(i, 3, " />") == 0))
+      continue;
+    element += c;
+  }
+  return element;
+}
+
+// The new DocCompilation and the new title entry of one program's files.
+struct CChange {
+  std::string doc, entry;
+  bool operator==(const CChange &o) const { return doc == o.doc && entry == o.entry; }
+};
+
+CChange ChangeIn(const fs::path &dat, const fs::path &col, const std::string &key) {
+  return {Around(ReadFile(dat), key, "DocCompilation"),
+          Around(ReadFile(col), "=" + key, "Folder")};
 }
 
 // --- Install into N titles ----------------------------------------------
@@ -149,6 +179,7 @@ CInstallFigures InstallInto(const CFreshSetup &setup, int nTitles, int nRounds,
 
   CInstallFigures figures{nTitles, {}, {}, {}};
   std::string shelverDat, shelverCol; // what the command wrote, the first time
+  CChange ours, peer;                 // the first change of each side
   for (int r = 0; r < nRounds; ++r) {
     for (int i = 0; i < 3; ++i) {
       const int nWhich = (r + i) % 3;
@@ -156,8 +187,11 @@ CInstallFigures InstallInto(const CFreshSetup &setup, int nTitles, int nRounds,
         WriteFile(files.peerDat, quotedDat);
         WriteFile(files.peerCol, quotedCol);
         const CRun run = RunChild(setup, pugiArgs, setup.realPrefix, scratch);
-        if (!Contains(files.peerDat, key) || !Contains(files.peerCol, "=" + key))
+        const CChange change = ChangeIn(files.peerDat, files.peerCol, key);
+        if (change.doc.empty() || change.entry.empty())
           Die("the pugixml program did not add the title");
+        if (peer.doc.empty())
+          peer = change;
         figures.pugixml.seconds.push_back(run.fSeconds);
         figures.pugixml.rss.push_back(run.fRssMB);
         continue;
@@ -169,10 +203,12 @@ CInstallFigures InstallInto(const CFreshSetup &setup, int nTitles, int nRounds,
       // Both of ours run the same library with the same arguments: the same
       // bytes must come out, and they must hold the title.
       std::string newDat = ReadFile(files.dat), newCol = ReadFile(files.col);
-      if (newDat.find(key) == std::string::npos ||
-          newCol.find("=" + key) == std::string::npos)
+      const CChange change = ChangeIn(files.dat, files.col, key);
+      if (change.doc.empty() || change.entry.empty())
         Die(std::string(nWhich == 0 ? "shelver" : "the C host") +
             " did not add the title");
+      if (ours.doc.empty())
+        ours = change;
       if (shelverDat.empty() && nWhich == 0) {
         shelverDat.swap(newDat);
         shelverCol.swap(newCol);
@@ -185,6 +221,10 @@ CInstallFigures InstallInto(const CFreshSetup &setup, int nTitles, int nRounds,
       series.rss.push_back(run.fRssMB);
     }
   }
+  // The same change on both sides, or the figures compare different work.
+  if (!(ours == peer))
+    Die("the pugixml program made another change than Install:\n" + ours.doc + "\n" +
+        ours.entry + "\n---\n" + peer.doc + "\n" + peer.entry);
   return figures;
 }
 
