@@ -24,7 +24,8 @@ const int kColNum = 3; // the default collection of the generated files
 
 struct CRun {
   double fSeconds;
-  double fRssMB; // the child's own peak RSS (getrusage of the child)
+  double fRssMB;      // the child's own peak RSS (getrusage of the child)
+  double fCpuSeconds; // its user and system time
 };
 
 // Runs the program through the measuring process, with WINEPREFIX set,
@@ -67,20 +68,26 @@ CRun RunChild(const CFreshSetup &setup, const std::vector<std::string> &args,
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     Die(args[0] + " " + (args.size() > 1 ? args[1] : "") + " failed (status " +
         std::to_string(status) + "):\n" + ReadFile(errors));
-  double fSeconds = 0;
+  double fSeconds = 0, fCpu = 0;
   long nKiB = 0;
-  if (sscanf(ReadFile(result).c_str(), "%lf %ld", &fSeconds, &nKiB) != 2)
+  if (sscanf(ReadFile(result).c_str(), "%lf %ld %lf", &fSeconds, &nKiB, &fCpu) != 3)
     Die("no figures from " + all[0]);
-  return {fSeconds, nKiB / 1024.0};
+  return {fSeconds, nKiB / 1024.0, fCpu};
 }
 
 // The rounds of one figure: each runs every program once, in an order that
 // turns by one each round, so that a change in the machine's load falls on
 // all of them alike.
 struct CSeries {
-  std::vector<double> seconds, rss;
+  std::vector<double> seconds, rss, cpu;
+  void Add(const CRun &run) {
+    seconds.push_back(run.fSeconds);
+    rss.push_back(run.fRssMB);
+    cpu.push_back(run.fCpuSeconds);
+  }
   double Ms() const { return Median(seconds) * 1e3; }
   double RssMB() const { return Median(rss); }
+  double CpuMs() const { return Median(cpu) * 1e3; }
 };
 
 // The median of the per-round ratios a / b, a steadier estimate than the
@@ -192,8 +199,7 @@ CInstallFigures InstallInto(const CFreshSetup &setup, int nTitles, int nRounds,
           Die("the pugixml program did not add the title");
         if (peer.doc.empty())
           peer = change;
-        figures.pugixml.seconds.push_back(run.fSeconds);
-        figures.pugixml.rss.push_back(run.fRssMB);
+        figures.pugixml.Add(run);
         continue;
       }
       WriteFile(files.dat, dat);
@@ -216,9 +222,7 @@ CInstallFigures InstallInto(const CFreshSetup &setup, int nTitles, int nRounds,
                  (newDat != shelverDat || newCol != shelverCol)) {
         Die("the C host and the command wrote different files");
       }
-      CSeries &series = nWhich == 0 ? figures.shelver : figures.host;
-      series.seconds.push_back(run.fSeconds);
-      series.rss.push_back(run.fRssMB);
+      (nWhich == 0 ? figures.shelver : figures.host).Add(run);
     }
   }
   // The same change on both sides, or the figures compare different work.
@@ -274,6 +278,14 @@ void Installs(const CFreshSetup &setup, const fs::path &scratch) {
            Slope(a.pugixml, b.pugixml, a.nTitles, b.nTitles, true));
   }
 
+  // Wall time waits for the disk and the machine's other work; the CPU time
+  // of the same runs is the steadier figure of the programs' own work.
+  printf("\n  CPU time (user + system) of the same runs, median ms\n");
+  printf("  %7s %9s %9s %9s %8s\n", "N", "shelver", "C host", "pugixml", "sh/pugi");
+  for (const CInstallFigures &f : all)
+    printf("  %7d %9.1f %9.1f %9.1f %8.2f\n", f.nTitles, f.shelver.CpuMs(),
+           f.host.CpuMs(), f.pugixml.CpuMs(), PairedRatio(f.shelver.cpu, f.pugixml.cpu));
+
   for (const CInstallFigures &f : all) {
     const std::string label = ", " + std::to_string(f.nTitles) + " titles";
     const bool bTarget = f.nTitles == 50000;
@@ -282,6 +294,8 @@ void Installs(const CFreshSetup &setup, const fs::path &scratch) {
     AddRatio("fresh: shelver install peak RSS MB vs pugixml" + label, f.shelver.RssMB(),
              f.pugixml.RssMB(), "MB", bTarget ? 'l' : 0, 1);
     if (bTarget) {
+      AddRatio("fresh: shelver install CPU ms vs pugixml program" + label,
+               f.shelver.CpuMs(), f.pugixml.CpuMs(), "ms");
       AddRatio("fresh: C host Install ms vs pugixml program" + label, f.host.Ms(),
                f.pugixml.Ms(), "ms");
       AddRatio("fresh: C host Install peak RSS MB vs pugixml" + label, f.host.RssMB(),
@@ -320,19 +334,21 @@ void Info(const CFreshSetup &setup, const fs::path &scratch) {
       const CRun run =
           RunChild(setup, {setup.shelver.string(), "--prefix", prefix.string(), "info"},
                    prefix, scratch);
-      CSeries &series = bReal ? real : cut;
-      series.seconds.push_back(run.fSeconds);
-      series.rss.push_back(run.fRssMB);
+      (bReal ? real : cut).Add(run);
     }
   printf(
       "\nFresh processes: shelver info (the example's help files), in turns, median of "
       "%d\n",
       nRounds);
-  printf("  %-44s %9s %9s %9s\n", "prefix", "system.reg MB", "ms", "rss MB");
-  printf("  %-44s %13.2f %9.1f %9.1f\n", "real (wineboot, HTML Help keys imported)",
-         MB(fs::file_size(setup.realPrefix / "system.reg")), real.Ms(), real.RssMB());
-  printf("  %-44s %13.2f %9.1f %9.1f\n", "the same, system.reg cut to the HTML Help keys",
-         MB(fs::file_size(setup.cutPrefix / "system.reg")), cut.Ms(), cut.RssMB());
+  printf("  %-46s %13s %8s %8s %8s\n", "prefix", "system.reg MB", "ms", "cpu ms",
+         "rss MB");
+  printf("  %-46s %13.2f %8.1f %8.1f %8.1f\n", "real (wineboot, HTML Help keys imported)",
+         MB(fs::file_size(setup.realPrefix / "system.reg")), real.Ms(), real.CpuMs(),
+         real.RssMB());
+  printf("  %-46s %13.2f %8.1f %8.1f %8.1f\n",
+         "the same, system.reg cut to the HTML Help keys",
+         MB(fs::file_size(setup.cutPrefix / "system.reg")), cut.Ms(), cut.CpuMs(),
+         cut.RssMB());
   printf("  paired ratio real / cut: %.2f\n", PairedRatio(real.seconds, cut.seconds));
   AddRatio("fresh: shelver info ms, real prefix vs system.reg cut", real.Ms(), cut.Ms(),
            "ms", 'l', 1.5);

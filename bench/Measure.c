@@ -8,8 +8,9 @@
  * memory a process had before its exec into the new program's figure, and
  * a spawned child has its parent's. This small process starts the program
  * from its own few pages, so getrusage of the grandchild is the program's
- * alone. RESULT gets "SECONDS MAXRSS_KIB"; the exit status is the
- * program's (126 when it could not be started).
+ * alone. RESULT gets "SECONDS MAXRSS_KIB CPU_SECONDS" (wall time, peak
+ * RSS, user and system time); the exit status is the program's (126 when
+ * it could not be started).
  */
 #define _GNU_SOURCE
 #include <stdio.h>
@@ -28,7 +29,7 @@ static double Now(void) {
 int main(int argc, char **argv) {
   struct rusage usage;
   int status = 0;
-  double fStart;
+  double fStart, fWall, fCpu;
   pid_t pid;
   FILE *f;
   if (argc < 3) {
@@ -51,7 +52,11 @@ int main(int argc, char **argv) {
     return 126;
   }
   f = fopen(argv[1], "w");
-  if (!f || fprintf(f, "%.6f %ld\n", Now() - fStart, usage.ru_maxrss) < 0 || fclose(f)) {
+  fWall = Now() - fStart;
+  fCpu = (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         (double)(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  if (!f || fprintf(f, "%.6f %ld %.6f\n", fWall, usage.ru_maxrss, fCpu) < 0 ||
+      fclose(f)) {
     perror("shelver_bench_measure: the result");
     return 126;
   }
