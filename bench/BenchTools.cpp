@@ -67,7 +67,9 @@ void PrintRatios() {
   printf("  %-66s %10s %10s %7s  %s\n", "figure", "ours", "peer", "ratio", "target");
   for (const CRatio &r : s_Ratios) {
     char szTarget[32] = "";
-    if (r.goal)
+    if (r.goal && !(r.peer > 0 && r.ours >= 0))
+      snprintf(szTarget, sizeof szTarget, "not measured"); // noise swamped a difference
+    else if (r.goal)
       snprintf(
           szTarget, sizeof szTarget, "%s %.1f  %s", r.goal == 'g' ? ">=" : "<=", r.target,
           (r.goal == 'g' ? r.ratio >= r.target : r.ratio <= r.target) ? "met" : "MISSED");

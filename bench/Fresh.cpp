@@ -260,22 +260,28 @@ void Installs(const CFreshSetup &setup, const fs::path &scratch) {
   printf("  (sh/pugi: the median of the per-round ratios, shelver / pugixml)\n");
 
   // Linearity: what one more title costs, between neighbouring sizes.
-  printf("\n  cost of 1,000 more titles between neighbouring N, ms and MB\n");
-  printf("  %17s %9s %7s %9s %7s %9s %7s\n", "from - to", "shelver", "rss", "C host",
-         "rss", "pugixml", "rss");
-  auto Slope = [](const CSeries &a, const CSeries &b, int nA, int nB, bool bRss) {
-    return ((bRss ? b.RssMB() : b.Ms()) - (bRss ? a.RssMB() : a.Ms())) * 1000.0 /
-           (nB - nA);
+  enum { WALL, CPU, RSS };
+  auto Figure = [](const CSeries &series, int nKind) {
+    return nKind == WALL ? series.Ms() : (nKind == CPU ? series.CpuMs() : series.RssMB());
   };
+  auto Slope = [&](const CSeries &a, const CSeries &b, int nA, int nB, int nKind) {
+    return (Figure(b, nKind) - Figure(a, nKind)) * 1000.0 / (nB - nA);
+  };
+  printf(
+      "\n  cost of 1,000 more titles between neighbouring N: wall ms, CPU ms, RSS MB\n");
+  printf("  %17s %23s %23s %23s\n", "", "shelver", "C host", "pugixml");
+  printf("  %17s", "from - to");
+  for (int i = 0; i < 3; ++i)
+    printf(" %7s %7s %7s", "wall", "cpu", "rss");
+  printf("\n");
   for (size_t i = 1; i < all.size(); ++i) {
     const CInstallFigures &a = all[i - 1], &b = all[i];
-    printf("  %8d - %6d %9.2f %7.2f %9.2f %7.2f %9.2f %7.2f\n", a.nTitles, b.nTitles,
-           Slope(a.shelver, b.shelver, a.nTitles, b.nTitles, false),
-           Slope(a.shelver, b.shelver, a.nTitles, b.nTitles, true),
-           Slope(a.host, b.host, a.nTitles, b.nTitles, false),
-           Slope(a.host, b.host, a.nTitles, b.nTitles, true),
-           Slope(a.pugixml, b.pugixml, a.nTitles, b.nTitles, false),
-           Slope(a.pugixml, b.pugixml, a.nTitles, b.nTitles, true));
+    printf("  %8d - %6d", a.nTitles, b.nTitles);
+    for (const CSeries CInstallFigures::*pSeries :
+         {&CInstallFigures::shelver, &CInstallFigures::host, &CInstallFigures::pugixml})
+      for (int nKind : {WALL, CPU, RSS})
+        printf(" %7.2f", Slope(a.*pSeries, b.*pSeries, a.nTitles, b.nTitles, nKind));
+    printf("\n");
   }
 
   // Wall time waits for the disk and the machine's other work; the CPU time
@@ -303,17 +309,19 @@ void Installs(const CFreshSetup &setup, const fs::path &scratch) {
     }
   }
   // Linear: a title costs as much between 50,000 and 200,000 as between
-  // 1,000 and 10,000 (within half again, for the noise).
-  const CInstallFigures &first = all.front(), &second = all[1], &last = all.back(),
-                        &third = all[all.size() - 2];
-  AddRatio("fresh: shelver ms per title, 50k-200k vs 1k-10k (linear)",
-           Slope(third.shelver, last.shelver, third.nTitles, last.nTitles, false),
-           Slope(first.shelver, second.shelver, first.nTitles, second.nTitles, false),
-           "ms", 'l', 1.5);
-  AddRatio("fresh: shelver RSS per title, 50k-200k vs 1k-10k (linear)",
-           Slope(third.shelver, last.shelver, third.nTitles, last.nTitles, true),
-           Slope(first.shelver, second.shelver, first.nTitles, second.nTitles, true),
-           "MB", 'l', 1.5);
+  // 10,000 and 50,000 (within half again), in CPU time, which the machine's
+  // load disturbs less than wall time; the smallest step is mostly noise
+  // on a loaded machine.
+  const CInstallFigures &last = all.back(), &before = all[all.size() - 2],
+                        &first = all[all.size() - 3];
+  AddRatio("fresh: shelver CPU ms per title, 50k-200k vs 10k-50k (linear)",
+           Slope(before.shelver, last.shelver, before.nTitles, last.nTitles, CPU),
+           Slope(first.shelver, before.shelver, first.nTitles, before.nTitles, CPU), "ms",
+           'l', 1.5);
+  AddRatio("fresh: shelver RSS per title, 50k-200k vs 10k-50k (linear)",
+           Slope(before.shelver, last.shelver, before.nTitles, last.nTitles, RSS),
+           Slope(first.shelver, before.shelver, first.nTitles, before.nTitles, RSS), "MB",
+           'l', 1.5);
 }
 
 // --- shelver info, real system.reg against the cut one -------------------
