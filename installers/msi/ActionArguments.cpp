@@ -1,0 +1,191 @@
+// ActionArguments.cpp - checking the CustomActionData of each action.
+#include "installers/msi/ActionArguments.h"
+
+#include "installers/msi/CustomActionData.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+struct CActionDef {
+  const char *pszName;
+  ERegistrarOperation operation;
+  // The data is that of the action whose inverse this is, so the
+  // arguments are checked as that action checks them.
+  ERegistrarOperation dataOf;
+};
+
+const CActionDef kActions[CA_COUNT] = {
+    {"InstallTitle", OPERATION_INSTALL_TITLE, OPERATION_INSTALL_TITLE},
+    {"InstallTitleRollback", OPERATION_REMOVE_TITLE, OPERATION_INSTALL_TITLE},
+    {"RemoveTitle", OPERATION_REMOVE_TITLE, OPERATION_REMOVE_TITLE},
+    {"RemoveTitleRollback", OPERATION_INSTALL_TITLE, OPERATION_REMOVE_TITLE},
+    {"InstallLocation", OPERATION_INSTALL_LOCATION, OPERATION_INSTALL_LOCATION},
+    {"InstallLocationRollback", OPERATION_REMOVE_LOCATION, OPERATION_INSTALL_LOCATION},
+    {"RemoveLocation", OPERATION_REMOVE_LOCATION, OPERATION_REMOVE_LOCATION},
+    {"RemoveLocationRollback", OPERATION_INSTALL_LOCATION, OPERATION_REMOVE_LOCATION},
+};
+
+enum EValueKind { VALUE_TEXT, VALUE_NUMBER, VALUE_COLLECTION, VALUE_FLAG };
+
+struct CArgumentDef {
+  const char *pszName;
+  EValueKind kind;
+  bool bTitle;                          // taken by title actions
+  bool bLocation;                       // taken by Location actions
+  std::string CActionArguments::*pText; // where a text goes
+};
+
+using A = CActionArguments;
+const CArgumentDef kArguments[] = {
+    {"Contents", VALUE_TEXT, true, false, &A::contents},
+    {"Chm", VALUE_TEXT, true, false, &A::chm},
+    {"Chi", VALUE_TEXT, true, false, &A::chi},
+    {"Key", VALUE_TEXT, true, false, &A::key},
+    {"LocationRef", VALUE_TEXT, true, true, &A::locationRef},
+    {"Version", VALUE_NUMBER, true, false, nullptr},
+    {"Title", VALUE_TEXT, false, true, &A::title},
+    {"TitleLocation", VALUE_TEXT, false, true, &A::titleLocation},
+    {"Volume", VALUE_TEXT, false, true, &A::volume},
+    {"Collection", VALUE_COLLECTION, true, true, nullptr},
+    {"Backup", VALUE_FLAG, true, true, nullptr},
+    {"RebuildIndex", VALUE_FLAG, true, true, nullptr},
+};
+
+bool IsTitleOperation(ERegistrarOperation operation) {
+  return operation == OPERATION_INSTALL_TITLE || operation == OPERATION_REMOVE_TITLE;
+}
+
+const CArgumentDef *FindArgument(const std::string &name) {
+  for (const CArgumentDef &def : kArguments)
+    if (name == def.pszName)
+      return &def;
+  return nullptr;
+}
+
+// A 32-bit signed decimal number, the whole text.
+bool ReadNumber(const std::string &text, int &nValue) {
+  if (text.empty() || text[0] == ' ' || text[0] == '+')
+    return false;
+  errno = 0;
+  char *pEnd = nullptr;
+  const long long nRead = std::strtoll(text.c_str(), &pEnd, 10);
+  if (errno != 0 || *pEnd != '\0' || nRead < INT_MIN || nRead > INT_MAX)
+    return false;
+  nValue = static_cast<int>(nRead);
+  return true;
+}
+
+std::string Quoted(const std::string &text) { return "\"" + text + "\""; }
+
+bool ReadValue(const CArgumentDef &def, const std::string &value,
+               ERegistrarOperation dataOf, CActionArguments &args, std::string &error) {
+  const std::string name = def.pszName;
+  switch (def.kind) {
+  case VALUE_TEXT:
+    args.*def.pText = value;
+    return true;
+  case VALUE_NUMBER:
+    if (!ReadNumber(value, args.nVersion)) {
+      error = Quoted(name) + " must be a decimal number, not " + Quoted(value);
+      return false;
+    }
+    return true;
+  case VALUE_COLLECTION:
+    if (value == "all") {
+      if (dataOf != OPERATION_REMOVE_TITLE) {
+        error = "\"Collection=all\" is for RemoveTitle only";
+        return false;
+      }
+      args.bAllCollections = true;
+      return true;
+    }
+    if (!ReadNumber(value, args.nCollection) || args.nCollection < 0) {
+      args.nCollection = -1;
+      error = Quoted(name) + " must be a collection number (0 or more)" +
+              (dataOf == OPERATION_REMOVE_TITLE ? " or \"all\"" : "") + ", not " +
+              Quoted(value);
+      return false;
+    }
+    return true;
+  case VALUE_FLAG:
+    if (value != "0" && value != "1") {
+      error = Quoted(name) + " must be 0 or 1, not " + Quoted(value);
+      return false;
+    }
+    (name == "Backup" ? args.bBackup : args.bRebuildIndex) = value == "1";
+    return true;
+  }
+  return false;
+}
+
+// The arguments the data of an operation cannot do without: a title is
+// found again (for its removal and for every rollback) by its key only.
+bool CheckRequired(ERegistrarOperation dataOf, const CActionArguments &args,
+                   std::string &error) {
+  const char *pszMissing = nullptr;
+  if (IsTitleOperation(dataOf)) {
+    if (args.key.empty())
+      pszMissing = "Key";
+  } else if (args.locationRef.empty()) {
+    pszMissing = "LocationRef";
+  } else if (dataOf == OPERATION_INSTALL_LOCATION && args.titleLocation.empty()) {
+    pszMissing = "TitleLocation";
+  }
+  if (pszMissing) {
+    error = std::string("\"") + pszMissing + "\" is missing";
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+const char *CustomActionName(ECustomAction action) { return kActions[action].pszName; }
+
+ERegistrarOperation CustomActionOperation(ECustomAction action) {
+  return kActions[action].operation;
+}
+
+bool ParseActionArguments(ECustomAction action, const std::string &data,
+                          CActionArguments &args, std::string &error) {
+  args = CActionArguments();
+  const ERegistrarOperation dataOf = kActions[action].dataOf;
+  if (data.empty()) {
+    error = "CustomActionData is empty: run the action deferred, after a "
+            "property-setting action that sets the property of its name";
+    return false;
+  }
+  CustomActionPairs pairs;
+  if (!SplitCustomActionData(data, pairs, error)) {
+    error = "CustomActionData: " + error;
+    return false;
+  }
+  bool abSeen[sizeof kArguments / sizeof kArguments[0]] = {};
+  for (const auto &pair : pairs) {
+    const CArgumentDef *pDef = FindArgument(pair.first);
+    if (!pDef || !(IsTitleOperation(dataOf) ? pDef->bTitle : pDef->bLocation)) {
+      error = "CustomActionData: unknown argument " + Quoted(pair.first);
+      return false;
+    }
+    bool &bSeen = abSeen[pDef - kArguments];
+    if (bSeen) {
+      error = "CustomActionData: " + Quoted(pair.first) + " given twice";
+      return false;
+    }
+    bSeen = true;
+    if (pair.second.empty())
+      continue; // absent
+    if (!ReadValue(*pDef, pair.second, dataOf, args, error)) {
+      error = "CustomActionData: " + error;
+      return false;
+    }
+  }
+  if (!CheckRequired(dataOf, args, error)) {
+    error = "CustomActionData: " + error;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,197 @@
+// ActionRunner.cpp - the registrar calls behind each custom action.
+#include "installers/msi/ActionRunner.h"
+
+#include "registrar/RUVURari.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+void OnMessage(const char *pszText, void *pUserData) {
+  static_cast<CActionLog *>(pUserData)->Line(pszText ? pszText : "");
+}
+
+// In the form the shelver command prints diagnostics, the document unnamed
+// (the library does not say which of its two documents it is about).
+void OnDiagnostic(int nCode, const char *pszText, int nLine, int nColumn,
+                  void *pUserData) {
+  const char *pszSeverity = nCode >= 101 && nCode <= 110 ? "error" : "warning";
+  std::string line = "(document):" + std::to_string(nLine) + ":" +
+                     std::to_string(nColumn) + ": " + pszSeverity + " " +
+                     std::to_string(nCode) + ": " + (pszText ? pszText : "");
+  static_cast<CActionLog *>(pUserData)->Line(line.c_str());
+}
+
+class CActionRun {
+public:
+  CActionRun(ECustomAction action, CActionLog &log)
+      : m_Action(action), m_Log(log), m_pReg(new CHelpRegistrar()) {}
+
+  bool Run(const std::string &data) {
+    std::string error;
+    if (!ParseActionArguments(m_Action, data, m_Args, error)) {
+      Say(error);
+      return false;
+    }
+    bool bDone = false;
+    switch (CustomActionOperation(m_Action)) {
+    case OPERATION_INSTALL_TITLE:
+      bDone = InstallTitle();
+      break;
+    case OPERATION_REMOVE_TITLE:
+      bDone = RemoveTitle();
+      break;
+    case OPERATION_INSTALL_LOCATION:
+      bDone = InstallLocation();
+      break;
+    case OPERATION_REMOVE_LOCATION:
+      bDone = RemoveLocation();
+      break;
+    }
+    if (!bDone)
+      Say("failed");
+    return bDone;
+  }
+
+private:
+  static const char *Text(const std::string &value) {
+    return CActionArguments::Text(value);
+  }
+
+  void Say(const std::string &text) {
+    const std::string line =
+        std::string("ShelverCA: ") + CustomActionName(m_Action) + ": " + text;
+    m_Log.Line(line.c_str());
+  }
+
+  // Messages and diagnostics on for the operation the action is about;
+  // the checks around it stay out of the log.
+  void Loud() {
+    m_pReg->SetMessageCallback(OnMessage, &m_Log);
+    m_pReg->SetParserCallback(OnDiagnostic, &m_Log);
+  }
+  void Quiet() {
+    m_pReg->SetMessageCallback(nullptr, nullptr);
+    m_pReg->SetParserCallback(nullptr, nullptr);
+  }
+
+  bool IsRollback() const {
+    return m_Action == CA_INSTALL_TITLE_ROLLBACK ||
+           m_Action == CA_REMOVE_TITLE_ROLLBACK ||
+           m_Action == CA_INSTALL_LOCATION_ROLLBACK ||
+           m_Action == CA_REMOVE_LOCATION_ROLLBACK;
+  }
+  int Backup() const { return m_Args.bBackup && !IsRollback() ? 1 : 0; }
+  int RebuildIndex() const { return m_Args.bRebuildIndex ? 1 : 0; }
+
+  bool InstallTitle() {
+    Loud();
+    // Collection=all comes from a removal's data: its rollback installs
+    // the title again in the default collection.
+    const int nCollection = m_Args.bAllCollections ? -1 : m_Args.nCollection;
+    return m_pReg->Install(Text(m_Args.contents), Text(m_Args.chm), Text(m_Args.chi),
+                           Text(m_Args.key), Text(m_Args.locationRef), m_Args.nVersion,
+                           nCollection, Backup(), RebuildIndex()) != 0;
+  }
+
+  // The collections a removal is about: every row, or the one asked for
+  // (the default one when none was).
+  std::vector<int> Collections() {
+    std::vector<int> numbers;
+    if (m_Args.bAllCollections) {
+      const int nCount = m_pReg->GetCollectionCount();
+      for (int i = 0; i < nCount; ++i)
+        numbers.push_back(m_pReg->GetCollectionNumber(i));
+    } else if (m_Args.nCollection >= 0) {
+      numbers.push_back(m_Args.nCollection);
+    } else {
+      const int nDefault = m_pReg->GetDefaultCollection();
+      if (nDefault >= 0)
+        numbers.push_back(nDefault);
+    }
+    return numbers;
+  }
+
+  // Whether hhcolreg.dat holds the title, or (with a contents path) one of
+  // the collections' files holds its entry under that path.
+  bool TitleRegistered(const std::vector<int> &collections) {
+    if (m_pReg->CheckDocCompilation(Text(m_Args.key), -1))
+      return true;
+    if (m_Args.contents.empty())
+      return false;
+    const int nLevels =
+        CColEntry(m_Args.contents.c_str(), m_Args.key.c_str(), 0).GetLevels();
+    for (int nCollection : collections) {
+      int nLevel = 0;
+      char szKey[1] = "";
+      if (m_pReg->CheckCOL(m_Args.contents.c_str(), m_Args.key.c_str(), nCollection,
+                           &nLevel, szKey, 0) &&
+          nLevel == nLevels + 1)
+        return true;
+    }
+    return false;
+  }
+
+  bool RemoveTitle() {
+    Quiet();
+    // When discovery fails, the removal below says why.
+    if (m_pReg->Reinitialize()) {
+      const std::vector<int> collections = Collections();
+      if (!TitleRegistered(collections)) {
+        Say("the title " + m_Args.key + " is not registered: nothing to remove");
+        return true;
+      }
+    }
+    int nCollection = m_Args.nCollection;
+    if (m_Args.bAllCollections) {
+      nCollection = -1;
+    } else if (nCollection < 0) {
+      nCollection = m_pReg->GetDefaultCollection();
+      if (nCollection < 0) {
+        Say("there is no default collection: give Collection=N or Collection=all");
+        return false;
+      }
+    }
+    Loud();
+    const int nResult = m_pReg->Remove(Text(m_Args.contents), Text(m_Args.key),
+                                       nCollection, Backup(), RebuildIndex());
+    Quiet();
+    if (nResult)
+      return true;
+    if (m_Args.bAllCollections && m_pReg->Reinitialize() &&
+        !TitleRegistered(Collections())) {
+      Say("the title " + m_Args.key + " is registered in no collection any more");
+      return true;
+    }
+    return false;
+  }
+
+  bool InstallLocation() {
+    Loud();
+    return m_pReg->InstallLocation(Text(m_Args.locationRef), Text(m_Args.title),
+                                   Text(m_Args.titleLocation), Text(m_Args.volume),
+                                   m_Args.nCollection, Backup(), RebuildIndex()) != 0;
+  }
+
+  bool RemoveLocation() {
+    Quiet();
+    if (m_pReg->Reinitialize() && !m_pReg->CheckLocation(Text(m_Args.locationRef))) {
+      Say("the Location " + m_Args.locationRef + " is not registered: nothing to remove");
+      return true;
+    }
+    Loud();
+    return m_pReg->RemoveLocation(Text(m_Args.locationRef)) != 0;
+  }
+
+  ECustomAction m_Action;
+  CActionLog &m_Log;
+  CActionArguments m_Args;
+  std::unique_ptr<CHelpRegistrar> m_pReg;
+};
+
+} // namespace
+
+bool RunCustomAction(ECustomAction action, const std::string &data, CActionLog &log) {
+  return CActionRun(action, log).Run(data);
+}

@@ -1,0 +1,25 @@
+// CustomActionData.h - the name=value text a deferred custom action reads.
+//
+// A deferred action sees no property but CustomActionData, so a
+// property-setting action packs its arguments into that one text:
+//
+//   Name=Value;Name=Value;...
+//
+// A single ';' ends a pair; ';;' stands for one ';' inside a value, so any
+// text can be passed. A value runs from the first '=' of its pair (later
+// '=' belong to the value) and is taken as it is: no spaces are trimmed. A
+// trailing ';' after the last pair is allowed. Names are checked by the
+// caller (ActionArguments.h); here a pair only needs a non-empty name and
+// its '='.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using CustomActionPairs = std::vector<std::pair<std::string, std::string>>;
+
+// Splits text into its pairs, in order. False for a malformed text, with a
+// one-line reason in error (pairs then holds the pairs read before it).
+bool SplitCustomActionData(const std::string &text, CustomActionPairs &pairs,
+                           std::string &error);
