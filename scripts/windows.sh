@@ -18,6 +18,10 @@ windows_packages() {
   # shellcheck source=scripts/nsis.sh
   source "$ROOT/scripts/nsis.sh"
   nsis_packages
+  # The example Windows Installer package is built with wixl and msibuild.
+  # shellcheck source=scripts/msi.sh
+  source "$ROOT/scripts/msi.sh"
+  msi_packages
   if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok installed"; then
     if ! dpkg --print-foreign-architectures | grep -qx i386; then
       if [[ "$(id -u)" != 0 ]]; then
@@ -96,12 +100,14 @@ windows_all() {
     windows_differential x64 "$WINDOWS_TMP/x64" win64 || failed+=("differential x64")
     windows_stop_prefix "$WINDOWS_TMP/x64"
     nsis_test x64 "$WINDOWS_TMP/x64" || failed+=("nsis x64")
+    msi_test x64 "$WINDOWS_TMP/x64" win64 || failed+=("msi x64")
   fi
   if ((ready86)); then
     windows_test win32 SHELVER_WINEPREFIX_X86 "$WINDOWS_TMP/x86" || failed+=("tests win32")
     windows_differential x86 "$WINDOWS_TMP/x86" win32 || failed+=("differential x86")
     windows_stop_prefix "$WINDOWS_TMP/x86"
     nsis_test x86 "$WINDOWS_TMP/x86" || failed+=("nsis x86")
+    msi_test x86 "$WINDOWS_TMP/x86" win32 || failed+=("msi x86")
   fi
 
   windows_cleanup
