@@ -183,7 +183,10 @@ bool ParseActionArguments(ECustomAction action, const std::string &data,
       return false;
     }
   }
-  if (!CheckRequired(dataOf, args, error)) {
+  // A rollback needs what its own operation needs too (RemoveLocationRollback
+  // installs the Location again, from its TitleLocation).
+  if (!CheckRequired(dataOf, args, error) ||
+      !CheckRequired(kActions[action].operation, args, error)) {
     error = "CustomActionData: " + error;
     return false;
   }

@@ -32,6 +32,7 @@ public:
     std::string error;
     if (!ParseActionArguments(m_Action, data, m_Args, error)) {
       Say(error);
+      Say("failed");
       return false;
     }
     bool bDone = false;
@@ -135,18 +136,24 @@ private:
 
   bool RemoveTitle() {
     Quiet();
-    // When discovery fails, the removal below says why.
-    if (m_pReg->Reinitialize()) {
-      const std::vector<int> collections = Collections();
-      if (!TitleRegistered(collections)) {
-        Say("the title " + m_Args.key + " is not registered: nothing to remove");
-        return true;
-      }
+    // When discovery fails, the removal below (or the discovery for the
+    // default collection) says why.
+    const bool bDiscovered = m_pReg->Reinitialize() != nullptr;
+    if (bDiscovered && !TitleRegistered(Collections())) {
+      Say("the title " + m_Args.key + " is not registered: nothing to remove");
+      return true;
     }
     int nCollection = m_Args.nCollection;
     if (m_Args.bAllCollections) {
       nCollection = -1;
     } else if (nCollection < 0) {
+      if (!bDiscovered) {
+        Loud();
+        m_pReg->GetHelpDirectory(); // discovery again, with its reasons logged
+        Quiet();
+        Say("the help environment cannot be read");
+        return false;
+      }
       nCollection = m_pReg->GetDefaultCollection();
       if (nCollection < 0) {
         Say("there is no default collection: give Collection=N or Collection=all");

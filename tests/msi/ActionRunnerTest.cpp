@@ -1,0 +1,177 @@
+// ActionRunnerTest.cpp - the custom actions run on a scratch help
+// environment: what they log, what they answer and what they leave in the
+// files.
+#include "installers/msi/ActionRunner.h"
+
+#include "RegistrarFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const char *const kKey = "{7C533CCA-A3E9-4811-9A74-9A4CFE3C7634}";
+
+class CCollectedLog : public CActionLog {
+public:
+  void Line(const char *pszText) override { lines.push_back(pszText); }
+  Lines lines;
+};
+
+class ActionRunner : public RegistrarFixture {
+protected:
+  bool Run(ECustomAction action, const std::string &data) {
+    log.lines.clear();
+    return RunCustomAction(action, data, log);
+  }
+  std::string Log() const {
+    std::string text;
+    for (const std::string &line : log.lines)
+      text += line + "\n";
+    return text;
+  }
+  // The three files of the environment.
+  Lines Files() const { return {ReadDat(), ReadCol1(), ReadCol3()}; }
+  void RestoreFiles() {
+    WriteDat(DefaultDat());
+    WriteCol1(DefaultCol1());
+    WriteCol3(DefaultCol3());
+  }
+  std::string TitleData() const {
+    return "Contents=Sprocket SDK\\Reference;Chm=" + Win("Help\\Titles\\s.chm") +
+           ";Chi=" + Win("Help\\Titles\\s.chi") + ";Key=" + kKey + ";Version=1";
+  }
+  bool Last(const std::string &line) const {
+    return !log.lines.empty() && log.lines.back() == line;
+  }
+
+  CCollectedLog log;
+};
+
+TEST_F(ActionRunner, InstallTitleLogsWhatTheLibrarySays) {
+  ASSERT_TRUE(Run(CA_INSTALL_TITLE, TitleData())) << Log();
+  const Lines logged = log.lines;
+  const Lines files = Files();
+  RestoreFiles();
+  ClearMessages();
+  ASSERT_EQ(reg.Install("Sprocket SDK\\Reference", Win("Help\\Titles\\s.chm").c_str(),
+                        Win("Help\\Titles\\s.chi").c_str(), kKey, nullptr, 1, -1, 0, 0),
+            1);
+  EXPECT_EQ(logged, messages);
+  EXPECT_EQ(files, Files());
+  EXPECT_EQ(At("COL file update complete"), (std::ptrdiff_t)messages.size() - 1);
+}
+
+TEST_F(ActionRunner, RefusedDataChangesNothing) {
+  const Lines before = Files();
+  EXPECT_FALSE(Run(CA_INSTALL_TITLE, "Contents=A;Chm=x"));
+  EXPECT_EQ(log.lines,
+            (Lines{"ShelverCA: InstallTitle: CustomActionData: \"Key\" is missing",
+                   "ShelverCA: InstallTitle: failed"}));
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(ActionRunner, InstallTitleRollbackLeavesTheFilesAsBefore) {
+  const Lines before = Files();
+  ASSERT_TRUE(Run(CA_INSTALL_TITLE, TitleData())) << Log();
+  ASSERT_NE(Files(), before);
+  EXPECT_TRUE(Run(CA_INSTALL_TITLE_ROLLBACK, TitleData())) << Log();
+  EXPECT_EQ(Files(), before) << Log();
+}
+
+TEST_F(ActionRunner, RollbackMakesNoBackup) {
+  const std::string datBackup = std::string(kHelpDirRel) + "Copy of hhcolreg.dat";
+  const std::string data = TitleData() + ";Backup=1";
+  ASSERT_TRUE(Run(CA_INSTALL_TITLE, data)) << Log();
+  ASSERT_EQ(ReadFile(datBackup), DefaultDat());
+  ASSERT_TRUE(Run(CA_INSTALL_TITLE_ROLLBACK, data)) << Log();
+  // Still the state from before the install.
+  EXPECT_EQ(ReadFile(datBackup), DefaultDat());
+  EXPECT_EQ(ReadDat(), DefaultDat());
+}
+
+TEST_F(ActionRunner, RemoveTitleAndItsRollback) {
+  const std::string data = std::string("Contents=Visual Tools;Key=") + kToolsKey +
+                           ";Collection=1;Chm=" + Win("Help\\Titles\\tools.chm") +
+                           ";Chi=" + Win("Help\\Titles\\tools.chi");
+  ASSERT_TRUE(Run(CA_REMOVE_TITLE, data)) << Log();
+  EXPECT_TRUE(Last("COL file update complete.")) << Log();
+  EXPECT_FALSE(reg.CheckDocCompilation(kToolsKey, -1));
+  ASSERT_TRUE(Run(CA_REMOVE_TITLE_ROLLBACK, data)) << Log();
+  EXPECT_TRUE(reg.CheckDocCompilation(kToolsKey, -1));
+  char szKey[64] = "";
+  int nLevel = 0;
+  EXPECT_TRUE(reg.CheckCOL("Visual Tools", kToolsKey, 1, &nLevel, szKey, 63));
+  EXPECT_EQ(nLevel, 2);
+}
+
+TEST_F(ActionRunner, RemovingWhatIsNotThereSucceedsAndChangesNothing) {
+  const Lines before = Files();
+  EXPECT_TRUE(Run(CA_REMOVE_TITLE, std::string("Contents=Visual Tools;Key=") + kKey));
+  EXPECT_EQ(log.lines, (Lines{std::string("ShelverCA: RemoveTitle: the title ") + kKey +
+                              " is not registered: nothing to remove"}));
+  EXPECT_TRUE(Run(CA_INSTALL_TITLE_ROLLBACK, std::string("Key=") + kKey));
+  EXPECT_TRUE(Run(CA_REMOVE_LOCATION, "LocationRef=NoSuchDisc"));
+  EXPECT_EQ(log.lines, (Lines{"ShelverCA: RemoveLocation: the Location NoSuchDisc is not "
+                              "registered: nothing to remove"}));
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(ActionRunner, RemovalWithoutHelpEnvironmentSaysWhyItFails) {
+  WriteDat("<XML><HTMLHelpDocInfo>");
+  EXPECT_FALSE(Run(CA_REMOVE_TITLE, std::string("Key=") + kKey));
+  const Lines end(log.lines.end() - 3, log.lines.end());
+  EXPECT_EQ(end, (Lines{"Unable to parse DAT file",
+                        "ShelverCA: RemoveTitle: the help environment cannot be read",
+                        "ShelverCA: RemoveTitle: failed"}))
+      << Log();
+}
+
+TEST_F(ActionRunner, RemovalFromAllCollectionsJudgedByWhatRemains) {
+  // The title is in collection 1 only; the library answers for the last
+  // row's file (collection 3), where there was nothing to delete.
+  const std::string data =
+      std::string("Contents=Visual Tools;Key=") + kToolsKey + ";Collection=all";
+  ASSERT_TRUE(Run(CA_REMOVE_TITLE, data)) << Log();
+  EXPECT_TRUE(Last(std::string("ShelverCA: RemoveTitle: the title ") + kToolsKey +
+                   " is registered in no collection any more"))
+      << Log();
+  EXPECT_FALSE(reg.CheckDocCompilation(kToolsKey, -1));
+  // What the library alone answers for the same removal.
+  RestoreFiles();
+  EXPECT_EQ(reg.Remove("Visual Tools", kToolsKey, -1, 0, 0), 0);
+}
+
+TEST_F(ActionRunner, RemovalFromAllCollectionsFailsWhenTheTitleStays) {
+  // Collection 1's file cannot be written: its entry stays.
+  machine.Faults().FailNth(FAULT_REPLACE_FILE, 2,
+                           CFaultPlatform::FaultDefaultError(FAULT_REPLACE_FILE));
+  EXPECT_FALSE(Run(CA_REMOVE_TITLE, std::string("Contents=Visual Tools;Key=") +
+                                        kToolsKey + ";Collection=all"));
+  EXPECT_TRUE(Last("ShelverCA: RemoveTitle: failed")) << Log();
+}
+
+TEST_F(ActionRunner, LocationActions) {
+  const std::string data = "LocationRef=SprocketDisc;Title=Sprocket Disc;TitleLocation=" +
+                           Win("Help\\Titles\\s.chm") + ";Volume=SPROCKETS";
+  const Lines before = Files();
+  ASSERT_TRUE(Run(CA_INSTALL_LOCATION, data)) << Log();
+  EXPECT_TRUE(reg.CheckLocation("SprocketDisc"));
+  ASSERT_TRUE(Run(CA_INSTALL_LOCATION_ROLLBACK, data)) << Log();
+  EXPECT_TRUE(Last("Location removed")) << Log();
+  EXPECT_EQ(Files(), before);
+  ASSERT_TRUE(Run(CA_REMOVE_LOCATION_ROLLBACK, data)) << Log();
+  EXPECT_TRUE(reg.CheckLocation("SprocketDisc"));
+  ASSERT_TRUE(Run(CA_REMOVE_LOCATION, "LocationRef=SprocketDisc")) << Log();
+  EXPECT_EQ(Files(), before);
+  // A Location a title still names stays, and the action fails.
+  EXPECT_FALSE(Run(CA_REMOVE_LOCATION, std::string("LocationRef=") + kToolsLocation));
+  const Lines end(log.lines.end() - 2, log.lines.end());
+  EXPECT_EQ(end, (Lines{"LocationRef still in use - will not remove",
+                        "ShelverCA: RemoveLocation: failed"}))
+      << Log();
+}
+
+} // namespace
