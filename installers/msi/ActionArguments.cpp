@@ -65,9 +65,11 @@ const CArgumentDef *FindArgument(const std::string &name) {
   return nullptr;
 }
 
-// A 32-bit signed decimal number, the whole text.
+// A 32-bit signed decimal number, the whole text (strtoll alone would skip
+// leading white space and take a '+').
 bool ReadNumber(const std::string &text, int &nValue) {
-  if (text.empty() || text[0] == ' ' || text[0] == '+')
+  const size_t nFirstDigit = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (nFirstDigit >= text.size() || text[nFirstDigit] < '0' || text[nFirstDigit] > '9')
     return false;
   errno = 0;
   char *pEnd = nullptr;
