@@ -2,6 +2,7 @@
 #include "installers/msi/ActionRunner.h"
 
 #include "registrar/RUVURari.h"
+#include "registrar/model/ContentsPath.h"
 
 #include <memory>
 #include <vector>
@@ -121,8 +122,7 @@ private:
       return true;
     if (m_Args.contents.empty())
       return false;
-    const int nLevels =
-        CColEntry(m_Args.contents.c_str(), m_Args.key.c_str(), 0).GetLevels();
+    const int nLevels = CContentsPath::CountLevels(m_Args.contents.c_str());
     for (int nCollection : collections) {
       int nLevel = 0;
       char szKey[1] = "";
