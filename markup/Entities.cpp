@@ -1,5 +1,6 @@
 // Entities.cpp - entity references: reading them in text, decoding and
 // encoding.
+#include "foundation/HexDigit.h"
 #include "markup/CharClass.h"
 #include "markup/Parser.h"
 #include "markup/TextRun.h"
@@ -15,16 +16,6 @@ char s_szDecoded[2];
 // entities added by a derived parser may be longer than the fixed buffer.
 char s_szEncoded[64];
 CQuickString s_LongEncoded;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 const char *EncodedName(const char *pszName) {
   const size_t nLength = strlen(pszName);
@@ -107,7 +98,7 @@ const char *CParser::DecodeEntity(const char *pszName) {
   uint32_t nCode = 0;
   for (; *p; ++p) {
     if (bHex) {
-      const int nDigit = HexDigit(*p);
+      const int nDigit = HexDigitValue(*p);
       if (nDigit < 0)
         return nullptr;
       nCode = nCode * 16u + (uint32_t)nDigit;

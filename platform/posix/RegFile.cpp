@@ -1,6 +1,8 @@
 // RegFile.cpp - parse, index, change and write a Wine registry file.
 #include "platform/posix/RegFile.h"
 
+#include "foundation/HexDigit.h"
+#include "foundation/Windows1252.h"
 #include "platform/Platform.h"
 #include "platform/posix/WineText.h"
 
@@ -8,22 +10,6 @@
 #include <cstring>
 
 namespace {
-
-std::string To1252(const std::u16string &u) {
-  std::string out;
-  out.reserve(u.size());
-  for (char16_t c : u)
-    out += winetext::CharFromCodeUnit((uint16_t)c);
-  return out;
-}
-
-std::u16string From1252(const std::string &s) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (unsigned char c : s)
-    out += (char16_t)winetext::CodeUnitFrom1252(c);
-  return out;
-}
 
 std::u16string FromUtf16Bytes(const std::string &data) {
   std::u16string out;
@@ -71,22 +57,12 @@ int ComparePaths(const std::string &a, const std::string &b) {
   return ca.size() < cb.size() ? -1 : 1;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Reads a hex number of up to nMax digits; answers the end or null.
 const char *ReadHex(const char *p, const char *pEnd, int nMax, uint32_t &v) {
   v = 0;
   int n = 0;
-  for (; n < nMax && p < pEnd && HexDigit(*p) >= 0; ++n, ++p)
-    v = (v << 4) | (uint32_t)HexDigit(*p);
+  for (; n < nMax && p < pEnd && HexDigitValue(*p) >= 0; ++n, ++p)
+    v = (v << 4) | (uint32_t)HexDigitValue(*p);
   return n ? p : nullptr;
 }
 
@@ -101,7 +77,7 @@ const char *ParseName(const char *p, const char *pEnd, std::string &name) {
     p = winetext::ParseEscaped(p + 1, pEnd, '"', u);
     if (!p)
       return nullptr;
-    name = To1252(u);
+    name = windows1252::FromUtf16(u);
     ++p;
   } else {
     return nullptr;
@@ -200,7 +176,7 @@ void CRegFile::Parse(const char *p, size_t n) {
       if (pClose) {
         m_Sections.emplace_back();
         pCur = &m_Sections.back();
-        pCur->path = To1252(u);
+        pCur->path = windows1252::FromUtf16(u);
         pCur->head.assign(p, pNext);
         p = pNext;
         continue;
@@ -442,7 +418,7 @@ void CRegFile::WriteSection(const Section &s, int64_t nSecs, int64_t nFileTime,
                             std::string &out) const {
   char buf[64];
   out += '[';
-  std::u16string u = From1252(s.path);
+  std::u16string u = windows1252::ToUtf16(s.path);
   winetext::AppendEscaped(u.data(), u.size(), "[]", out);
   snprintf(buf, sizeof buf, "] %u\n", (unsigned)nSecs);
   out += buf;
@@ -498,7 +474,7 @@ std::string FormatRegValue(const RegValue &v) {
   size_t nCount;
   if (!v.name.empty()) {
     out += '"';
-    std::u16string u = From1252(v.name);
+    std::u16string u = windows1252::ToUtf16(v.name);
     nCount = 1 + winetext::AppendEscaped(u.data(), u.size(), "\"\"", out);
     out += "\"=";
     nCount += 2;
