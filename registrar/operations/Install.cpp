@@ -3,6 +3,7 @@
 // Two independent updates, each only when its inputs are given: the
 // title's DocCompilation in hhcolreg.dat (both help files needed), and its
 // title entry under the contents path in the collection's .col file.
+#include "registrar/ContentsPathCheck.h"
 #include "registrar/OperationLock.h"
 #include "registrar/RUVURari.h"
 
@@ -13,6 +14,13 @@ int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
   COperationLock lock;
   DumpOptions("Install", pszContents, pszChmFile, pszChiFile, pszUniqueKey,
               pszLocationRef, nVersion, nColNum, bBackup, bRebuildIndex);
+  // A path whose folders the search cannot walk would be placed elsewhere
+  // and could not be removed again: refused before anything changes.
+  int nFolder = 0;
+  if (const char *pszFault = ContentsPathFault(pszContents, nFolder)) {
+    ReportMessage("Contents path refused: folder %d %s", nFolder, pszFault);
+    return 0;
+  }
   CDocCompilation docComp(pszChiFile, pszChmFile, m_nLanguageId, nVersion, nColNum,
                           pszUniqueKey, pszLocationRef);
   if (nColNum < 0) {

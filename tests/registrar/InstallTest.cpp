@@ -382,6 +382,62 @@ TEST_F(Install, APathTooDeepToReadBackIsRefused) {
   }
 }
 
+TEST_F(Install, APathWhoseFoldersCannotBeWalkedIsRefusedBeforeAnythingChanges) {
+  // Such a path used to be answered with success while the title went under
+  // another folder, and Remove of the same path then failed.
+  struct Case {
+    const char *pszContents;
+    const char *pszReason;
+  };
+  const Case kRefused[] = {
+      {"Vendor\\\\Product", "Contents path refused: folder 2 has an empty title"},
+      {"\\Vendor", "Contents path refused: folder 1 has an empty title"},
+      {"Vendor\\", "Contents path refused: folder 2 has an empty title"},
+      {"\\", "Contents path refused: folder 1 has an empty title"},
+      {"=X", "Contents path refused: folder 1 has a title beginning with \"=\""},
+      {"Vendor\\=X\\Y",
+       "Contents path refused: folder 2 has a title beginning with \"=\""},
+  };
+  for (const Case &tc : kRefused) {
+    SCOPED_TRACE(tc.pszContents);
+    ClearMessages();
+    WriteDat(DefaultDat());
+    WriteCol3(DefaultCol3());
+    EXPECT_EQ(reg.Install(tc.pszContents, chm.c_str(), chi.c_str(), kNewKey, nullptr, -1,
+                          -1, 1, 1),
+              0);
+    // The options block, then the reason and nothing else: no backup, no
+    // index deleted, no file written.
+    Lines expected =
+        Options(tc.pszContents, chm.c_str(), chi.c_str(), kNewKey, nullptr, -1, -1, 1, 1);
+    expected.push_back(tc.pszReason);
+    EXPECT_EQ(messages, expected) << Transcript();
+    EXPECT_EQ(ReadDat(), DefaultDat());
+    EXPECT_EQ(ReadCol3(), DefaultCol3());
+    EXPECT_FALSE(Exists(std::string(kCol3FolderRel) + "Copy of MSDNQTR.col"));
+    EXPECT_FALSE(Exists(std::string(kHelpDirRel) + "Copy of hhcolreg.dat"));
+  }
+  // "=" or an empty title only counts at the start of a folder title.
+  for (const char *pszContents : {"A=B", "A\\B=", "Vendor \\ Product"}) {
+    SCOPED_TRACE(pszContents);
+    WriteDat(DefaultDat());
+    WriteCol3(DefaultCol3());
+    EXPECT_EQ(reg.Install(pszContents, nullptr, nullptr, kNewKey, nullptr, -1, 3, 0, 0),
+              1)
+        << Transcript();
+  }
+}
+
+TEST_F(Install, CheckAndRemoveKeepTheirAnswersForSuchPaths) {
+  // They change nothing wrongly: the search stops at the empty folder title.
+  WriteCol3(DefaultCol3());
+  int nLevel = -1;
+  char szKey[40];
+  EXPECT_EQ(reg.CheckCOL("Vendor\\\\Product", kNewKey, 3, &nLevel, szKey, 39), 0);
+  EXPECT_EQ(reg.Remove("Vendor\\\\Product", kNewKey, 3, 0, 0), 0);
+  EXPECT_EQ(ReadCol3(), DefaultCol3());
+}
+
 TEST_F(Install, HoldsTheOperationLock) {
   machine.Faults().ResetCounts();
   EXPECT_EQ(reg.Install("Tools", nullptr, nullptr, kNewKey, nullptr, -1, 3, 0, 0), 1);
