@@ -1,10 +1,12 @@
 // CommandLine.cpp - the subcommands' option tables and the parser.
 #include "host/CommandLine.h"
 
+#include "host/Commands.h"
 #include "host/Loader.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,34 +25,39 @@ std::vector<CCommandDef> BuildCommandTable() {
       {"install",
        "register a title: its DocCompilation in hhcolreg.dat, its entry in the .col file",
        "--contents PATH [--chm FILE --chi FILE] [options]",
-       {{"contents", OPTION_TEXT, "PATH",
+       {{"contents", OPTION_KEY, "PATH",
          "folder titles from the outermost, separated by \\"},
         {"chm", OPTION_TEXT, "FILE", "path of the title's .chm file"},
         {"chi", OPTION_TEXT, "FILE", "path of the title's .chi file"},
         {"key", OPTION_KEY, "GUID", "the title's unique key (default: a new one)"},
         {"location-ref", OPTION_TEXT, "REF", "the Location the title refers to"},
-        {"version", OPTION_NUMBER, "N", "the title's version (default: none)"},
+        {"title-version", OPTION_NUMBER, "N", "the title's version (default: none)"},
         kCollection,
         kBackup,
         kRebuild},
-       0},
+       0,
+       RunInstall},
       {"remove",
        "remove a title from one collection or from all of them",
        "--key GUID [--contents PATH] [--collection N | --all] [options]",
        {{"key", OPTION_KEY, "GUID", "the title's unique key"},
-        {"contents", OPTION_TEXT, "PATH", "where its .col entry is (default: searched)"},
+        {"contents", OPTION_KEY, "PATH",
+         "where its .col entry is (default: where the entry of the key stands)"},
         kCollection,
         {"all", OPTION_FLAG, nullptr, "remove it from every collection"},
         kBackup,
         kRebuild},
-       0},
+       0,
+       RunRemove},
       {"check",
        "check for a title: by key in hhcolreg.dat, or by contents path in the .col file",
        "--key GUID [--collection N] | --contents PATH [--key GUID] [--collection N]",
        {{"key", OPTION_KEY, "GUID", "the title's unique key"},
-        {"contents", OPTION_TEXT, "PATH", "check the .col file for this path"},
+        {"contents", OPTION_KEY, "PATH",
+         "check the .col file for this path (with --key: for the title entry under it)"},
         kCollection},
-       0},
+       0,
+       RunCheck},
       {"location install",
        "add a Location entry to hhcolreg.dat, or update it",
        "--ref REF --title-location FILE [--title TEXT] [--volume LABEL] [options]",
@@ -61,35 +68,72 @@ std::vector<CCommandDef> BuildCommandTable() {
         kCollection,
         kBackup,
         kRebuild},
-       0},
+       0,
+       RunLocationInstall},
       {"location check",
        "check for a Location entry",
        "--ref REF",
        {{"ref", OPTION_KEY, "REF", "the Location's name"}},
-       0},
+       0,
+       RunLocationCheck},
       {"location remove",
        "remove a Location entry that no title refers to",
        "--ref REF",
        {{"ref", OPTION_KEY, "REF", "the Location's name"}},
-       0},
+       0,
+       RunLocationRemove},
       {"info",
        "show the help directory, the registry file and the collections",
        "",
        {},
-       0},
+       0,
+       RunInfo},
       {"lint",
        "parse an hhcolreg.dat or .col file and print its diagnostics",
        "FILE",
        {},
-       1},
+       1,
+       RunLint},
       {"fmt",
        "write a file back in the library's own layout",
        "FILE [--check | --in-place]",
        {{"check", OPTION_FLAG, nullptr, "exit 1 when FILE is not in that layout"},
         {"in-place", OPTION_FLAG, nullptr,
          "replace FILE (atomically) instead of printing"}},
-       1},
+       1,
+       RunFmt},
   };
+}
+
+// The one-letter forms of the options every command takes.
+const char *LongForm(const std::string &arg) {
+  if (arg == "-h")
+    return "--help";
+  if (arg == "-q")
+    return "--quiet";
+  if (arg == "-v")
+    return "--verbose";
+  return nullptr;
+}
+
+// An option's text as the library takes it: false with the reason when it
+// holds a character the library's code page cannot hold.
+bool ConvertValue(const std::string &where, const std::string &name,
+                  const std::string &value, std::string &ansi, std::string &error) {
+  std::string badChar;
+  unsigned long nCodePoint = 0;
+  if (ArgumentToAnsi(value, ansi, badChar, nCodePoint))
+    return true;
+  if (badChar.empty()) {
+    error = where + "--" + name + " is not text of this locale's encoding";
+    return false;
+  }
+  char szCode[16];
+  std::snprintf(szCode, sizeof(szCode), "U+%04lX", nCodePoint);
+  // The reason is printed as it is: badChar is in the terminal's encoding.
+  error = where + "--" + name + ": '" + badChar + "' (" + szCode +
+          ") cannot be written in Windows-1252, the code page of HTML Help's files";
+  return false;
 }
 
 const CCommandDef *FindCommand(const std::string &name) {
@@ -110,6 +154,10 @@ const COptionDef *FindOption(const CCommandDef *pCommand, const std::string &nam
 
 // Checks that only hold between options, after all of them were read.
 bool CheckCombinations(const CCommandLine &line, std::string &error) {
+  if ((line.bQuiet ? 1 : 0) + (line.bVerbose ? 1 : 0) + (line.bJson ? 1 : 0) > 1) {
+    error = "--quiet, --verbose and --json exclude each other";
+    return false;
+  }
   const std::string name = line.pCommand->pszName;
   if (name == "install") {
     if (!line.Has("contents")) {
@@ -198,6 +246,8 @@ bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
   bool bOptionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (!bOptionsEnded && LongForm(arg))
+      arg = LongForm(arg);
     bool bIsOption = !bOptionsEnded && arg.size() > 2 && arg.compare(0, 2, "--") == 0;
     if (!bOptionsEnded && arg == "--") {
       bOptionsEnded = true;
@@ -213,6 +263,21 @@ bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
       }
       if (!line.pCommand) {
         std::string name = arg;
+        if (arg == "help") {
+          // help [COMMAND]: the text of one command, or of them all.
+          line.bHelp = true;
+          std::string topic;
+          for (int j = i + 1; j < argc; ++j)
+            topic += std::string(topic.empty() ? "" : " ") + argv[j];
+          if (topic.empty() || topic == "location")
+            return true;
+          line.pCommand = FindCommand(topic);
+          if (!line.pCommand) {
+            error = "help: unknown command '" + topic + "'";
+            return false;
+          }
+          return true;
+        }
         if (arg == "location") {
           if (i + 1 < argc && std::strcmp(argv[i + 1], "--help") == 0) {
             line.bHelp = true; // the whole command's help lists all three
@@ -257,12 +322,14 @@ bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
         (name == "help" ? line.bHelp : line.bVersion) = true;
         return true; // nothing after it matters
       }
-      if (name == "quiet" || name == "json") {
+      if (name == "quiet" || name == "verbose" || name == "json") {
         if (bInlineValue) {
           error = where + "--" + name + " takes no value";
           return false;
         }
-        (name == "quiet" ? line.bQuiet : line.bJson) = true;
+        (name == "quiet"     ? line.bQuiet
+         : name == "verbose" ? line.bVerbose
+                             : line.bJson) = true;
         continue;
       }
       if (name == "prefix") {
@@ -320,7 +387,10 @@ bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
       error = where + "--" + name + " needs a number, not '" + value + "'";
       return false;
     }
-    line.values[name] = value;
+    std::string ansi = value;
+    if (pOption->kind != OPTION_NUMBER && !ConvertValue(where, name, value, ansi, error))
+      return false;
+    line.values[name] = ansi;
   }
   if (!line.pCommand) {
     error = "a command is required";
@@ -331,26 +401,29 @@ bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
 
 std::string CommandHelp(const CCommandDef *pCommand) {
   std::string text;
+  const std::string prefixForm = SystemHasWinePrefix() ? " [--prefix DIR]" : "";
   if (!pCommand) {
-    text = "usage: shelver [--quiet] [--json]";
-    if (SystemHasWinePrefix())
-      text += " [--prefix DIR]";
-    text += " COMMAND [ARGS]\n\n"
-            "Registers compiled HTML Help titles with HTML Help collections.\n\n"
-            "Commands:\n";
+    text = "usage: shelver [-q | -v | --json]" + prefixForm +
+           " COMMAND [ARGS]\n"
+           "       shelver help [COMMAND]\n\n"
+           "Registers compiled HTML Help titles with HTML Help collections.\n\n"
+           "Commands:\n";
     for (const CCommandDef &command : CommandTable()) {
       std::string name = command.pszName;
       text += "  " + name + std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') +
               command.pszSummary + "\n";
     }
     text += "\nOptions for every command:\n"
-            "  --quiet           print only the final line of a failure\n"
+            "  -q, --quiet       print nothing on success, only the reason of a failure\n"
+            "  -v, --verbose     print every message of the library as it comes\n"
             "  --json            print one JSON object at the end instead\n";
     if (SystemHasWinePrefix())
       text += "  --prefix DIR      the Wine prefix to work on (default: $WINEPREFIX,\n"
               "                    else ~/.wine)\n";
-    text += "  --help            this text; 'shelver COMMAND --help' for a command\n"
+    text += "  -h, --help        this text; 'shelver help COMMAND' for a command\n"
             "  --version         the program's version\n\n"
+            "By default an operation prints what it changed, and a failure one line\n"
+            "on standard error saying why.\n\n"
             "Exit status: 0 success or found, 1 failure or not found, 2 usage error.\n";
     return text;
   }
@@ -368,9 +441,8 @@ std::string CommandHelp(const CCommandDef *pCommand) {
               option.pszHelp + "\n";
     }
   }
-  text += "\nAlso: --quiet, --json";
-  if (SystemHasWinePrefix())
-    text += ", --prefix DIR";
-  text += " (see 'shelver --help').\n";
+  text += "\nAlso: -q, -v, --json" +
+          std::string(SystemHasWinePrefix() ? ", --prefix DIR" : "") +
+          " (see 'shelver --help').\n";
   return text;
 }

@@ -5,9 +5,15 @@
 // exclude each other) so that a usage error never leaves anything half done.
 #pragma once
 
+#include "host/Report.h"
+
 #include <map>
 #include <string>
 #include <vector>
+
+struct CCommandLine;
+// Runs one subcommand; answers the exit status.
+typedef int (*CommandRunFn)(const CCommandLine &line, CReport &report);
 
 enum EOptionKind {
   OPTION_FLAG,   // no value
@@ -29,6 +35,7 @@ struct CCommandDef {
   const char *pszUsage;   // arguments after the name
   std::vector<COptionDef> options;
   int nPositionals; // exact number of file arguments
+  CommandRunFn pfnRun;
 };
 
 struct CCommandLine {
@@ -36,9 +43,10 @@ struct CCommandLine {
   std::map<std::string, std::string> values; // option name -> value
   std::map<std::string, bool> flags;
   std::vector<std::string> positionals;
-  bool bQuiet = false;
+  bool bQuiet = false;   // -q, --quiet
+  bool bVerbose = false; // -v, --verbose
   bool bJson = false;
-  bool bHelp = false;    // --help (for pCommand, or the whole command)
+  bool bHelp = false;    // -h, --help, help [COMMAND] (for pCommand, or all)
   bool bVersion = false; // --version
   bool bHasPrefix = false;
   std::string prefix;
@@ -48,12 +56,19 @@ struct CCommandLine {
   // The option's text, or null when absent (the library's "absent").
   const char *Text(const char *pszName) const;
   int Number(const char *pszName, int nDefault) const;
+  EOutputMode Mode() const {
+    return bJson      ? OUTPUT_JSON
+           : bQuiet   ? OUTPUT_QUIET
+           : bVerbose ? OUTPUT_VERBOSE
+                      : OUTPUT_NORMAL;
+  }
 };
 
 // Every subcommand, in the order the help lists them.
 const std::vector<CCommandDef> &CommandTable();
 
-// Parses argv[1..]. False on a usage error, with a one-line reason.
+// Parses argv[1..]. False on a usage error, with a one-line reason. Text
+// values arrive converted to the library's ANSI code page.
 bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
                       std::string &error);
 

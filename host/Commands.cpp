@@ -1,80 +1,358 @@
 // Commands.cpp - the registrar's operations and accessors as subcommands.
+//
+// Each operation goes through the loaded library, as a set-up program's
+// do, and reports through the message callback. What is printed for a
+// person (a summary, a reason) is derived from those messages afterwards.
 #include "host/Commands.h"
 
-#include "host/BoundRegistrar.h"
+#include "host/Reasons.h"
+#include "host/RegistrarSession.h"
+#include "host/TitleLookup.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The library does not say which of its two documents a diagnostic is
-// about; the message that follows a failed parse names the file.
-const char kDocumentLabel[] = "(document)";
-
-void OnMessage(const char *pszText, void *pUserData) {
-  static_cast<CReport *>(pUserData)->Message(pszText);
-}
-
-void OnDiagnostic(int nCode, const char *pszText, int nLine, int nColumn,
-                  void *pUserData) {
-  static_cast<CReport *>(pUserData)->Diagnostic(kDocumentLabel, nCode, pszText, nLine,
-                                                nColumn);
-}
-
-std::string Text(const char *psz) { return psz ? psz : ""; }
-
 std::string Pad(const std::string &text, size_t nWidth) {
   return text.size() >= nWidth ? text : text + std::string(nWidth - text.size(), ' ');
 }
 
-int RunInfo(CBoundRegistrar &reg, CReport &report) {
-  const CRegistrarEntries &call = reg.Call();
-  void *p = reg.Object();
+std::string JsonOrNull(const std::string &text) {
+  return text.empty() ? "null" : JsonString(text);
+}
+
+// The levels of a contents path: one more than its backslashes.
+int PathLevels(const std::string &contents) {
+  return 1 + (int)std::count(contents.begin(), contents.end(), '\\');
+}
+
+CRequest RequestOf(const CCommandLine &line) {
+  CRequest request;
+  request.operation = line.pCommand->pszName;
+  request.contents = line.Text("contents") ? line.Text("contents") : "";
+  request.key = line.Text("key") ? line.Text("key") : "";
+  request.ref = line.Text("ref") ? line.Text("ref") : "";
+  request.bCollectionGiven = line.Has("collection");
+  request.nCollection = line.Number("collection", -1);
+  return request;
+}
+
+// The end of an operation: the summary or the reason, then the exit status.
+int Conclude(CRegistrarSession &session, const CRequest &request, bool bSuccess,
+             const std::string &summary) {
+  CReport &report = session.Report();
+  if (bSuccess) {
+    if (!summary.empty())
+      report.Summary(summary);
+  } else {
+    report.Reason(FailureReason(session, request, report.Messages()));
+  }
+  return report.Finish(request.operation, bSuccess);
+}
+
+// Opens the session; false (reported) when the library cannot be used.
+bool OpenSession(CRegistrarSession &session) {
+  // Operations print their diagnostics only in the full log; the first
+  // error goes into the reason otherwise.
+  session.Report().PrintDiagnostics(false);
+  return session.Open();
+}
+
+// What an install changed, from its messages.
+std::string InstallSummary(CRegistrarSession &session, const CRequest &request,
+                           const std::vector<std::string> &messages, int nCollection) {
+  std::string dat;
+  if (LastStartingWith(messages, "Adding DAT file entry") >= 0)
+    dat = "added to hhcolreg.dat";
+  else if (HasMessage(messages, "Updating DAT DocComp entry"))
+    dat = "updated in hhcolreg.dat";
+  else
+    dat = "hhcolreg.dat not changed (no --chm and --chi)";
+  std::string col;
+  const CCollectionRow *pRow = session.Row(nCollection);
+  std::string file = pRow ? pRow->fileName : "the .col file";
+  if (HasMessage(messages, "COL file update complete")) {
+    int nFolders = CountStartingWith(messages, "Adding Folder \"");
+    col = "its entry under \"" + request.contents + "\" in " + file;
+    if (nFolders)
+      col += " (" + std::to_string(nFolders) +
+             (nFolders == 1 ? " new folder)" : " new folders)");
+  } else {
+    col = file + " not changed";
+  }
+  return "installed " + request.key + " in " + CollectionName(session, nCollection) +
+         ": " + dat + ", " + col;
+}
+
+// What a remove from one collection changed.
+std::string RemoveSummary(CRegistrarSession &session, const CRequest &request,
+                          const std::vector<std::string> &messages, size_t nFirst,
+                          int nCollection, const std::string &contents) {
+  std::vector<std::string> own(messages.begin() + (long)nFirst, messages.end());
+  std::string dat = HasMessage(own, "Deleting LocationHistory entry from DocCompilation")
+                        ? "removed from hhcolreg.dat"
+                        : "not in hhcolreg.dat";
+  const CCollectionRow *pRow = session.Row(nCollection);
+  std::string file = pRow ? pRow->fileName : "the .col file";
+  std::string col = contents.empty()
+                        ? "no entry in " + file
+                        : "its entry under \"" + contents + "\" deleted from " + file;
+  return "removed " + request.key + " from " + CollectionName(session, nCollection) +
+         ": " + dat + ", " + col;
+}
+
+} // namespace
+
+int RunInstall(const CCommandLine &line, CReport &report) {
+  CRegistrarSession session(report);
+  CRequest request = RequestOf(line);
+  if (!OpenSession(session))
+    return report.Finish(request.operation, false);
+  const CRegistrarEntries &call = session.Call();
+  void *p = session.Object();
+  int nResult = session.Run(CALL_LOCK_FIRST, true, [&] {
+    return call.pfnInstall(
+        p, line.Text("contents"), line.Text("chm"), line.Text("chi"), line.Text("key"),
+        line.Text("location-ref"), line.Number("title-version", -1), request.nCollection,
+        line.Flag("backup") ? 1 : 0, line.Flag("rebuild-index") ? 1 : 0);
+  });
+  // A generated key is only told in its message.
+  const std::vector<std::string> &messages = report.Messages();
+  int iKey = LastStartingWith(messages, "Generated unique key: ");
+  if (request.key.empty() && iKey >= 0)
+    request.key = messages[(size_t)iKey].substr(22);
+  report.Field("key", JsonOrNull(request.key));
+  int nCollection = request.nCollection;
+  if (nCollection < 0) {
+    int iDefault = LastStartingWith(messages, "Using default collection number (");
+    nCollection = iDefault >= 0 ? std::atoi(messages[(size_t)iDefault].c_str() + 33) : -1;
+  }
+  std::string summary =
+      nResult ? InstallSummary(session, request, messages, nCollection) : std::string();
+  return Conclude(session, request, nResult != 0, summary);
+}
+
+int RunRemove(const CCommandLine &line, CReport &report) {
+  CRegistrarSession session(report);
+  CRequest request = RequestOf(line);
+  report.Field("key", JsonOrNull(request.key));
+  if (!OpenSession(session))
+    return report.Finish(request.operation, false);
+  const CRegistrarEntries &call = session.Call();
+  void *p = session.Object();
+  int bBackup = line.Flag("backup") ? 1 : 0;
+  int bRebuild = line.Flag("rebuild-index") ? 1 : 0;
+  const bool bAll = line.Flag("all");
+
+  // The collections to remove from: the one asked for, the default one (as
+  // install adds to it), or every one.
+  std::vector<int> numbers;
+  if (bAll) {
+    for (const CCollectionRow &row : session.Collections())
+      if (row.nNumber >= 0)
+        numbers.push_back(row.nNumber);
+  } else if (request.bCollectionGiven) {
+    numbers.push_back(request.nCollection);
+  } else {
+    int nDefault = session.DefaultCollection();
+    if (nDefault < 0) {
+      // Nothing was asked of the library yet: say why from what it shows.
+      if (session.HelpDirectory().empty() || session.Collections().empty())
+        report.Reason(DiscoveryReason(session));
+      else
+        report.Reason("there is no default collection (no MSDN collection): give "
+                      "--collection N or --all (collections: " +
+                      CollectionList(session) + ")");
+      return report.Finish(request.operation, false);
+    }
+    numbers.push_back(nDefault);
+  }
+
+  if (!request.contents.empty() && bAll) {
+    // One path for every collection: the library's own remove from all.
+    int nResult = session.Run(CALL_LOCK_FIRST, true, [&] {
+      return call.pfnRemove(p, line.Text("contents"), line.Text("key"), -1, bBackup,
+                            bRebuild);
+    });
+    return Conclude(session, request, nResult != 0,
+                    "removed " + request.key + " from every collection under \"" +
+                        request.contents + "\"");
+  }
+
+  // Each collection with the path where its title entry stands (looked up
+  // when not given), so that both files lose the title.
+  std::vector<std::string> summaries;
+  bool bAllDone = true;
+  for (int nNumber : numbers) {
+    std::string contents = request.contents;
+    const CCollectionRow *pRow = session.Row(nNumber);
+    if (contents.empty() && pRow) {
+      std::string problem;
+      ETitleLookup found = FindTitleEntry(pRow->Path(), request.key, contents, problem);
+      if (found == TITLE_UNREADABLE) {
+        // Removing from hhcolreg.dat alone would leave the entry behind.
+        std::string readProblem = ReadProblem(pRow->Path());
+        report.Reason(
+            "cannot read the collection file " + Shown(pRow->Path()) +
+            " to find the title entry: " +
+            (readProblem.empty() ? std::string("it does not parse") : readProblem) +
+            "; nothing removed from " + CollectionName(session, nNumber));
+        bAllDone = false;
+        continue;
+      }
+      if (found == TITLE_ABSENT)
+        contents.clear();
+    }
+    size_t nFirst = report.Messages().size();
+    int nResult = session.Run(CALL_LOCK_FIRST, true, [&] {
+      return call.pfnRemove(p, contents.empty() ? nullptr : contents.c_str(),
+                            line.Text("key"), nNumber, bBackup, bRebuild);
+    });
+    if (!nResult) {
+      CRequest one = request;
+      one.contents = contents;
+      one.nCollection = nNumber;
+      one.bCollectionGiven = true;
+      std::vector<std::string> own(report.Messages().begin() + (long)nFirst,
+                                   report.Messages().end());
+      report.Reason(FailureReason(session, one, own));
+      bAllDone = false;
+      continue;
+    }
+    summaries.push_back(
+        RemoveSummary(session, request, report.Messages(), nFirst, nNumber, contents));
+  }
+  for (const std::string &summary : summaries)
+    report.Summary(summary);
+  return report.Finish(request.operation, bAllDone);
+}
+
+int RunCheck(const CCommandLine &line, CReport &report) {
+  CRegistrarSession session(report);
+  CRequest request = RequestOf(line);
+  // check --contents tells the key it found instead.
+  if (!line.Has("contents"))
+    report.Field("key", JsonOrNull(request.key));
+  if (!OpenSession(session))
+    return report.Finish(request.operation, false);
+  const CRegistrarEntries &call = session.Call();
+  void *p = session.Object();
+  if (!line.Has("contents")) {
+    int bFound = session.Run(CALL_READ_FIRST, false, [&] {
+      return call.pfnCheckDocCompilation(p, line.Text("key"), request.nCollection);
+    });
+    return Conclude(session, request, bFound != 0, request.key + " is registered");
+  }
+  enum { KEY_LENGTH = 260 };
+  char szKey[KEY_LENGTH + 1] = "";
+  int nLevel = -1;
+  int bFound = session.Run(CALL_LOCK_FIRST, false, [&] {
+    return call.pfnCheckCOL(p, line.Text("contents"), line.Text("key"),
+                            request.nCollection, &nLevel, szKey, KEY_LENGTH);
+  });
+  szKey[KEY_LENGTH] = '\0';
+  if (bFound) {
+    report.Line("level: " + std::to_string(nLevel));
+    report.Line(std::string("key: ") + szKey);
+  }
+  report.Field("level", bFound ? std::to_string(nLevel) : "null");
+  report.Field("key", bFound && *szKey ? JsonString(szKey) : "null");
+  // With a key, found means the title entry of that key under the whole
+  // path (one level more than the path has); less is a path that exists in
+  // part, or another title's entry.
+  const int nLevels = PathLevels(request.contents);
+  bool bTrue = bFound && (request.key.empty() || nLevel == nLevels + 1);
+  if (bFound && !bTrue) {
+    report.Reason("no title entry of " + request.key + " under \"" + request.contents +
+                  "\" in " + CollectionName(session, request.nCollection) +
+                  (nLevel >= nLevels
+                       ? ": the folders exist"
+                       : ": the path exists down to level " + std::to_string(nLevel)) +
+                  (*szKey ? std::string(", and the entry found there is ") + szKey
+                          : std::string()));
+    return report.Finish(request.operation, false);
+  }
+  return Conclude(session, request, bTrue, std::string());
+}
+
+int RunLocationInstall(const CCommandLine &line, CReport &report) {
+  CRegistrarSession session(report);
+  CRequest request = RequestOf(line);
+  if (!OpenSession(session))
+    return report.Finish(request.operation, false);
+  const CRegistrarEntries &call = session.Call();
+  void *p = session.Object();
+  int nResult = session.Run(CALL_READ_FIRST, true, [&] {
+    return call.pfnInstallLocation(p, line.Text("ref"), line.Text("title"),
+                                   line.Text("title-location"), line.Text("volume"),
+                                   request.nCollection, line.Flag("backup") ? 1 : 0,
+                                   line.Flag("rebuild-index") ? 1 : 0);
+  });
+  bool bUpdated = HasMessage(report.Messages(), "Updating DAT LocRef entry");
+  return Conclude(session, request, nResult != 0,
+                  "Location " + request.ref + (bUpdated ? " updated" : " added") +
+                      " in hhcolreg.dat");
+}
+
+int RunLocationCheck(const CCommandLine &line, CReport &report) {
+  CRegistrarSession session(report);
+  CRequest request = RequestOf(line);
+  if (!OpenSession(session))
+    return report.Finish(request.operation, false);
+  int nResult = session.Run(CALL_LOCK_FIRST, false, [&] {
+    return session.Call().pfnCheckLocation(session.Object(), line.Text("ref"));
+  });
+  return Conclude(session, request, nResult != 0,
+                  "Location " + request.ref + " is registered");
+}
+
+int RunLocationRemove(const CCommandLine &line, CReport &report) {
+  CRegistrarSession session(report);
+  CRequest request = RequestOf(line);
+  if (!OpenSession(session))
+    return report.Finish(request.operation, false);
+  int nResult = session.Run(CALL_LOCK_FIRST, true, [&] {
+    return session.Call().pfnRemoveLocation(session.Object(), line.Text("ref"));
+  });
+  return Conclude(session, request, nResult != 0,
+                  "Location " + request.ref + " removed from hhcolreg.dat");
+}
+
+int RunInfo(const CCommandLine &, CReport &report) {
+  CRegistrarSession session(report);
+  if (!OpenSession(session))
+    return report.Finish("info", false);
+  const CRegistrarEntries &call = session.Call();
+  void *p = session.Object();
   // Reinitialize answers whether discovery worked; its own messages reach
   // nobody, because it resets the callback first.
-  if (!call.pfnReinitialize(p)) {
-    // Discovery again with messages on, so that the reasons show.
-    call.pfnSetMessageCallback(p, OnMessage, &report);
-    call.pfnGetHelpDirectory(p);
-    report.Failure("cannot find or read the help environment");
+  bool bFound = session.Run(CALL_READ_FIRST, false, [&] {
+    return call.pfnReinitialize(p) != nullptr ? 1 : 0;
+  }) != 0;
+  if (!bFound) {
+    // Discovery again with messages on, so that the log shows the reasons.
+    session.Run(CALL_READ_FIRST, false, [&] {
+      call.pfnGetHelpDirectory(p);
+      return 0;
+    });
+    report.Reason(DiscoveryReason(session));
     return report.Finish("info", false);
   }
-  call.pfnSetMessageCallback(p, OnMessage, &report);
-  std::string helpDir = Text(call.pfnGetHelpDirectory(p));
-  std::string regFile = Text(call.pfnGetColRegFileName(p));
-  int nDefault = call.pfnGetDefaultCollection(p);
-  int nCount = call.pfnGetCollectionCount(p);
-
-  struct CRow {
-    int nNumber;
-    std::string title, folder, fileName;
-  };
-  std::vector<CRow> rows;
-  for (int i = 0; i < nCount; ++i) {
-    CRow row;
-    row.nNumber = call.pfnGetCollectionNumber(p, i);
-    // A row without a number cannot be reached by number (-1 asks for the
-    // default collection), so its texts are not shown.
-    if (row.nNumber >= 0) {
-      const CCollectionInfo *pInfo = call.pfnGetCollectionInfo(p, row.nNumber);
-      if (pInfo)
-        row.title = std::string(pInfo->szTitle, strnlen(pInfo->szTitle, 261));
-      row.folder = Text(call.pfnGetCollectionFolder(p, row.nNumber));
-      row.fileName = Text(call.pfnGetCollectionFileName(p, row.nNumber));
-    }
-    rows.push_back(row);
-  }
+  std::string helpDir = session.HelpDirectory();
+  std::string regFile = call.pfnGetColRegFileName(p) ? call.pfnGetColRegFileName(p) : "";
+  int nDefault = session.DefaultCollection();
+  std::vector<CCollectionRow> rows = session.Collections();
 
   report.Line("Help directory     : " + helpDir);
   report.Line("Registry file      : " + regFile);
   report.Line("Default collection : " + std::to_string(nDefault));
-  report.Line("Collections        : " + std::to_string(nCount));
+  report.Line("Collections        : " + std::to_string(rows.size()));
   if (!rows.empty()) {
     size_t wNumber = 3, wTitle = 5, wFolder = 6;
-    for (const CRow &row : rows) {
+    for (const CCollectionRow &row : rows) {
       wNumber = std::max(wNumber, std::to_string(row.nNumber).size());
       wTitle = std::max(wTitle, row.title.size());
       wFolder = std::max(wFolder, row.folder.size());
@@ -82,7 +360,7 @@ int RunInfo(CBoundRegistrar &reg, CReport &report) {
     report.Line("");
     report.Line(Pad("No.", wNumber) + "  " + Pad("Title", wTitle) + "  " +
                 Pad("Folder", wFolder) + "  File name");
-    for (const CRow &row : rows)
+    for (const CCollectionRow &row : rows)
       report.Line(Pad(std::to_string(row.nNumber), wNumber) + "  " +
                   Pad(row.title, wTitle) + "  " + Pad(row.folder, wFolder) + "  " +
                   row.fileName);
@@ -100,80 +378,4 @@ int RunInfo(CBoundRegistrar &reg, CReport &report) {
              ",\"fileName\":" + JsonString(rows[i].fileName) + "}";
   report.Field("collections", table + "]");
   return report.Finish("info", true);
-}
-
-int RunCheck(CBoundRegistrar &reg, const CCommandLine &line, CReport &report) {
-  const CRegistrarEntries &call = reg.Call();
-  void *p = reg.Object();
-  int nCollection = line.Number("collection", -1);
-  if (!line.Has("contents")) {
-    int bFound = call.pfnCheckDocCompilation(p, line.Text("key"), nCollection);
-    return report.Finish("check", bFound != 0);
-  }
-  enum { KEY_LENGTH = 260 };
-  char szKey[KEY_LENGTH + 1] = "";
-  int nLevel = -1;
-  int bFound = call.pfnCheckCOL(p, line.Text("contents"), line.Text("key"), nCollection,
-                                &nLevel, szKey, KEY_LENGTH);
-  szKey[KEY_LENGTH] = '\0';
-  if (bFound) {
-    report.Line("level: " + std::to_string(nLevel));
-    report.Line(std::string("key: ") + szKey);
-  }
-  report.Field("level", bFound ? std::to_string(nLevel) : "null");
-  report.Field("key", bFound && *szKey ? JsonString(szKey) : "null");
-  return report.Finish("check", bFound != 0);
-}
-
-} // namespace
-
-int RunRegistrarCommand(const CCommandLine &line, CReport &report) {
-  const std::string name = line.pCommand->pszName;
-  CBoundRegistrar reg;
-  std::string error;
-  if (!reg.Open(error)) {
-    report.Failure(error);
-    return report.Finish(name, false);
-  }
-  const CRegistrarEntries &call = reg.Call();
-  void *p = reg.Object();
-  call.pfnSetParserCallback(p, OnDiagnostic, &report);
-  if (name == "info")
-    return RunInfo(reg, report);
-
-  int nCollection = line.Number("collection", -1);
-  int bBackup = line.Flag("backup") ? 1 : 0;
-  int bRebuild = line.Flag("rebuild-index") ? 1 : 0;
-  if (name == "remove" && !line.Has("collection") && !line.Flag("all")) {
-    // The library reads a negative number as "every collection"; without
-    // --all we remove from the default collection, as install adds to it.
-    nCollection = call.pfnGetDefaultCollection(p);
-    if (nCollection < 0) {
-      report.Failure("no default collection: give --collection N or --all");
-      return report.Finish(name, false);
-    }
-  }
-  call.pfnSetMessageCallback(p, OnMessage, &report);
-
-  int nResult = 0;
-  if (name == "install") {
-    nResult =
-        call.pfnInstall(p, line.Text("contents"), line.Text("chm"), line.Text("chi"),
-                        line.Text("key"), line.Text("location-ref"),
-                        line.Number("version", -1), nCollection, bBackup, bRebuild);
-  } else if (name == "remove") {
-    nResult = call.pfnRemove(p, line.Text("contents"), line.Text("key"),
-                             line.Flag("all") ? -1 : nCollection, bBackup, bRebuild);
-  } else if (name == "check") {
-    return RunCheck(reg, line, report);
-  } else if (name == "location install") {
-    nResult = call.pfnInstallLocation(p, line.Text("ref"), line.Text("title"),
-                                      line.Text("title-location"), line.Text("volume"),
-                                      nCollection, bBackup, bRebuild);
-  } else if (name == "location check") {
-    nResult = call.pfnCheckLocation(p, line.Text("ref"));
-  } else if (name == "location remove") {
-    nResult = call.pfnRemoveLocation(p, line.Text("ref"));
-  }
-  return report.Finish(name, nResult != 0);
 }

@@ -30,6 +30,55 @@ bool SelectWinePrefix(const char *pszDir, std::string &error);
 // a path without a drive as a Windows path); Windows paths stay as they are.
 std::string FileArgumentPath(const std::string &path);
 
+// --- Text between the terminal and the library ------------------------------
+// The library's texts are ANSI (Windows-1252 under Wine). On Linux the
+// terminal speaks the locale's encoding (the C locale is taken as UTF-8);
+// on Windows both are the ANSI code page and nothing is converted.
+
+// Reads the locale once; before any argument is converted.
+void SelectTerminalEncoding();
+// An argument as the library takes it. False when the argument holds a
+// character the ANSI code page cannot hold, with that character in the
+// terminal's encoding and its code point (0xFFFFFFFF for bytes that are no
+// text of the locale).
+bool ArgumentToAnsi(const std::string &arg, std::string &ansi, std::string &badChar,
+                    unsigned long &nBadCodePoint);
+// An ANSI text as the terminal shows it.
+std::string AnsiToTerminal(const std::string &ansi);
+// A text of the system (an error text, a host path) as ANSI, for reasons
+// that mix it with the library's texts.
+std::string TerminalToAnsi(const std::string &text);
+
+// --- Files the command looks at to explain a failure --------------------------
+// Paths are the library's (ANSI Windows paths). On Linux they lie in the
+// Wine prefix; the host path is given beside them in reasons.
+
+// The Wine prefix in use ("" on Windows), in the terminal's encoding.
+std::string ActiveWinePrefix();
+// The host path of a Windows path, as ANSI; "" when it is the path itself.
+std::string HostPathOf(const std::string &windowsPath);
+// Why the file cannot be opened for reading: the system's error text, or
+// "" when it can.
+std::string ReadProblem(const std::string &windowsPath);
+// Why the file cannot be replaced (its folder or the file not writable):
+// the system's error text, or "" when nothing is seen.
+std::string WriteProblem(const std::string &windowsPath);
+// Why the Wine prefix cannot serve as the machine ("" when it can, and on
+// Windows).
+std::string WinePrefixProblem();
+
+// --- Signals --------------------------------------------------------------------
+// A closed output (a pipe whose reader went away) must not end the command
+// in the middle of an operation: writes then fail and the command stops
+// printing instead.
+void IgnoreBrokenPipe();
+// Interrupts (SIGINT, SIGTERM, SIGHUP; Ctrl-C and Ctrl-Break on Windows)
+// end the command at once, except while held: the first one is then kept
+// and takes effect when released.
+void InstallInterruptHandlers();
+void HoldInterrupts();
+void ReleaseInterrupts();
+
 // Standard output passes bytes unchanged (no CR LF translation on Windows),
 // so that fmt writes the document's own line ends.
 void SetStandardOutputBinary();

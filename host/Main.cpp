@@ -12,6 +12,12 @@
 #endif
 
 int main(int argc, char **argv) {
+  // Before anything is printed or done: a reader that goes away must not
+  // end an operation half done, and an interrupt waits for the last save.
+  IgnoreBrokenPipe();
+  InstallInterruptHandlers();
+  SelectTerminalEncoding();
+
   CCommandLine line;
   std::string error;
   if (!ParseCommandLine(argc, argv, line, error)) {
@@ -33,11 +39,6 @@ int main(int argc, char **argv) {
     return 2;
   }
 
-  CReport report(line.bQuiet, line.bJson);
-  const std::string name = line.pCommand->pszName;
-  if (name == "lint")
-    return RunLint(line, report);
-  if (name == "fmt")
-    return RunFmt(line, report);
-  return RunRegistrarCommand(line, report);
+  CReport report(line.Mode());
+  return line.pCommand->pfnRun(line, report);
 }

@@ -1,10 +1,16 @@
 // Report.h - where the command's messages, diagnostics and results go.
 //
-// Messages of an operation go to standard output as they arrive, one line
-// each; parser diagnostics go to standard error in the form
-// "FILE:LINE:COL: error|warning CODE: TEXT". With --quiet only the final
-// line of a failure is printed; with --json everything is collected and one
-// JSON object is printed at the end.
+// By default an operation prints a short summary of what it changed, and a
+// failure one line on standard error saying why, in words a person can act
+// on. --verbose prints every message of the library to standard output as
+// it arrives, one line each, and parser diagnostics to standard error in the
+// form "FILE:LINE:COL: error|warning CODE: TEXT". --quiet prints nothing on
+// success and only the reason of a failure. With --json everything is
+// collected and one JSON object is printed at the end.
+//
+// Texts handed in are ANSI (the library's texts); they are printed in the
+// terminal's encoding. When standard output goes away (a closed pipe), the
+// command stops printing to it and goes on with its work.
 #pragma once
 
 #include <string>
@@ -19,34 +25,62 @@ std::string JsonString(const std::string &text);
 // "error" for codes 101-110, "warning" otherwise.
 const char *DiagnosticSeverity(int nCode);
 
+enum EOutputMode {
+  OUTPUT_QUIET,   // nothing on success; the reason of a failure
+  OUTPUT_NORMAL,  // a summary, or the reason of a failure
+  OUTPUT_VERBOSE, // every message of the library as it arrives
+  OUTPUT_JSON,    // one JSON object at the end
+};
+
 class CReport {
 public:
-  CReport(bool bQuiet, bool bJson) : m_bQuiet(bQuiet), m_bJson(bJson) {}
+  explicit CReport(EOutputMode mode) : m_Mode(mode) {}
 
-  bool Json() const { return m_bJson; }
-  bool Quiet() const { return m_bQuiet; }
+  EOutputMode Mode() const { return m_Mode; }
+  bool Json() const { return m_Mode == OUTPUT_JSON; }
+  bool Verbose() const { return m_Mode == OUTPUT_VERBOSE; }
 
-  // One message of the library, printed as it is followed by one newline.
+  // One message of the library: printed as it is (followed by one newline)
+  // when verbose, kept for the summary, the reason and JSON.
   void Message(const char *pszText);
+  const std::vector<std::string> &Messages() const { return m_Messages; }
+  // Whether parser diagnostics are printed as they come (the file tools
+  // always; operations only when verbose, the first error goes into the
+  // reason otherwise).
+  void PrintDiagnostics(bool bPrint) { m_bPrintDiagnostics = bPrint; }
   // One parser diagnostic about FILE.
   void Diagnostic(const std::string &file, int nCode, const char *pszText, int nLine,
                   int nColumn);
-  // A line of the command's own (a result, a table row): printed unless
-  // quiet or JSON.
+  // The first error diagnostic as "line L, column C: error N: TEXT"; "" when
+  // none came.
+  const std::string &FirstError() const { return m_FirstError; }
+  // A line of the command's own result (a table row, a level found):
+  // printed unless quiet or JSON.
   void Line(const std::string &text);
+  // What an operation changed: printed only by default (not verbose, where
+  // the log says it, nor quiet, nor JSON).
+  void Summary(const std::string &text);
   // A failure of the command's own (cannot load the library, cannot read a
-  // file): printed to standard error even when quiet, kept for JSON.
+  // file): printed to standard error unless JSON, kept for JSON.
   void Failure(const std::string &text);
+  // Why an operation failed or found nothing, derived from what the library
+  // said: one line on standard error unless JSON, "reason" in JSON.
+  void Reason(const std::string &text);
+  // A note while the command waits (standard error; not when quiet or JSON).
+  void Note(const std::string &text);
   // A field of the final JSON object; value is JSON text already.
   void Field(const std::string &name, const std::string &jsonValue);
 
-  // Ends the run: with --quiet prints the last message of a failure, with
-  // --json prints the object. Answers the exit status (0 or 1).
+  // Ends the run: with --json prints the object. Answers the exit status
+  // (0 or 1).
   int Finish(const std::string &operation, bool bSuccess);
 
 private:
-  bool m_bQuiet;
-  bool m_bJson;
+  EOutputMode m_Mode;
+  bool m_bPrintDiagnostics = true;
+  std::string m_FirstError;
+  std::string m_Reason;
+  bool m_bHasReason = false;
   std::vector<std::string> m_Messages;
   std::vector<std::string> m_Diagnostics; // JSON objects
   std::vector<std::string> m_Errors;

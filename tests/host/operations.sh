@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The registrar's operations through the command, on a scratch copy of the
 # example help environment: info, install/check/remove round trips,
-# Locations, --quiet, --json, the prefix, and diagnostics of a broken file.
+# Locations, the full log (-v), --quiet, --json, the prefix, and diagnostics
+# of a broken file. The summaries and reasons a person sees are in
+# people.sh.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 make_prefix
@@ -40,11 +42,12 @@ case_name "info, no help environment"
 mkdir -p "$SCRATCH/bare/drive_c"
 run --prefix "$SCRATCH/bare" info
 expect_rc 1
-expect_err_has "shelver: cannot find or read the help environment"
+expect_err_has "shelver: no help registry: cannot read C:\\windows\\Help\\hhcolreg.dat"
 
 case_name "install"
-run "${P[@]}" install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K" --version 1
+run "${P[@]}" -v install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K" --title-version 1
 expect_rc 0
+expect_out_has "Version ID${TAB}${TAB}: 1"
 [[ "$OUT" == "Current Options:"$'\n'* ]] || fail "the options block does not come first"
 expect_out_has "Operation${TAB}${TAB}: Install"
 expect_out_has "Contents${TAB}${TAB}: $CONTENTS"
@@ -61,6 +64,9 @@ CHECK_CASES=(
   "--contents $CONTENTS --key $K|0|3|$K"
   "--contents $CONTENTS|0|2|$K"
   "--contents Widget SDK\\Elsewhere|0|1|-"
+  "--contents Widget SDK --key $K|1|1|-"
+  "--contents Widget SDK\\Elsewhere --key $K|1|1|-"
+  "--contents $CONTENTS --key {00000000-0000-0000-0000-000000000000}|1|2|$K"
   "--contents Getting Started --collection 3|1|-|-"
   "--contents Getting Started --collection 1|0|1|-"
   "--contents $CONTENTS --collection 9|1|-|-"
@@ -75,9 +81,9 @@ for entry in "${CHECK_CASES[@]}"; do
   case_name "check ${args[*]}"
   run "${P[@]}" check "${args[@]}"
   expect_rc "$status"
-  [[ "$level" != - ]] && expect_out_has $'\n'"level: $level"$'\n'"key: "
+  [[ "$level" != - ]] && expect_out_has "level: $level"$'\n'"key: "
   [[ "$key" != - ]] && expect_out_has "key: $key"
-  [[ "$status" == 1 ]] && expect_out_lacks "level: "
+  [[ "$status" == 1 && "$level" == - ]] && expect_out_lacks "level: "
 done
 
 case_name "check --json"
@@ -91,7 +97,7 @@ expect_rc 1
 expect_json 'j["result"] is False and j["level"] is None and j["key"] is None'
 
 case_name "plain and JSON give the same messages"
-run "${P[@]}" check --key "$K"
+run "${P[@]}" -v check --key "$K"
 PLAIN="$OUT"
 run "${P[@]}" --json check --key "$K"
 CHECKS=$((CHECKS + 1))
@@ -101,7 +107,7 @@ JOINED="$(printf '%s' "$OUT" | python3 -c 'import json,sys; print("\n".join(json
 expect_json 'any(m.startswith("\nWindows Help directory : ") and m.endswith("\n") for m in j["messages"])'
 
 case_name "JSON escapes: quote, backslash, tab, bytes from 128 up"
-run "${P[@]}" --json check --contents $'caf\xe9 "q" \x80\\x' --collection 1
+run "${P[@]}" --json check --contents $'caf\xc3\xa9 "q" \xe2\x82\xac\\x' --collection 1
 expect_rc 1
 CHECKS=$((CHECKS + 1))
 [[ "$OUT" != *$'\xe9'* && "$OUT" != *$'\x80'* ]] || fail "bytes from 128 up are not escaped"
@@ -112,12 +118,14 @@ case_name "--quiet"
 run "${P[@]}" --quiet check --key "$K"
 expect_rc 0
 expect_out_is ""
-run "${P[@]}" --quiet check --key '{00000000-0000-0000-0000-000000000000}'
+expect_err_is ""
+run "${P[@]}" -q check --key '{00000000-0000-0000-0000-000000000000}'
 expect_rc 1
-expect_out_is "No DocCompilation entry found for supplied GUID"
+expect_out_is ""
+expect_err_is "shelver: {00000000-0000-0000-0000-000000000000} is not registered in C:\\ProgramData\\Microsoft\\HTML Help\\hhcolreg.dat"
 
 case_name "remove, back to the original bytes"
-run "${P[@]}" remove --key "$K" --contents "$CONTENTS"
+run "${P[@]}" --verbose remove --key "$K" --contents "$CONTENTS"
 expect_rc 0
 expect_out_has "Operation${TAB}${TAB}: Remove"
 expect_out_has "Collection${TAB}${TAB}: 3"
@@ -134,22 +142,24 @@ expect_rc 0
 CHECKS=$((CHECKS + 1))
 grep -q "$K" "$HELPDIR/MSDNEX.col" && grep -q "$K" "$HELPDIR/MSDNTOOLS.col" ||
   fail "the title is not in both collections"
-run "${P[@]}" remove --key "$K" --contents "$CONTENTS" --all
+run "${P[@]}" -v remove --key "$K" --contents "$CONTENTS" --all
 expect_rc 0
 expect_out_has "Collection${TAB}${TAB}: -1"
 for file in MSDNEX.col MSDNTOOLS.col hhcolreg.dat; do
   expect_same_file "$PRISTINE/$file" "$HELPDIR/$file"
 done
 
-case_name "install --quiet, a failure prints its last line only"
+case_name "install --quiet, a failure prints its reason only"
 run "${P[@]}" --quiet install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K" --collection 7
 expect_rc 1
-QUIET="$OUT"
+expect_out_is ""
+expect_err_is "shelver: collection 7 does not exist (collections: 1 (MSDNEX.col), 3 (MSDNTOOLS.col))"
+QUIET="$ERR"
 run "${P[@]}" --json install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K" --collection 7
 expect_rc 1
-CHECKS=$((CHECKS + 1))
-LAST="$(printf '%s' "$OUT" | python3 -c 'import json,sys; print(json.load(sys.stdin)["messages"][-1])')"
-[[ -n "$QUIET" && "$QUIET" == "$LAST" ]] || fail "--quiet did not print the last message"
+expect_err_is ""
+expect_json '"shelver: " + j["reason"] == """'"$QUIET"'""" and j["key"] == "'"$K"'"'
+expect_json 'j["messages"][0] == "Current Options:"' 
 for file in MSDNEX.col MSDNTOOLS.col hhcolreg.dat; do
   expect_same_file "$PRISTINE/$file" "$HELPDIR/$file"
 done
@@ -159,6 +169,8 @@ run "${P[@]}" --json install --contents "Generated\\Key" --chm "$CHM" --chi "$CH
 expect_rc 0
 expect_json 'j["operation"] == "install" and j["result"] is True and j["errors"] == []'
 expect_json 'any(m.startswith("Adding DAT file entry (Key is {") for m in j["messages"])'
+expect_json '"Generated unique key: " + j["key"] in j["messages"] and len(j["key"]) == 38'
+expect_json 'j["reason"] is None'
 cp "$PRISTINE"/* "$HELPDIR"/
 
 case_name "Locations: install, check, remove"
@@ -167,7 +179,7 @@ run "${P[@]}" location install --ref WIDGET-DISC --title "Widget Disc" \
 expect_rc 0
 CHECKS=$((CHECKS + 1))
 grep -q '"WIDGET-DISC"' "$HELPDIR/hhcolreg.dat" || fail "no Location entry written"
-run "${P[@]}" location check --ref widget-disc
+run "${P[@]}" -v location check --ref widget-disc
 expect_rc 0
 expect_out_has "Operation${TAB}${TAB}: CheckLocation"
 run "${P[@]}" location remove --ref WIDGET-DISC
@@ -180,7 +192,7 @@ expect_same_file "$PRISTINE/hhcolreg.dat" "$HELPDIR/hhcolreg.dat"
 
 case_name "a .col file that does not parse"
 printf '<XML>\r\n<HTMLHelpCollection></XML>\r\n' >"$HELPDIR/MSDNTOOLS.col"
-run "${P[@]}" check --contents "$CONTENTS"
+run "${P[@]}" -v check --contents "$CONTENTS"
 expect_rc 1
 expect_err_has "(document):"
 expect_err_has ": error 107: "

@@ -17,7 +17,15 @@ CASES=(
   "install: --collection needs a number, not '12x'|install --contents X --collection 12x"
   "install: --collection needs a number, not '99999999999'|install --contents X --collection 99999999999"
   "install: --collection needs a number, not ''|install --contents X --collection="
-  "install: --version needs a number, not 'v2'|install --contents X --version v2"
+  "install: --title-version needs a number, not 'v2'|install --contents X --title-version v2"
+  "install: --contents must not be empty|install --contents="
+  "remove: --contents must not be empty|remove --key $K --contents="
+  "check: --contents must not be empty|check --contents="
+  "--quiet, --verbose and --json exclude each other|-q -v info"
+  "--quiet, --verbose and --json exclude each other|info --verbose --json"
+  "help: unknown command 'frobnicate'|help frobnicate"
+  "help: unknown command 'location move'|help location move"
+  "unknown option '-qx'|-qx info"
   "install: --key must not be empty|install --contents X --key="
   "install: --chm and --chi go together|install --contents X --chm a.chm"
   "install: --backup takes no value|install --contents X --backup=yes"
@@ -100,6 +108,7 @@ for name in install remove check "location install" "location check" "location r
   expect_rc 0
   expect_out_has "usage: shelver $name"
   [[ "$name" == install ]] && expect_out_has "--rebuild-index"
+  [[ "$name" == remove ]] && expect_out_has "default: where the entry of the key stands"
   [[ "$name" == fmt ]] && expect_out_has "--in-place"
 done
 case_name "location --help"
@@ -111,9 +120,55 @@ case_name "--version"
 run --version
 expect_rc 0
 expect_out_is "shelver ${SHELVER_VERSION:?}"
-case_name "install --version is the title's version"
-run install --version 3 --help
+case_name "--version is the program's everywhere; the title's is --title-version"
+run install --contents X --version
 expect_rc 0
-expect_out_has "usage: shelver install"
+expect_out_is "shelver ${SHELVER_VERSION:?}"
+run install --help
+expect_out_has "--title-version N"
+
+# The short and the command forms of help: the same text as the long one.
+run --help
+FULL="$OUT"
+for form in "-h" "help" "help location"; do
+  case_name "$form"
+  read -r -a words <<<"$form"
+  run "${words[@]}"
+  expect_rc 0
+  expect_out_is "$FULL"
+done
+for name in install "location remove" fmt; do
+  case_name "help $name, $name -h"
+  read -r -a words <<<"$name"
+  run "${words[@]}" --help
+  LONG="$OUT"
+  run help "${words[@]}"
+  expect_rc 0
+  expect_out_is "$LONG"
+  run "${words[@]}" -h
+  expect_out_is "$LONG"
+done
+
+if ((IS_WINDOWS == 0)); then
+  # Arguments come in the locale's encoding (UTF-8 here) and go to the
+  # library in Windows-1252; a character the code page lacks is named.
+  case_name "a character outside Windows-1252"
+  for args in "install --contents Widget\\Ωmega" "check --key {Ω} --contents X" \
+    "location install --ref R --title-location C:\\x --title 日本"; do
+    read -r -a words <<<"$args"
+    LC_ALL=C.UTF-8 run "${PREFIX_ARGS[@]}" "${words[@]}"
+    expect_rc 2
+    expect_err_lines 1
+    expect_out_is ""
+  done
+  LC_ALL=C.UTF-8 run "${PREFIX_ARGS[@]}" install --contents 'Widget\Ωmega'
+  expect_err_is "shelver: install: --contents: 'Ω' (U+03A9) cannot be written in Windows-1252, the code page of HTML Help's files (see 'shelver --help')"
+  LC_ALL=C.UTF-8 run "${PREFIX_ARGS[@]}" check --contents $'caf\xe9'
+  expect_rc 2
+  expect_err_has "shelver: check: --contents is not text of this locale's encoding"
+  case_name "nothing touched by the refusals"
+  CHECKS=$((CHECKS + 1))
+  diff -r "$SCRATCH/pristine" "$PREFIX" >/dev/null || fail "a refused argument changed the prefix"
+fi
 
 finish

@@ -1,0 +1,168 @@
+// RegistrarSession.cpp - calls into the library, watched.
+#include "host/RegistrarSession.h"
+
+#include "host/Loader.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The library does not say which of its two documents a diagnostic is
+// about; the message that follows a failed parse names the file.
+const char kDocumentLabel[] = "(document)";
+
+std::string Text(const char *psz) { return psz ? psz : ""; }
+
+} // namespace
+
+// A timer for one call: after a second without a message it says that the
+// call waits. Messages and the note share one mutex, so that they never
+// cross.
+class CRegistrarSession::CWatch {
+public:
+  CWatch(CReport &report, ECallKind kind) : m_Report(report), m_Kind(kind) {
+    m_Thread = std::thread([this] { Wait(); });
+  }
+  ~CWatch() {
+    {
+      std::lock_guard<std::mutex> guard(m_Mutex);
+      m_bDone = true;
+    }
+    m_Wake.notify_all();
+    m_Thread.join();
+  }
+  std::mutex &Mutex() { return m_Mutex; }
+  // Called with the mutex held.
+  void MessageCame() {
+    m_bMessage = true;
+    m_Wake.notify_all();
+  }
+
+private:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    if (m_Wake.wait_for(lock, std::chrono::seconds(1),
+                        [this] { return m_bDone || m_bMessage; }))
+      return;
+    m_Report.Note(m_Kind == CALL_LOCK_FIRST
+                      ? "waiting for another set-up to finish with hhcolreg.dat"
+                      : "still reading hhcolreg.dat, or waiting for another set-up "
+                        "to finish with it");
+  }
+
+  CReport &m_Report;
+  ECallKind m_Kind;
+  std::mutex m_Mutex;
+  std::condition_variable m_Wake;
+  bool m_bDone = false;
+  bool m_bMessage = false;
+  std::thread m_Thread;
+};
+
+CRegistrarSession::CRegistrarSession(CReport &report) : m_Report(report) {}
+
+bool CRegistrarSession::Open() {
+  std::string error;
+  if (!m_Registrar.Open(error)) {
+    m_Report.Failure(error);
+    return false;
+  }
+  Call().pfnSetParserCallback(Object(), OnDiagnostic, this);
+  return true;
+}
+
+void CRegistrarSession::Begin(ECallKind kind, bool bWrites, bool bMessages) {
+  m_bWrites = bWrites;
+  m_pWatch = new CWatch(m_Report, kind);
+  if (bMessages)
+    Call().pfnSetMessageCallback(Object(), OnMessage, this);
+  else
+    Call().pfnSetMessageCallback(Object(), nullptr, nullptr);
+}
+
+void CRegistrarSession::End() {
+  delete m_pWatch;
+  m_pWatch = nullptr;
+  Call().pfnSetMessageCallback(Object(), nullptr, nullptr);
+  // An interrupt that came while the call wrote takes effect now.
+  ReleaseInterrupts();
+}
+
+void CRegistrarSession::OnMessage(const char *pszText, void *pUserData) {
+  CRegistrarSession *pSession = static_cast<CRegistrarSession *>(pUserData);
+  // From its first message on, a call has the lock and may write.
+  if (pSession->m_bWrites)
+    HoldInterrupts();
+  if (!pSession->m_pWatch) {
+    pSession->m_Report.Message(pszText);
+    return;
+  }
+  std::lock_guard<std::mutex> guard(pSession->m_pWatch->Mutex());
+  pSession->m_pWatch->MessageCame();
+  pSession->m_Report.Message(pszText);
+}
+
+void CRegistrarSession::OnDiagnostic(int nCode, const char *pszText, int nLine,
+                                     int nColumn, void *pUserData) {
+  static_cast<CRegistrarSession *>(pUserData)->m_Report.Diagnostic(
+      kDocumentLabel, nCode, pszText, nLine, nColumn);
+}
+
+void CRegistrarSession::LoadTable() {
+  if (m_bTableLoaded)
+    return;
+  m_bTableLoaded = true;
+  const CRegistrarEntries &call = Call();
+  void *p = Object();
+  Begin(CALL_READ_FIRST, false, false);
+  m_HelpDirectory = Text(call.pfnGetHelpDirectory(p));
+  int nCount = call.pfnGetCollectionCount(p);
+  for (int i = 0; i < nCount; ++i) {
+    CCollectionRow row;
+    row.nNumber = call.pfnGetCollectionNumber(p, i);
+    // A row without a number cannot be reached by number (-1 asks for the
+    // default collection), so its texts are not shown.
+    if (row.nNumber >= 0) {
+      const CCollectionInfo *pInfo = call.pfnGetCollectionInfo(p, row.nNumber);
+      if (pInfo)
+        row.title = std::string(pInfo->szTitle, strnlen(pInfo->szTitle, 261));
+      row.folder = Text(call.pfnGetCollectionFolder(p, row.nNumber));
+      row.fileName = Text(call.pfnGetCollectionFileName(p, row.nNumber));
+    }
+    m_Rows.push_back(row);
+  }
+  End();
+}
+
+int CRegistrarSession::DefaultCollection() {
+  Begin(CALL_READ_FIRST, false, false);
+  int nDefault = Call().pfnGetDefaultCollection(Object());
+  End();
+  return nDefault;
+}
+
+std::vector<CCollectionRow> CRegistrarSession::Collections() {
+  LoadTable();
+  return m_Rows;
+}
+
+const CCollectionRow *CRegistrarSession::Row(int nNumber) {
+  if (nNumber < 0)
+    nNumber = DefaultCollection();
+  LoadTable();
+  if (nNumber < 0)
+    return nullptr;
+  for (const CCollectionRow &row : m_Rows)
+    if (row.nNumber == nNumber)
+      return &row;
+  return nullptr;
+}
+
+std::string CRegistrarSession::HelpDirectory() {
+  LoadTable();
+  return m_HelpDirectory;
+}

@@ -1,0 +1,73 @@
+// RegistrarSession.h - one registrar of the loaded library and its reports.
+//
+// Every call into the library goes through Run, which watches it: when no
+// message has come for a second the call is waiting (for the machine-wide
+// lock another set-up holds, or, for the calls that read hhcolreg.dat
+// before their first message, on that read), and the person is told so;
+// once a call that writes files has begun to report, interrupts wait for
+// its end, so that the command is never half done.
+#pragma once
+
+#include "host/BoundRegistrar.h"
+#include "host/Report.h"
+
+#include <string>
+#include <vector>
+
+enum ECallKind {
+  CALL_LOCK_FIRST, // the first message follows the lock at once
+  CALL_READ_FIRST, // reads hhcolreg.dat under the lock before its first message
+};
+
+// One row of the collections table, as the accessors give it.
+struct CCollectionRow {
+  int nNumber = -1;
+  std::string title, folder, fileName;
+  // The .col file's Windows path: folder and file name.
+  std::string Path() const { return folder + fileName; }
+};
+
+class CRegistrarSession {
+public:
+  explicit CRegistrarSession(CReport &report);
+
+  // Loads and binds the library (reports why not).
+  bool Open();
+  CReport &Report() { return m_Report; }
+  const CRegistrarEntries &Call() const { return m_Registrar.Call(); }
+  void *Object() const { return m_Registrar.Object(); }
+
+  // Runs one operation with the watch; answers what it answers. Messages
+  // go to the report as they come.
+  template <typename F> int Run(ECallKind kind, bool bWrites, F call) {
+    Begin(kind, bWrites, true);
+    int nResult = call();
+    End();
+    return nResult;
+  }
+
+  // Accessors, silent (the library's discovery on demand reports nothing
+  // here, as a host that asks before its operation sees nothing).
+  int DefaultCollection();
+  std::vector<CCollectionRow> Collections();
+  // The row of a collection number (-1: the default), or null.
+  const CCollectionRow *Row(int nNumber);
+  std::string HelpDirectory();
+
+private:
+  void Begin(ECallKind kind, bool bWrites, bool bMessages);
+  void End();
+  static void OnMessage(const char *pszText, void *pUserData);
+  static void OnDiagnostic(int nCode, const char *pszText, int nLine, int nColumn,
+                           void *pUserData);
+  void LoadTable();
+
+  CReport &m_Report;
+  CBoundRegistrar m_Registrar;
+  class CWatch;
+  CWatch *m_pWatch = nullptr;
+  bool m_bWrites = false;
+  bool m_bTableLoaded = false;
+  std::vector<CCollectionRow> m_Rows;
+  std::string m_HelpDirectory;
+};
