@@ -151,9 +151,14 @@ std::string FailureReason(CRegistrarSession &session, const CRequest &request,
   if (iDeep >= 0)
     return "cannot install under \"" + request.contents +
            "\": " + messages[(size_t)iDeep].substr(14);
-  if (HasMessage(messages, "Unable to Install help contents") ||
-      HasMessage(messages, "Unable to Install Location"))
-    return DiscoveryReason(session);
+  // A discovery that failed, also one on demand (the default collection).
+  for (const char *pszDiscovery :
+       {"Unable to Install help contents", "Unable to Install Location",
+        "Unable to parse DAT file", "DAT file not parsed correctly",
+        "Unable to query the main MSDN help collections",
+        "Windows directory not found - unable to locate help files"})
+    if (HasMessage(messages, pszDiscovery))
+      return DiscoveryReason(session);
   if (HasMessage(messages, "Unable to find default collection number"))
     return "there is no default collection (no MSDN collection): give --collection N "
            "(collections: " +
@@ -221,7 +226,15 @@ std::string FailureReason(CRegistrarSession &session, const CRequest &request,
   if (HasMessage(messages, "LocationRef still in use - will not remove"))
     return "Location " + request.ref +
            " is still used by a title: remove the title first";
-  if (messages.empty())
-    return op + " failed, and the library said nothing about it";
-  return op + " failed: " + TrimLineEnd(messages.back());
+  // RemoveLocation says nothing when the name is not there.
+  if (op == "location remove")
+    return "no Location " + request.ref + " in " + RegistryPath(session);
+  // The last message the library gave on its own line (not the discovery
+  // summary, which spans several).
+  for (size_t i = messages.size(); i-- > 0;) {
+    std::string last = TrimLineEnd(messages[i]);
+    if (!last.empty() && last.find('\n') == std::string::npos)
+      return op + " failed: " + last;
+  }
+  return op + " failed, and the library said nothing about it";
 }

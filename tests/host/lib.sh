@@ -65,6 +65,15 @@ expect_err_is() {
   CHECKS=$((CHECKS + 1))
   [[ "$ERR" == "$1" ]] || fail "stderr is not: $1"
 }
+# Standard error against a pattern in which '*' stands for any text.
+expect_err_like() {
+  CHECKS=$((CHECKS + 1))
+  python3 -c '
+import re, sys
+pattern = ".*".join(re.escape(part) for part in sys.argv[2].split("*"))
+sys.exit(0 if re.fullmatch(pattern, sys.argv[1], re.S) else 1)' "$ERR" "$1" ||
+    fail "stderr is not like: $1"
+}
 expect_err_lines() {
   CHECKS=$((CHECKS + 1))
   local n=0

@@ -4,6 +4,7 @@
 # Locations, the full log (-v), --quiet, --json, the prefix, and diagnostics
 # of a broken file. The summaries and reasons a person sees are in
 # people.sh.
+# shellcheck source=tests/host/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 make_prefix
@@ -140,8 +141,9 @@ expect_rc 0
 run "${P[@]}" --quiet install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K" --collection 3
 expect_rc 0
 CHECKS=$((CHECKS + 1))
-grep -q "$K" "$HELPDIR/MSDNEX.col" && grep -q "$K" "$HELPDIR/MSDNTOOLS.col" ||
+if ! grep -q "$K" "$HELPDIR/MSDNEX.col" || ! grep -q "$K" "$HELPDIR/MSDNTOOLS.col"; then
   fail "the title is not in both collections"
+fi
 run "${P[@]}" -v remove --key "$K" --contents "$CONTENTS" --all
 expect_rc 0
 expect_out_has "Collection${TAB}${TAB}: -1"
