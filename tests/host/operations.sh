@@ -212,7 +212,7 @@ RC=$?
 OUT="$(cat "$SCRATCH/.out")"
 ERR="$(cat "$SCRATCH/.err")"
 expect_rc 1
-expect_err_is "shelver: cannot find libshelver.so next to the executable"
+expect_err_is "shelver: cannot find libshelver.so.0 next to the executable"
 for file in MSDNEX.col MSDNTOOLS.col hhcolreg.dat; do
   expect_same_file "$PRISTINE/$file" "$HELPDIR/$file"
 done

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# cmake --install of the build, then a C++ host that finds it with
-# find_package(shelver) and links shelver::shelver; and the installed
-# command finds the installed library.
+# cmake --install of the build: the library with its SONAME and links, the
+# header, the command, its manual page, shell completion, the licence, the
+# pkg-config file and the CMake package; then a C++ host that finds it with
+# find_package(shelver) and links shelver::shelver, a C host built with
+# pkg-config's flags, and the installed command finding the installed
+# library.
 #
 #   package.sh BUILD_DIR
 set -uo pipefail
@@ -9,28 +12,61 @@ BUILD="$1"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/shelver-package-test.XXXXXX")"
 trap 'rm -rf "$SCRATCH"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
 
 cmake --install "$BUILD" --prefix "$SCRATCH/usr" >/dev/null || fail "cmake --install"
 for file in include/shelver/HelpRegistrar.h share/man/man1/shelver.1 bin/shelver \
-  lib/cmake/shelver/shelverConfig.cmake; do
+  lib/cmake/shelver/shelverConfig.cmake share/bash-completion/completions/shelver \
+  share/zsh/site-functions/_shelver share/doc/shelver/LICENSE lib/pkgconfig/shelver.pc; do
   [[ -f "$SCRATCH/usr/$file" ]] || fail "not installed: $file"
 done
-ls "$SCRATCH"/usr/lib*/libshelver.so >/dev/null 2>&1 || fail "not installed: libshelver.so"
+LIB="$SCRATCH/usr/lib"
+REAL="libshelver.so.${SHELVER_VERSION:?}"
+[[ -f "$LIB/$REAL" && ! -L "$LIB/$REAL" ]] || fail "not installed: $REAL"
+[[ "$(readlink "$LIB/libshelver.so.0")" == "$REAL" ]] || fail "libshelver.so.0 link"
+[[ "$(readlink "$LIB/libshelver.so")" == libshelver.so.0 ]] || fail "libshelver.so link"
+SONAME="$(objdump -p "$LIB/$REAL" | awk '$1 == "SONAME" { print $2 }')"
+[[ "$SONAME" == libshelver.so.0 ]] || fail "SONAME is '$SONAME'"
+grep -q "Copyright (c) 2026 the shelver developers" "$SCRATCH/usr/share/doc/shelver/LICENSE" ||
+  fail "the licence's copyright line"
 
 cmake -S "$HERE/consumer" -B "$SCRATCH/consumer" -DCMAKE_PREFIX_PATH="$SCRATCH/usr" \
-  -DCMAKE_BUILD_RPATH="$(echo "$SCRATCH"/usr/lib*)" \
+  -DCMAKE_BUILD_RPATH="$LIB" \
   -DCMAKE_CXX_FLAGS="${SHELVER_CONSUMER_FLAGS:-}" \
   -DCMAKE_EXE_LINKER_FLAGS="${SHELVER_CONSUMER_FLAGS:-}" >/dev/null ||
   fail "find_package(shelver)"
 cmake --build "$SCRATCH/consumer" >/dev/null || fail "building the consumer"
 [[ "$("$SCRATCH/consumer/consumer")" == ok ]] || fail "the consumer's checks"
+# The consumer records the SONAME, not the file it was linked with.
+objdump -p "$SCRATCH/consumer/consumer" | grep -q 'NEEDED *libshelver.so.0$' ||
+  fail "the consumer does not need libshelver.so.0"
+
+# pkg-config, from the moved tree too: the file knows its prefix from where
+# it lies.
+mv "$SCRATCH/usr" "$SCRATCH/moved"
+export PKG_CONFIG_PATH="$SCRATCH/moved/lib/pkgconfig"
+[[ "$(pkg-config --modversion shelver)" == "$SHELVER_VERSION" ]] || fail "pkg-config --modversion"
+CFLAGS="$(pkg-config --cflags shelver)"
+LIBS="$(pkg-config --libs shelver)"
+printf '#include <shelver/HelpRegistrar.h>\nint main(void) { return SHELVER_ORD_REMOVE == 20 ? 0 : 1; }\n' \
+  >"$SCRATCH/pc.c"
+# shellcheck disable=SC2086 # pkg-config's flags are words
+cc $CFLAGS "$SCRATCH/pc.c" $LIBS ${SHELVER_CONSUMER_FLAGS:-} -o "$SCRATCH/pc" ||
+  fail "a C host with pkg-config's flags"
+"$SCRATCH/pc" || fail "the pkg-config host"
 
 # The installed command loads the installed library (lib/ beside bin/); on a
-# machine with no help files the check fails at discovery.
-out="$("$SCRATCH/usr/bin/shelver" --prefix "$SCRATCH/none" --quiet check --key '{X}' 2>&1)"
+# machine with no help files the check fails for that reason.
+out="$("$SCRATCH/moved/bin/shelver" --prefix "$SCRATCH/none" --quiet check --key '{X}' 2>&1)"
 status=$?
 [[ $status == 1 ]] || fail "installed command: exit status $status, expected 1"
-[[ "$out" == "Unable to Install help contents" ]] ||
+[[ "$out" == "shelver: cannot use the Wine prefix $SCRATCH/none: No such file or directory" ]] ||
+  fail "installed command: $out"
+mkdir -p "$SCRATCH/none"
+out="$("$SCRATCH/moved/bin/shelver" --prefix "$SCRATCH/none" -q check --key '{X}' 2>&1)"
+[[ "$out" == "shelver: no help registry: cannot read C:\\windows\\Help\\hhcolreg.dat"* ]] ||
   fail "installed command: $out"
 echo "package: ok"

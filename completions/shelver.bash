@@ -1,0 +1,81 @@
+# bash completion for shelver.                               -*- shell-script -*-
+
+_shelver() {
+  local cur prev words cword
+  _init_completion || return
+
+  local global="-h --help -q --quiet -v --verbose --json --prefix --version"
+  local commands="install remove check location info lint fmt help"
+  local backup="--collection --backup --rebuild-index"
+  # The command: the first word that is not an option (or an option's value).
+  local i command="" sub=""
+  for ((i = 1; i < cword; i++)); do
+    case "${words[i]}" in
+    --prefix) ((i++)) ;;
+    -*) ;;
+    *)
+      if [[ -z "$command" ]]; then
+        command="${words[i]}"
+      elif [[ "$command" == location && -z "$sub" ]]; then
+        sub="${words[i]}"
+      fi
+      ;;
+    esac
+  done
+
+  case "$prev" in
+  --prefix)
+    _filedir -d
+    return
+    ;;
+  --chm)
+    _filedir chm
+    return
+    ;;
+  --chi)
+    _filedir chi
+    return
+    ;;
+  --title-location)
+    _filedir
+    return
+    ;;
+  --contents | --key | --location-ref | --title-version | --collection | --ref | --title | --volume)
+    return
+    ;;
+  esac
+
+  local options=""
+  case "$command" in
+  "")
+    mapfile -t COMPREPLY < <(compgen -W "$commands $global" -- "$cur")
+    return
+    ;;
+  help)
+    mapfile -t COMPREPLY < <(compgen -W "install remove check location info lint fmt" -- "$cur")
+    return
+    ;;
+  install) options="--contents --chm --chi --key --location-ref --title-version $backup" ;;
+  remove) options="--key --contents --all $backup" ;;
+  check) options="--key --contents --collection" ;;
+  location)
+    case "$sub" in
+    "")
+      mapfile -t COMPREPLY < <(compgen -W "install check remove" -- "$cur")
+      return
+      ;;
+    install) options="--ref --title-location --title --volume $backup" ;;
+    *) options="--ref" ;;
+    esac
+    ;;
+  lint | fmt)
+    [[ "$command" == fmt ]] && options="--check --in-place"
+    if [[ "$cur" != -* ]]; then
+      _filedir
+      return
+    fi
+    ;;
+  esac
+  mapfile -t COMPREPLY < <(compgen -W "$options $global" -- "$cur")
+}
+complete -F _shelver shelver
