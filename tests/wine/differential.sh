@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One session of the shelver command run twice on the same machine: once as
 # the Windows program under Wine, once as the Linux program on a copy of the
-# same Wine prefix. Both must print the same messages, answer the same exit
-# statuses, write the same debug lines and leave the same bytes in every file
-# of the help folder (backups included).
+# same Wine prefix. Both must print the same messages (the full log of
+# --verbose) and the same reasons, answer the same exit statuses, write the
+# same debug lines and leave the same bytes in every file of the help folder
+# (backups included).
 #
 #   differential.sh x64|x86 TEMPLATE_PREFIX LINUX_SHELVER WINDOWS_SHELVER_EXE
 #
@@ -57,9 +58,9 @@ CHI='C:\Program Files\Widget SDK\Help\widgets.chi'
 # One command a line, its arguments separated by '|'.
 SESSION=(
   "info"
-  "install|--contents|Widget SDK\\Reference|--chm|$CHM|--chi|$CHI|--key|$K1|--location-ref|WidgetDisc|--version|2|--backup|--rebuild-index"
+  "install|--contents|Widget SDK\\Reference|--chm|$CHM|--chi|$CHI|--key|$K1|--location-ref|WidgetDisc|--title-version|2|--backup|--rebuild-index"
   "install|--contents|Widget SDK\\Guides|--key|$K2|--collection|1"
-  "install|--contents|Widget SDK\\Reference|--chm|$CHM|--chi|$CHI|--key|$K1|--version|3"
+  "install|--contents|Widget SDK\\Reference|--chm|$CHM|--chi|$CHI|--key|$K1|--title-version|3"
   "check|--key|$K1"
   "check|--contents|Widget SDK\\Reference|--key|$K1"
   "check|--contents|Widget SDK\\Nowhere"
@@ -83,11 +84,11 @@ run_session() { # side, output folder, command...
     rc=0
     if [[ "$side" == wine ]]; then
       WINEPREFIX="$wine_prefix" SHELVER_DEBUG_LOG='Z:'"${out//\//\\}"'\debug.log' \
-        "$loader" "$windows" "${args[@]}" >"$out/$i.out" 2>"$out/$i.err" || rc=$?
+        "$loader" "$windows" --verbose "${args[@]}" >"$out/$i.out" 2>"$out/$i.err" || rc=$?
       # A Windows program's text-mode output ends its lines in CR LF.
       sed -i 's/\r$//' "$out/$i.out" "$out/$i.err"
     else
-      SHELVER_DEBUG_LOG="$out/debug.log" "$native" --prefix "$native_prefix" "${args[@]}" \
+      SHELVER_DEBUG_LOG="$out/debug.log" "$native" --prefix "$native_prefix" --verbose "${args[@]}" \
         >"$out/$i.out" 2>"$out/$i.err" || rc=$?
     fi
     echo "$rc" >"$out/$i.rc"
