@@ -92,6 +92,11 @@ run_session() { # side, output folder, command...
         >"$out/$i.out" 2>"$out/$i.err" || rc=$?
     fi
     echo "$rc" >"$out/$i.rc"
+    # The note that a call waits depends on the machine's load, not on the
+    # program: it is left out of the comparison.
+    sed -i -e '/^shelver: waiting for another set-up to finish with hhcolreg.dat$/d' \
+      -e '/^shelver: still reading hhcolreg.dat, or waiting for another set-up to finish with it$/d' \
+      "$out/$i.err"
   done
   touch "$out/debug.log"
 }
