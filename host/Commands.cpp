@@ -186,6 +186,7 @@ int RunRemove(const CCommandLine &line, CReport &report) {
   // when not given), so that both files lose the title.
   std::vector<std::string> summaries;
   bool bAllDone = true;
+  session.HoldInterruptsAcrossCalls();
   for (int nNumber : numbers) {
     std::string contents = request.contents;
     const CCollectionRow *pRow = session.Row(nNumber);

@@ -88,9 +88,13 @@ void CRegistrarSession::End() {
   delete m_pWatch;
   m_pWatch = nullptr;
   Call().pfnSetMessageCallback(Object(), nullptr, nullptr);
-  // An interrupt that came while the call wrote takes effect now.
-  ReleaseInterrupts();
+  // An interrupt that came while the call wrote takes effect now, or at the
+  // end of the session when its calls belong together.
+  if (!m_bHoldAcrossCalls)
+    ReleaseInterrupts();
 }
+
+CRegistrarSession::~CRegistrarSession() { ReleaseInterrupts(); }
 
 void CRegistrarSession::OnMessage(const char *pszText, void *pUserData) {
   CRegistrarSession *pSession = static_cast<CRegistrarSession *>(pUserData);
@@ -108,8 +112,14 @@ void CRegistrarSession::OnMessage(const char *pszText, void *pUserData) {
 
 void CRegistrarSession::OnDiagnostic(int nCode, const char *pszText, int nLine,
                                      int nColumn, void *pUserData) {
-  static_cast<CRegistrarSession *>(pUserData)->m_Report.Diagnostic(
-      kDocumentLabel, nCode, pszText, nLine, nColumn);
+  CRegistrarSession *pSession = static_cast<CRegistrarSession *>(pUserData);
+  if (!pSession->m_pWatch) {
+    pSession->m_Report.Diagnostic(kDocumentLabel, nCode, pszText, nLine, nColumn);
+    return;
+  }
+  // Printed under the watch's mutex, so that it never crosses its note.
+  std::lock_guard<std::mutex> guard(pSession->m_pWatch->Mutex());
+  pSession->m_Report.Diagnostic(kDocumentLabel, nCode, pszText, nLine, nColumn);
 }
 
 void CRegistrarSession::LoadTable() {

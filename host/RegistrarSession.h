@@ -30,6 +30,9 @@ struct CCollectionRow {
 class CRegistrarSession {
 public:
   explicit CRegistrarSession(CReport &report);
+  ~CRegistrarSession();
+  CRegistrarSession(const CRegistrarSession &) = delete;
+  CRegistrarSession &operator=(const CRegistrarSession &) = delete;
 
   // Loads and binds the library (reports why not).
   bool Open();
@@ -45,6 +48,10 @@ public:
     End();
     return nResult;
   }
+
+  // Several calls that make one change together (a remove from several
+  // collections): an interrupt after the first write waits for the last.
+  void HoldInterruptsAcrossCalls() { m_bHoldAcrossCalls = true; }
 
   // Accessors, silent (the library's discovery on demand reports nothing
   // here, as a host that asks before its operation sees nothing).
@@ -67,6 +74,7 @@ private:
   class CWatch;
   CWatch *m_pWatch = nullptr;
   bool m_bWrites = false;
+  bool m_bHoldAcrossCalls = false;
   bool m_bTableLoaded = false;
   std::vector<CCollectionRow> m_Rows;
   std::string m_HelpDirectory;
