@@ -51,12 +51,14 @@ export PKG_CONFIG_PATH="$SCRATCH/moved/lib/pkgconfig"
 [[ "$(pkg-config --modversion shelver)" == "$SHELVER_VERSION" ]] || fail "pkg-config --modversion"
 CFLAGS="$(pkg-config --cflags shelver)"
 LIBS="$(pkg-config --libs shelver)"
-printf '#include <shelver/HelpRegistrar.h>\nint main(void) { return SHELVER_ORD_REMOVE == 20 ? 0 : 1; }\n' \
+printf '#include <shelver/HelpRegistrar.h>\nint main(void) { return HelpRegistrarOrdinal(SHELVER_ORD_REMOVE) ? 0 : 1; }\n' \
   >"$SCRATCH/pc.c"
 # shellcheck disable=SC2086 # pkg-config's flags are words
 cc $CFLAGS "$SCRATCH/pc.c" $LIBS ${SHELVER_CONSUMER_FLAGS:-} -o "$SCRATCH/pc" ||
   fail "a C host with pkg-config's flags"
-"$SCRATCH/pc" || fail "the pkg-config host"
+objdump -p "$SCRATCH/pc" | grep -q 'NEEDED *libshelver.so.0$' ||
+  fail "the pkg-config host does not need libshelver.so.0"
+LD_LIBRARY_PATH="$SCRATCH/moved/lib" "$SCRATCH/pc" || fail "the pkg-config host"
 
 # The installed command loads the installed library (lib/ beside bin/); on a
 # machine with no help files the check fails for that reason.

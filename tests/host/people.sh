@@ -70,28 +70,39 @@ FAILURE_CASES=(
 for entry in "${FAILURE_CASES[@]}"; do
   IFS='|' read -r setup argtext reason stdout <<<"$entry"
   IFS=';' read -r -a args <<<"$argtext"
-  for _ in once; do
-    case_name "$setup: ${args[*]}"
-    restore
-    "$setup"
-    rm -rf "$SCRATCH/before"
-    cp -R "$HELPDIR" "$SCRATCH/before"
-    if [[ "${args[0]}" == --prefix ]]; then run "${args[@]}"; else run "${P[@]}" "${args[@]}"; fi
-    expect_rc 1
-    expect_out_is "$(printf '%b' "$stdout")"
-    expect_err_lines 1
-    expect_err_like "$reason"
-    QUIET_RUN=(-q "${args[@]}")
-    if [[ "${args[0]}" == --prefix ]]; then run "${QUIET_RUN[@]}"; else run "${P[@]}" "${QUIET_RUN[@]}"; fi
-    expect_out_is ""
-    expect_err_like "$reason"
-    # The files as they were (a backup made before a failed one may stay).
-    for file in "${FILES[@]}"; do
-      [[ -e "$SCRATCH/before/$file" ]] && expect_same_file "$SCRATCH/before/$file" "$HELPDIR/$file"
-    done
+  case_name "$setup: ${args[*]}"
+  restore
+  "$setup"
+  rm -rf "$SCRATCH/before"
+  cp -R "$HELPDIR" "$SCRATCH/before"
+  if [[ "${args[0]}" == --prefix ]]; then run "${args[@]}"; else run "${P[@]}" "${args[@]}"; fi
+  expect_rc 1
+  expect_out_is "$(printf '%b' "$stdout")"
+  expect_err_lines 1
+  expect_err_like "$reason"
+  QUIET_RUN=(-q "${args[@]}")
+  if [[ "${args[0]}" == --prefix ]]; then run "${QUIET_RUN[@]}"; else run "${P[@]}" "${QUIET_RUN[@]}"; fi
+  expect_out_is ""
+  expect_err_like "$reason"
+  # The files as they were (a backup made before a failed one may stay).
+  for file in "${FILES[@]}"; do
+    [[ -e "$SCRATCH/before/$file" ]] && expect_same_file "$SCRATCH/before/$file" "$HELPDIR/$file"
   done
 done
 restore
+
+case_name "a file that cannot be written: the system's error text"
+# An immutable folder refuses even root; where chattr is not available the
+# case cannot be made and is left out.
+if chattr +i "$HELPDIR" 2>/dev/null; then
+  run "${P[@]}" install --contents 'Widget SDK\Reference' --key "$K"
+  chattr -i "$HELPDIR"
+  expect_rc 1
+  expect_err_like "shelver: cannot write ${WHELP}MSDNTOOLS.col (*/HTML Help/MSDNTOOLS.col): Operation not permitted"
+  expect_pristine
+else
+  echo "(no immutable folders here: the write failure case is left out)"
+fi
 
 # --- Summaries -----------------------------------------------------------------
 case_name "install, check, remove: what changed"
