@@ -3,9 +3,9 @@
 // Two independent updates, each only when its inputs are given: the
 // title's DocCompilation in hhcolreg.dat (both help files needed), and its
 // title entry under the contents path in the collection's .col file.
-#include "registrar/ContentsPathCheck.h"
 #include "registrar/OperationLock.h"
 #include "registrar/RUVURari.h"
+#include "registrar/model/ContentsPathCheck.h"
 
 int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
                             const char *pszChiFile, const char *pszUniqueKey,
@@ -14,10 +14,12 @@ int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
   COperationLock lock;
   DumpOptions("Install", pszContents, pszChmFile, pszChiFile, pszUniqueKey,
               pszLocationRef, nVersion, nColNum, bBackup, bRebuildIndex);
+  // The contents path is split once; everything below reads this split.
   // A path whose folders the search cannot walk would be placed elsewhere
   // and could not be removed again: refused before anything changes.
+  const CContentsPath contents(pszContents);
   int nFolder = 0;
-  if (const char *pszFault = ContentsPathFault(pszContents, nFolder)) {
+  if (const char *pszFault = ContentsPathFault(contents, nFolder)) {
     ReportMessage("Contents path refused: folder %d %s", nFolder, pszFault);
     return 0;
   }
@@ -39,10 +41,8 @@ int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
       return 0;
     }
   }
-  // The contents path is split once; everything below reads this split.
   // A path no collection file could hold is refused before either file
   // changes.
-  const CContentsPath contents(pszContents);
   CColEntry entry(contents, docComp.pszUniqueKey, m_nLanguageId);
   if (entry.pszUniqueKey && !m_ColFile.ContentsFitAColFile(contents))
     return 0;
