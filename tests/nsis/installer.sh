@@ -106,7 +106,7 @@ if ! grep -qx 'level: 3' <<<"$found" || ! grep -qxF "key: $KEY" <<<"$found"; the
   fail "the .col file has no title entry under $CONTENTS: $found"
 fi
 reference "$scratch/install.expected" install --contents "$CONTENTS" \
-  --chm "$CHM" --chi "$CHI" --key "$KEY" --version 1
+  --chm "$CHM" --chi "$CHI" --key "$KEY" --title-version 1
 grep -qx 'COL file update complete' "$scratch/install.expected" ||
   fail "the reference install did not update the .col file"
 same_log "install" "$scratch/install.expected" "$machine/$INSTDIR/shelver-install.log"
@@ -136,7 +136,7 @@ run_wine "$machine" "$setup" /S /COLLECTION=99 || rc=$?
 [[ "$rc" == 2 ]] || fail "the installer answered $rc where registering must fail"
 diff -r "$scratch/help-before" "$machine/$HELP" || fail "the failed install changed the help files"
 reference "$scratch/failed.expected" install --contents "$CONTENTS" \
-  --chm "$CHM" --chi "$CHI" --key "$KEY" --version 1 --collection 99
+  --chm "$CHM" --chi "$CHI" --key "$KEY" --title-version 1 --collection 99
 same_log "failed install" "$scratch/failed.expected" "$machine/$INSTDIR/shelver-install.log"
 printf 'Registering the help title failed: %s\n' \
   "$(grep -v '^$' "$scratch/failed.expected" | tail -n 1)" >"$scratch/abort.expected"
