@@ -30,6 +30,23 @@ REAL="libshelver.so.${SHELVER_VERSION:?}"
 [[ "$(readlink "$LIB/libshelver.so")" == libshelver.so.0 ]] || fail "libshelver.so link"
 SONAME="$(objdump -p "$LIB/$REAL" | awk '$1 == "SONAME" { print $2 }')"
 [[ "$SONAME" == libshelver.so.0 ]] || fail "SONAME is '$SONAME'"
+# The bash completion reads (zsh's too, where zsh is installed) and offers
+# the commands.
+COMPLETION="$SCRATCH/usr/share/bash-completion/completions/shelver"
+bash -n "$COMPLETION" || fail "the bash completion does not parse"
+if command -v zsh >/dev/null; then
+  zsh -n "$SCRATCH/usr/share/zsh/site-functions/_shelver" || fail "the zsh completion does not parse"
+fi
+offered="$(bash -c '
+_init_completion() { cur="${COMP_WORDS[COMP_CWORD]}"; prev="${COMP_WORDS[COMP_CWORD-1]}"
+  words=("${COMP_WORDS[@]}"); cword=$COMP_CWORD; }
+_filedir() { :; }
+source "$1"
+COMP_WORDS=(shelver --prefix /tmp/p lo); COMP_CWORD=3; _shelver; echo "${COMPREPLY[*]}"
+COMP_WORDS=(shelver location install --ti); COMP_CWORD=3; _shelver; echo "${COMPREPLY[*]}"
+' _ "$COMPLETION")"
+[[ "$offered" == "location"$'\n'"--title-location --title" ]] ||
+  fail "the bash completion offers: $offered"
 grep -q "Copyright (c) 2026 the shelver developers" "$SCRATCH/usr/share/doc/shelver/LICENSE" ||
   fail "the licence's copyright line"
 
