@@ -253,9 +253,6 @@ bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
       bOptionsEnded = true;
       continue;
     }
-    // The full message log is what every command prints today.
-    if (!bOptionsEnded && (arg == "-v" || arg == "--verbose"))
-      continue;
     if (!bIsOption) {
       if (!bOptionsEnded && arg.size() > 1 && arg[0] == '-') {
         error = "unknown option '" + arg + "'";

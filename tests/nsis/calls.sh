@@ -47,7 +47,9 @@ source "$root/tests/wine/prefix.sh"
 
 KEY='{5D2E8F41-7A3B-4C9D-8E1F-2B4A6C8D0E13}'
 HELP="drive_c/ProgramData/Microsoft/HTML Help"
-CAFE=$'Gadget Kit\\Caf\xe9' # as Windows-1252 holds it
+# In the locale's encoding (UTF-8) for the command, which hands it to the
+# library as Windows-1252, as the plug-in does with the script's text.
+CAFE=$'Gadget Kit\\Caf\xc3\xa9'
 
 setup="$scratch/calls.exe"
 makensis -V2 -DNSIS_TARGET="$nsis_target" -DUNICODE_FLAG="$unicode" \
@@ -98,7 +100,7 @@ for row in info["collections"]:
   echo "CheckLocation: error"
   echo "  $(last_line <"$scratch/check-location.out")"
   cmd install --contents 'Gadget Kit\Calls' --chm 'C:\Gadgets\gadgets.chm' \
-    --chi 'C:\Gadgets\gadgets.chi' --key "$KEY" --version 2 >/dev/null
+    --chi 'C:\Gadgets\gadgets.chi' --key "$KEY" --title-version 2 >/dev/null
   echo "Install: ok"
   echo "CheckCOL: ok"
   cmd check --contents 'Gadget Kit\Calls' --key "$KEY" | level_and_key
