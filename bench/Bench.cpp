@@ -473,7 +473,7 @@ int WriteFiles(int nTitles, const char *pszPrefix) {
   const fs::path help = fs::path(pszPrefix) / "drive_c/ProgramData/Microsoft/HTML Help";
   WriteFile(help / "hhcolreg.dat", MakeRegistryDocument(nTitles));
   WriteFile(help / "MSDNTOOLS.col", MakeCollectionDocument(nTitles));
-  printf("install\n--contents\n%s\n--chm\n%s\n--chi\n%s\n--key\n%s\n--version\n1\n",
+  printf("install\n--contents\n%s\n--chm\n%s\n--chi\n%s\n--key\n%s\n--title-version\n1\n",
          InstallContents(nTitles).c_str(), TitleFile(nTitles, "chm").c_str(),
          TitleFile(nTitles, "chi").c_str(), TitleKey(nTitles).c_str());
   return 0;

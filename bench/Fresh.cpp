@@ -171,7 +171,7 @@ CInstallFigures InstallInto(const CFreshSetup &setup, int nTitles, int nRounds,
                                                 chi,
                                                 "--key",
                                                 key,
-                                                "--version",
+                                                "--title-version",
                                                 "1"};
   const std::vector<std::string> hostArgs = {
       setup.host.string(), setup.library.string(), contents, chm, chi, key};
