@@ -120,7 +120,7 @@ done
 registered || fail "hhcolreg.dat has no DocCompilation for the title"
 in_col_file || fail "the .col file has no title entry under $CONTENTS"
 reference "$scratch/install.expected" install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" \
-  --key "$KEY" --version 1
+  --key "$KEY" --title-version 1
 grep -qx 'COL file update complete' "$scratch/install.expected" ||
   fail "the reference install did not update the .col file"
 same_lines "install" "$scratch/install.expected" install.log InstallTitle
