@@ -1,5 +1,6 @@
 // ContentsPath.cpp - a .col contents path, split into its levels once.
 #include "registrar/model/ContentsPath.h"
+#include "registrar/model/ContentsPathCheck.h"
 
 #include <cstring>
 
@@ -35,12 +36,8 @@ int CContentsPath::TitledRunFrom(int nLevel) const {
 }
 
 bool CContentsPath::IsKeepable() const {
-  for (int i = 0, n = LevelCount(); i < n; ++i) {
-    const char *pszTitle = Level(i);
-    if (!*pszTitle || *pszTitle == '=')
-      return false;
-  }
-  return true;
+  int nFolder = 0;
+  return ContentsPathFault(*this, nFolder) == nullptr;
 }
 
 int CContentsPath::CountLevels(const char *pszContents) {
