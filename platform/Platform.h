@@ -21,22 +21,28 @@ enum {
   PLATFORM_OK = 0,
   PLATFORM_ERROR_FILE_NOT_FOUND = 2,
   PLATFORM_ERROR_PATH_NOT_FOUND = 3,
+  PLATFORM_ERROR_TOO_MANY_OPEN_FILES = 4,
   PLATFORM_ERROR_ACCESS_DENIED = 5,
   PLATFORM_ERROR_INVALID_HANDLE = 6,
   PLATFORM_ERROR_NOT_ENOUGH_MEMORY = 8,
   PLATFORM_ERROR_WRITE_FAULT = 29,
   PLATFORM_ERROR_READ_FAULT = 30,
+  PLATFORM_ERROR_GEN_FAILURE = 31,
   PLATFORM_ERROR_SHARING_VIOLATION = 32,
+  PLATFORM_ERROR_BAD_NETPATH = 53,
   PLATFORM_ERROR_FILE_EXISTS = 80,
   PLATFORM_ERROR_INVALID_PARAMETER = 87,
   PLATFORM_ERROR_DISK_FULL = 112,
   PLATFORM_ERROR_INSUFFICIENT_BUFFER = 122,
+  PLATFORM_ERROR_INVALID_NAME = 123,
   PLATFORM_ERROR_DIR_NOT_EMPTY = 145,
+  PLATFORM_ERROR_BAD_PATHNAME = 161,
   PLATFORM_ERROR_ALREADY_EXISTS = 183,
   PLATFORM_ERROR_FILENAME_TOO_LONG = 206,
   PLATFORM_ERROR_MORE_DATA = 234,
   PLATFORM_ERROR_NO_MORE_ITEMS = 259,
-  PLATFORM_ERROR_BADKEY = 1010
+  PLATFORM_ERROR_BADKEY = 1010,
+  PLATFORM_ERROR_KEY_DELETED = 1018
 };
 
 // Registry value types.
@@ -122,8 +128,7 @@ public:
                             PlatformKey *phResult, bool *pbCreated) = 0;
   virtual long RegQueryInfoKey(PlatformKey hKey, uint32_t *pnSubKeys,
                                uint32_t *pnMaxSubKeyLen, uint32_t *pnValues,
-                               uint32_t *pnMaxValueNameLen,
-                               uint32_t *pnMaxValueLen) = 0;
+                               uint32_t *pnMaxValueNameLen, uint32_t *pnMaxValueLen) = 0;
   // *pnNameSize: capacity in, length out (as RegEnumValueA); *pnDataSize
   // likewise. Past the end: PLATFORM_ERROR_NO_MORE_ITEMS.
   virtual long RegEnumValue(PlatformKey hKey, uint32_t nIndex, char *pszName,

@@ -1,13 +1,16 @@
 // PrefixPlatform.h - the backend that treats a Wine prefix as the Windows
 // machine, for native (POSIX) builds.
 //
-// Map of PrefixPlatform.cpp:
-//   1. errors: Win32 codes from errno, Wine's message texts
-//   2. paths: Windows paths to host paths through dosdevices
-//   3. files: whole reads and replaces under advisory locks
-//   4. operation locks, system answers, GUIDs, debug output
-//   5. registry over PREFIX/system.reg (RegFile.h holds the file model)
-//   6. private heaps
+// The backend by job:
+//   PosixErrors      Win32 codes from errno, Wine's message texts
+//   PrefixPaths      Windows paths to host paths through dosdevices
+//   HostFiles        whole reads and atomic replaces of host files under
+//                    advisory locks; PrefixFiles, the seam's file calls
+//   HostLocks        lock files
+//   PrefixRegistry   the registry over PREFIX/system.reg (RegFile.h holds
+//                    the file model) and the answers read from it
+//   PrefixPlatform   errors, the operation lock, the other system answers,
+//                    GUIDs, debug output, private heaps
 //
 // The files that Wine's own server keeps (system.reg, user.reg) are read
 // whenever they change on disk; registry writes rewrite system.reg whole.

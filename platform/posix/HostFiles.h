@@ -1,0 +1,107 @@
+// HostFiles.h - whole-file reads and replaces of host files, for the
+// Wine-prefix backend.
+//
+// Files are kept under advisory locks between openers of this library, as
+// Windows keeps them unshared: a reader or replacer holds an exclusive
+// lock, a probe or a copy's source a shared one, and a second opener that
+// cannot have the lock at once gets the Win32 sharing violation (32). Every
+// failure answers a Win32 code (0 is success).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+
+// An owning file descriptor: closed when it goes.
+class CUniqueFd {
+public:
+  CUniqueFd() = default;
+  explicit CUniqueFd(int fd) : m_fd(fd) {}
+  ~CUniqueFd() { Reset(); }
+  CUniqueFd(CUniqueFd &&other) noexcept : m_fd(other.Release()) {}
+  CUniqueFd &operator=(CUniqueFd &&other) noexcept {
+    if (this != &other)
+      Reset(other.Release());
+    return *this;
+  }
+  CUniqueFd(const CUniqueFd &) = delete;
+  CUniqueFd &operator=(const CUniqueFd &) = delete;
+
+  int Get() const { return m_fd; }
+  bool Valid() const { return m_fd >= 0; }
+  int Release() {
+    int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
+  void Reset(int fd = -1);
+  // Closes now; close's own answer (0, or -1 with errno), which a writer
+  // must look at.
+  int Close();
+
+private:
+  int m_fd = -1;
+};
+
+// open(2) with O_CLOEXEC, tried again when a signal interrupts it.
+int OpenHost(const char *pszPath, int nFlags, mode_t nMode = 0);
+
+// How another opener may share a file that is held.
+enum class HostShare {
+  Exclusive, // readers and replacers: nobody else
+  Shared     // probes and copy sources: other probes and sources
+};
+
+// What a file is opened for: a target to replace must also be writable.
+enum class HostOpen { Read, Replace };
+
+// Opens an existing host file for reading and takes its lock without
+// waiting; on success fd holds it and st its status. A folder, and a
+// read-only file opened to be replaced, are refused with 5.
+uint32_t OpenLockedHostFile(const std::string &path, HostOpen purpose, HostShare share,
+                            CUniqueFd &fd, struct stat &st);
+
+// Reads a host file whole without any lock (the registry files, which
+// Wine's server alone writes).
+uint32_t ReadHostFile(const std::string &path, std::string &out);
+
+// Writes all n bytes.
+uint32_t WriteAll(int fd, const char *p, size_t n);
+
+// True when nobody may write the file (no write bit at all).
+bool NoWriteBits(const struct stat &st);
+
+// The bytes a replace writes.
+class CHostSource {
+public:
+  virtual ~CHostSource() {}
+  virtual uint32_t WriteTo(int fd) = 0;
+};
+
+class CMemorySource : public CHostSource {
+public:
+  CMemorySource(const void *pData, size_t nSize)
+      : m_p(static_cast<const char *>(pData)), m_n(nSize) {}
+  uint32_t WriteTo(int fd) override { return WriteAll(fd, m_p, m_n); }
+
+private:
+  const char *m_p;
+  size_t m_n;
+};
+
+// Everything that can still be read from fd.
+class CFileSource : public CHostSource {
+public:
+  explicit CFileSource(int fd) : m_fd(fd) {}
+  uint32_t WriteTo(int fd) override;
+
+private:
+  int m_fd;
+};
+
+// Creates or replaces a host file whole and atomically (see HostFiles.cpp).
+// pSourceStat: the status of a copied file's source, whose read-only state
+// a new copy takes.
+uint32_t ReplaceHostFile(std::string target, CHostSource &source,
+                         const struct stat *pSourceStat);

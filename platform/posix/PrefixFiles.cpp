@@ -1,0 +1,127 @@
+// PrefixFiles.cpp - the seam's file calls on a Wine prefix: each maps its
+// Windows path and works on the host file (HostFiles.h).
+#include "platform/posix/PrefixPlatform.h"
+
+#include "platform/posix/HostFiles.h"
+#include "platform/posix/PosixErrors.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using posixerr::Fail;
+using posixerr::Win32FromErrno;
+
+bool CWinePrefixPlatform::ReadWholeFile(const char *pszPath, char **ppData,
+                                        size_t *pnSize) {
+  if (!ppData)
+    return Fail(PLATFORM_ERROR_INVALID_PARAMETER);
+  *ppData = nullptr;
+  if (pnSize)
+    *pnSize = 0;
+  std::string host;
+  uint32_t nError = MapPath(pszPath, host);
+  if (nError)
+    return Fail(nError);
+  CUniqueFd fd;
+  struct stat st;
+  nError = OpenLockedHostFile(host, HostOpen::Read, HostShare::Exclusive, fd, st);
+  if (nError)
+    return Fail(nError);
+  if ((unsigned long long)st.st_size >= (unsigned long long)SIZE_MAX / 2)
+    return Fail(PLATFORM_ERROR_NOT_ENOUGH_MEMORY);
+  size_t nSize = (size_t)st.st_size;
+  char *pData = (char *)malloc(nSize + 1);
+  if (!pData)
+    return Fail(PLATFORM_ERROR_NOT_ENOUGH_MEMORY);
+  size_t nRead = 0;
+  while (nRead < nSize) {
+    ssize_t r = read(fd.Get(), pData + nRead, nSize - nRead);
+    if (r < 0) {
+      if (errno == EINTR)
+        continue;
+      nError = errno == EIO ? (uint32_t)PLATFORM_ERROR_READ_FAULT : Win32FromErrno(errno);
+      free(pData);
+      return Fail(nError);
+    }
+    if (r == 0)
+      break;
+    nRead += (size_t)r;
+  }
+  pData[nRead] = 0;
+  *ppData = pData;
+  if (pnSize)
+    *pnSize = nRead;
+  return true;
+}
+
+void CWinePrefixPlatform::FreeFileBuffer(char *pData) { free(pData); }
+
+bool CWinePrefixPlatform::ReplaceWholeFile(const char *pszPath, const void *pData,
+                                           size_t nSize) {
+  if (!pData && nSize)
+    return Fail(PLATFORM_ERROR_INVALID_PARAMETER);
+  std::string host;
+  uint32_t nError = MapPath(pszPath, host);
+  if (nError)
+    return Fail(nError);
+  CMemorySource source(pData, nSize);
+  nError = ReplaceHostFile(host, source, nullptr);
+  return nError ? Fail(nError) : true;
+}
+
+bool CWinePrefixPlatform::ProbeFile(const char *pszPath) {
+  std::string host;
+  uint32_t nError = MapPath(pszPath, host);
+  if (nError)
+    return Fail(nError);
+  CUniqueFd fd;
+  struct stat st;
+  nError = OpenLockedHostFile(host, HostOpen::Read, HostShare::Shared, fd, st);
+  return nError ? Fail(nError) : true;
+}
+
+bool CWinePrefixPlatform::DeleteFile(const char *pszPath) {
+  std::string host;
+  uint32_t nError = MapPath(pszPath, host);
+  if (nError)
+    return Fail(nError);
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0)
+    return Fail(Win32FromErrno(errno));
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && NoWriteBits(st)))
+    return Fail(PLATFORM_ERROR_ACCESS_DENIED);
+  // A file another opener holds stays; one that cannot even be opened for
+  // reading can still be unlinked, and unlink says whether it can.
+  CUniqueFd held;
+  if (S_ISREG(st.st_mode)) {
+    struct stat held_st;
+    nError =
+        OpenLockedHostFile(host, HostOpen::Read, HostShare::Exclusive, held, held_st);
+    if (nError == PLATFORM_ERROR_SHARING_VIOLATION)
+      return Fail(nError);
+  }
+  if (unlink(host.c_str()) != 0)
+    return Fail(Win32FromErrno(errno));
+  return true;
+}
+
+bool CWinePrefixPlatform::CopyFile(const char *pszFrom, const char *pszTo) {
+  std::string from, to;
+  uint32_t nError = MapPath(pszFrom, from);
+  if (nError)
+    return Fail(nError);
+  nError = MapPath(pszTo, to);
+  if (nError)
+    return Fail(nError);
+  CUniqueFd fd;
+  struct stat st;
+  nError = OpenLockedHostFile(from, HostOpen::Read, HostShare::Shared, fd, st);
+  if (nError)
+    return Fail(nError);
+  CFileSource source(fd.Get());
+  nError = ReplaceHostFile(to, source, &st);
+  return nError ? Fail(nError) : true;
+}
