@@ -2,13 +2,16 @@
 // HostFiles.h).
 #include "platform/posix/HostFiles.h"
 
+#include "platform/OwnFiles.h"
 #include "platform/Platform.h"
+#include "platform/posix/HostLocks.h"
 #include "platform/posix/PosixErrors.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -35,25 +38,35 @@ std::string FolderOf(const std::string &host) {
 
 std::atomic<unsigned> g_nTempCounter{0};
 
+int RawOpen(const char *pszPath, int nFlags, mode_t nMode) {
+  return open(pszPath, nFlags, nMode);
+}
+
+const HostCalls kDefaultCalls = {RawOpen, write, fsync, close, rename, unlink};
+HostCalls g_Calls = kDefaultCalls;
+
 } // namespace
+
+HostCalls &HostCallTable() { return g_Calls; }
+const HostCalls &DefaultHostCalls() { return kDefaultCalls; }
 
 int OpenHost(const char *pszPath, int nFlags, mode_t nMode) {
   int fd;
   do {
-    fd = open(pszPath, nFlags | O_CLOEXEC, nMode);
+    fd = g_Calls.pfnOpen(pszPath, nFlags | O_CLOEXEC, nMode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
 void CUniqueFd::Reset(int fd) {
   if (m_fd >= 0)
-    close(m_fd);
+    g_Calls.pfnClose(m_fd);
   m_fd = fd;
 }
 
 int CUniqueFd::Close() {
   int fd = Release();
-  return fd >= 0 ? close(fd) : 0;
+  return fd >= 0 ? g_Calls.pfnClose(fd) : 0;
 }
 
 bool NoWriteBits(const struct stat &st) {
@@ -78,7 +91,7 @@ uint32_t OpenLockedHostFile(const std::string &path, HostOpen purpose, HostShare
 
 uint32_t WriteAll(int fd, const char *p, size_t n) {
   while (n) {
-    ssize_t w = write(fd, p, n > (1u << 30) ? (1u << 30) : n);
+    ssize_t w = g_Calls.pfnWrite(fd, p, n > (1u << 30) ? (1u << 30) : n);
     if (w < 0) {
       if (errno == EINTR)
         continue;
@@ -109,11 +122,75 @@ uint32_t CFileSource::WriteTo(int fd) {
   }
 }
 
+// Removes the temporary files that killed saves left beside a target: ours
+// of either backend (OwnFiles.h) whose writer holds no lock on them any
+// more. A writer locks its temp file from creation to rename (and a dead
+// one's lock is gone with it), so a file this can lock for reading belongs
+// to no save in progress. It is unlinked while locked, and only if the name
+// still names the file that was locked; a writer that finds its file gone
+// once it has its lock starts again with a new one.
+void RemoveStaleTemps(const std::string &folder, const std::string &base) {
+  DIR *pDir = opendir(folder.c_str());
+  if (!pDir)
+    return;
+  std::vector<std::string> stale;
+  while (struct dirent *pEntry = readdir(pDir))
+    if (IsOwnTempName(pEntry->d_name, base))
+      stale.push_back(folder + "/" + pEntry->d_name);
+  closedir(pDir);
+  for (const std::string &path : stale) {
+    CUniqueFd fd(OpenHost(path.c_str(), O_RDONLY | O_NOFOLLOW));
+    struct stat held, named;
+    if (!fd.Valid() || fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode))
+      continue;
+    if (LockByteZero(fd.Get(), RecordLock::Read, false) != PLATFORM_OK)
+      continue; // a save in progress
+    if (lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino)
+      g_Calls.pfnUnlink(path.c_str());
+  }
+}
+
+namespace {
+
+// Makes and locks a new temporary file beside the target; 0 and its name, or
+// a Win32 code.
+uint32_t MakeLockedTemp(const std::string &folder, const std::string &base,
+                        std::string &temp, CUniqueFd &out) {
+  std::string stem = folder + "/" + PosixTempStem(base) + ".shelver-";
+  for (int nTry = 0; nTry < 100; ++nTry) {
+    char suffix[48];
+    snprintf(suffix, sizeof suffix, "%ld-%u", (long)getpid(),
+             g_nTempCounter.fetch_add(1));
+    temp = stem + suffix;
+    CUniqueFd fd(OpenHost(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    if (!fd.Valid()) {
+      if (errno == EEXIST)
+        continue;
+      return errno == ENOENT ? (uint32_t)PLATFORM_ERROR_PATH_NOT_FOUND
+                             : Win32FromErrno(errno);
+    }
+    uint32_t nError = LockByteZero(fd.Get(), RecordLock::Write, true);
+    if (nError)
+      return nError;
+    // A cleaner that came between the open and the lock has removed it.
+    struct stat held, named;
+    if (fstat(fd.Get(), &held) == 0 && lstat(temp.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      out = std::move(fd);
+      return PLATFORM_OK;
+    }
+  }
+  return PLATFORM_ERROR_FILE_EXISTS;
+}
+
+} // namespace
+
 // A temp file in the same folder gets every byte and is synced, then
-// renamed over the target. The target is held under the same exclusive
-// advisory lock as a read for the whole time, so that another opener of
-// this library sees 32 rather than a file in use. Any failure removes the
-// temp file and leaves the target untouched.
+// renamed over the target, and the folder is synced. The target is held
+// under the same exclusive advisory lock as a read for the whole time, so
+// that another opener of this library sees 32 rather than a file in use.
+// Any failure removes the temp file and leaves the target untouched.
 uint32_t ReplaceHostFile(std::string target, CHostSource &source,
                          const struct stat *pSourceStat) {
   // Through a symbolic link the file it names is replaced; the link stays.
@@ -135,21 +212,12 @@ uint32_t ReplaceHostFile(std::string target, CHostSource &source,
 
   std::string folder = FolderOf(target);
   std::string base = target.substr(target.rfind('/') + 1);
+  RemoveStaleTemps(folder, base);
   std::string temp;
   CUniqueFd out;
-  for (int nTry = 0; nTry < 100 && !out.Valid(); ++nTry) {
-    char suffix[64];
-    snprintf(suffix, sizeof suffix, ".shelver-%ld-%u", (long)getpid(),
-             g_nTempCounter.fetch_add(1));
-    temp = folder + "/." + (base.size() > 150 ? base.substr(0, 150) : base) + suffix;
-    out.Reset(OpenHost(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
-    if (!out.Valid() && errno != EEXIST)
-      break;
-  }
-  if (!out.Valid())
-    return errno == ENOENT ? (uint32_t)PLATFORM_ERROR_PATH_NOT_FOUND
-                           : Win32FromErrno(errno);
-  nError = PLATFORM_OK;
+  nError = MakeLockedTemp(folder, base, temp, out);
+  if (nError)
+    return nError;
   if (bExists) {
     if (fchmod(out.Get(), st.st_mode & 07777) != 0)
       nError = Win32FromErrno(errno);
@@ -161,21 +229,22 @@ uint32_t ReplaceHostFile(std::string target, CHostSource &source,
   }
   if (!nError)
     nError = source.WriteTo(out.Get());
-  if (!nError && fsync(out.Get()) != 0)
+  if (!nError && g_Calls.pfnFsync(out.Get()) != 0)
     nError = Win32FromErrno(errno);
-  if (out.Close() != 0 && !nError)
+  // Renamed while still open and locked: a cleaner never sees it unlocked.
+  if (!nError && g_Calls.pfnRename(temp.c_str(), target.c_str()) != 0)
     nError = Win32FromErrno(errno);
-  if (!nError && rename(temp.c_str(), target.c_str()) != 0)
-    nError = Win32FromErrno(errno);
+  // Everything has been flushed by now: close has nothing left to report.
+  out.Close();
   if (nError) {
-    unlink(temp.c_str());
+    g_Calls.pfnUnlink(temp.c_str());
     return nError;
   }
   // The file has been replaced; a folder that cannot be synced does not
   // undo that, so its failure is not reported.
   CUniqueFd dir(OpenHost(folder.c_str(), O_RDONLY | O_DIRECTORY));
   if (dir.Valid())
-    fsync(dir.Get());
+    g_Calls.pfnFsync(dir.Get());
   return PLATFORM_OK;
 }
 

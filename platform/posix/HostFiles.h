@@ -12,6 +12,21 @@
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
+
+// The raw calls the file code makes, in one table (as SQLite's aSyscall):
+// a test can put a recording or failing call in a slot and the default
+// back (DefaultHostCalls). Nothing else may change it.
+struct HostCalls {
+  int (*pfnOpen)(const char *pszPath, int nFlags, mode_t nMode);
+  ssize_t (*pfnWrite)(int fd, const void *p, size_t n);
+  int (*pfnFsync)(int fd);
+  int (*pfnClose)(int fd);
+  int (*pfnRename)(const char *pszFrom, const char *pszTo);
+  int (*pfnUnlink)(const char *pszPath);
+};
+HostCalls &HostCallTable();
+const HostCalls &DefaultHostCalls();
 
 // An owning file descriptor: closed when it goes.
 class CUniqueFd {
@@ -105,3 +120,7 @@ private:
 // a new copy takes.
 uint32_t ReplaceHostFile(std::string target, CHostSource &source,
                          const struct stat *pSourceStat);
+
+// Removes the stale temporary files of killed saves beside the target named
+// base in folder (see HostFiles.cpp); a save in progress keeps its own.
+void RemoveStaleTemps(const std::string &folder, const std::string &base);

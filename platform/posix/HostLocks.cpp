@@ -1,44 +1,49 @@
-// HostLocks.cpp - lock files of the Wine-prefix backend.
+// HostLocks.cpp - lock files and record locks of the Wine-prefix backend.
 #include "platform/posix/HostLocks.h"
 
 #include "platform/Platform.h"
 #include "platform/posix/PosixErrors.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
 using posixerr::Win32FromErrno;
 
-std::string LockFileName(const char *pszName) {
-  std::string out;
-  uint64_t nHash = 1469598103934665603ull;
-  for (const char *p = pszName; *p; ++p) {
-    unsigned char c = (unsigned char)*p;
-    if (c >= 'A' && c <= 'Z')
-      c = (unsigned char)(c - 'A' + 'a');
-    nHash = (nHash ^ c) * 1099511628211ull;
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == ' ') {
-      out += (char)c;
-    } else {
-      char buf[4];
-      snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-    if (out.size() > 180)
-      break;
+uint32_t LockByteZero(int fd, RecordLock kind, bool bWait) {
+  struct flock fl = {};
+  fl.l_type = kind == RecordLock::Write ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  int r;
+  do {
+    r = fcntl(fd, bWait ? F_OFD_SETLKW : F_OFD_SETLK, &fl);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0)
+    return PLATFORM_OK;
+  return errno == EAGAIN || errno == EACCES ? (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION
+                                            : Win32FromErrno(errno);
+}
+
+uint32_t WaitForLockFile(const std::string &path, CUniqueFd &fd) {
+  CUniqueFd opened(OpenHost(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666));
+  if (opened.Valid()) {
+    // Whoever comes first makes it; every later user of the prefix, under
+    // whatever umask, must be able to open it for writing to lock it.
+    fchmod(opened.Get(), 0666);
+  } else if (errno == EEXIST) {
+    opened.Reset(OpenHost(path.c_str(), O_RDWR));
   }
-  if (out.size() > 180 || strlen(pszName) > 180) {
-    out.resize(out.size() > 160 ? 160 : out.size());
-    char buf[24];
-    snprintf(buf, sizeof buf, "~%016llx", (unsigned long long)nHash);
-    out += buf;
-  }
-  return out + ".lock";
+  if (!opened.Valid())
+    return errno == ENOENT ? (uint32_t)PLATFORM_ERROR_PATH_NOT_FOUND
+                           : Win32FromErrno(errno);
+  uint32_t nError = LockByteZero(opened.Get(), RecordLock::Write, true);
+  if (nError)
+    return nError;
+  fd = std::move(opened);
+  return PLATFORM_OK;
 }
 
 uint32_t LockPrefixFile(const std::string &prefix, const std::string &fileName,

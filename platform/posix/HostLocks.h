@@ -1,4 +1,13 @@
-// HostLocks.h - lock files of the Wine-prefix backend.
+// HostLocks.h - lock files and record locks of the Wine-prefix backend.
+//
+// The operation lock and the locks on temporary files are open-file-
+// description record locks (F_OFD_SETLK) of byte 0: Wine maps a Windows
+// byte-range lock (LockFileEx) onto a POSIX record lock of the Unix file,
+// so a Windows program under Wine and this library see each other's locks;
+// and unlike classic record locks they belong to one open file, so two
+// threads of one process exclude each other too, and closing another
+// descriptor of the same file does not drop them. (flock locks, which the
+// no-sharing rule of HostFiles uses, are not seen by Wine at all.)
 #pragma once
 
 #include "platform/posix/HostFiles.h"
@@ -6,13 +15,23 @@
 #include <cstdint>
 #include <string>
 
-// A lock name as a file name: letters lowered, other bytes outside a plain
-// set written as %XX so that different names never share a file; long names
-// are cut and end in a hash of the whole.
-std::string LockFileName(const char *pszName);
+// What a record lock of byte 0 is for.
+enum class RecordLock {
+  Write, // one holder: the operation lock, a temp file's writer
+  Read   // a temp file's cleaner: excluded by its writer, not by other cleaners
+};
+
+// Takes the lock on fd's byte 0; bWait: wait for it, else fail at once
+// with 32 while another holds a conflicting one.
+uint32_t LockByteZero(int fd, RecordLock kind, bool bWait);
+
+// Opens (making it when missing, writable for every user of the prefix) the
+// lock file at path and waits for the write lock of its byte 0; 0 with fd
+// holding it, or a Win32 code.
+uint32_t WaitForLockFile(const std::string &path, CUniqueFd &fd);
 
 // Waits for and takes an exclusive lock on the file fileName under
 // PREFIX/.shelver-locks (made when missing); 0 with fd holding it, or a
-// Win32 code.
+// Win32 code. Registry writes use it; they are not operations.
 uint32_t LockPrefixFile(const std::string &prefix, const std::string &fileName,
                         CUniqueFd &fd);

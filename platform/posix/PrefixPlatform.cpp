@@ -4,6 +4,7 @@
 #include "platform/posix/PrefixPlatform.h"
 
 #include "platform/Backends.h"
+#include "platform/OwnFiles.h"
 #include "platform/posix/HostFiles.h"
 #include "platform/posix/HostLocks.h"
 #include "platform/posix/PosixErrors.h"
@@ -55,13 +56,22 @@ bool CWinePrefixPlatform::SystemErrorText(uint32_t nCode, std::string &text) {
 
 // --- The operation lock ----------------------------------------------------------
 
+// The lock file is the one the Windows DLL locks under Wine: the same name
+// in the same folder of the prefix (see OwnFiles.h).
 PlatformLock CWinePrefixPlatform::AcquireLock(const char *pszName) {
   if (!pszName || !*pszName) {
     Fail(PLATFORM_ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  char szFolder[261];
+  if (!CommonAppDataFolder(szFolder))
+    return nullptr;
+  std::string winPath = std::string(szFolder) + "\\" + LockFileNameOf(pszName);
+  std::string host;
+  uint32_t nError = MapPath(winPath.c_str(), host);
   CUniqueFd fd;
-  uint32_t nError = LockPrefixFile(m_Prefix, LockFileName(pszName), fd);
+  if (!nError)
+    nError = WaitForLockFile(host, fd);
   if (nError) {
     Fail(nError);
     return nullptr;

@@ -18,10 +18,11 @@
 // registry, exactly as Wine requires for any hand edit of those files: a
 // running server keeps its own copy and writes it back when it stops.
 //
-// The operation lock here is a lock file under the prefix; the Windows
-// library under Wine takes a named mutex in the prefix's wineserver. The
-// two do not see each other, so a native run and a Windows set-up must not
-// work on one prefix at the same time.
+// The operation lock is a record lock of one small file in the prefix's
+// common application-data folder, drive_c/ProgramData/shelver-hhcolreg.dat.lock:
+// the Windows DLL under Wine locks the same Unix file with LockFileEx,
+// which Wine maps onto the same kind of lock, so Linux hosts and Windows
+// set-ups on one prefix exclude each other (HostLocks.h).
 #pragma once
 
 #include "platform/Platform.h"

@@ -1,5 +1,6 @@
 // PrefixFileTest.cpp - files on a Wine prefix: the no-sharing locks, the
-// atomic replace, permission bits, and the operation lock across processes.
+// atomic replace, permission bits, and the operation lock across processes
+// and against the record locks Wine takes for Windows programs.
 #if !defined(_WIN32)
 
 #include "platform/Backends.h"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,6 +34,13 @@ struct CHeldFile {
   }
   ~CHeldFile() { close(fd); }
 };
+
+std::set<std::string> EntryNames(const fs::path &folder) {
+  std::set<std::string> names;
+  for (auto it = fs::directory_iterator(folder); it != fs::directory_iterator(); ++it)
+    names.insert(it->path().filename().string());
+  return names;
+}
 
 size_t EntriesIn(const fs::path &folder) {
   size_t n = 0;
@@ -142,12 +151,15 @@ TEST(PrefixFile, CopyOfAReadOnlySourceIsReadOnly) {
   EXPECT_EQ(0u, ModeOf(m.HostPath("Help\\Copy of a.col")) & 0222);
 }
 
-TEST(PrefixFile, OperationLockIsAFileInThePrefix) {
+TEST(PrefixFile, OperationLockIsOneFileInTheCommonAppDataFolder) {
   CTestMachine m;
+  std::set<std::string> before = EntryNames(m.Root());
   PlatformLock hLock = m.Platform().AcquireLock("Shelver HHColReg/Op");
   ASSERT_NE(nullptr, hLock);
-  EXPECT_TRUE(fs::exists(m.Root() / ".shelver-locks" / "shelver hhcolreg%2Fop.lock"));
+  EXPECT_TRUE(fs::exists(m.HostPath("ProgramData\\shelver-shelver hhcolreg%2Fop.lock")));
   m.Platform().ReleaseLock(hLock);
+  // Nothing else appears: no folder of locks in the prefix.
+  EXPECT_EQ(before, EntryNames(m.Root()));
   EXPECT_EQ(nullptr, m.Platform().AcquireLock(""));
   EXPECT_EQ(87u, m.Platform().LastError());
   // A very long name still makes one bounded file name.
@@ -155,6 +167,60 @@ TEST(PrefixFile, OperationLockIsAFileInThePrefix) {
   hLock = m.Platform().AcquireLock(longName.c_str());
   ASSERT_NE(nullptr, hLock);
   m.Platform().ReleaseLock(hLock);
+  for (const std::string &name : EntryNames(m.HostPath("ProgramData")))
+    EXPECT_LT(name.size(), 200u) << name;
+}
+
+// Wine holds a Windows program's LockFileEx as a classic record lock of the
+// Unix file: the operation lock must conflict with one, both ways.
+TEST(PrefixFile, OperationLockConflictsWithARecordLockOfTheSameFile) {
+  CTestMachine m;
+  PlatformLock hLock = m.Platform().AcquireLock("hhcolreg.dat");
+  ASSERT_NE(nullptr, hLock);
+  fs::path file = m.HostPath("ProgramData\\shelver-hhcolreg.dat.lock");
+  auto ClassicLockInChild = [&]() {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open(file.c_str(), O_RDWR);
+      struct flock fl = {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_len = 1;
+      _exit(fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 0 : 1);
+    }
+    int nStatus = 0;
+    waitpid(pid, &nStatus, 0);
+    return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+  };
+  EXPECT_FALSE(ClassicLockInChild()) << "a record lock is refused while the lock is held";
+  m.Platform().ReleaseLock(hLock);
+  EXPECT_TRUE(ClassicLockInChild());
+
+  // A classic lock held elsewhere makes AcquireLock wait.
+  int fd = open(file.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  fs::path released = m.Root() / "released";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fdChild = open(file.c_str(), O_RDWR);
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = 1;
+    fcntl(fdChild, F_SETLK, &fl);
+    std::ofstream((m.Root() / "taken").string()) << "1";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ofstream(released.string()) << "1";
+    _exit(0);
+  }
+  close(fd);
+  while (!fs::exists(m.Root() / "taken"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  hLock = m.Platform().AcquireLock("HHCOLREG.DAT");
+  ASSERT_NE(nullptr, hLock);
+  EXPECT_TRUE(fs::exists(released)) << "taken only once the record lock was gone";
+  m.Platform().ReleaseLock(hLock);
+  waitpid(pid, nullptr, 0);
 }
 
 TEST(PrefixFile, OperationLockExcludesAnotherProcess) {

@@ -1,0 +1,26 @@
+// OwnFiles.h - the names of the files shelver itself makes beside the help
+// files: the operation lock's file and the temporary files of a save.
+//
+// Both backends use these names, so that the Linux library and the Windows
+// DLL under Wine reach the same lock file for a prefix and each removes the
+// other's stale temporary files.
+#pragma once
+
+#include <string>
+
+// The file name of the lock of that name: "shelver-", the name with ASCII
+// letters lowered and every byte outside a plain set written as %XX (so
+// different names never share a file), ".lock". Long names are cut and end
+// in a hash of the whole. The file lives in the common application-data
+// folder (C:\ProgramData), which every Windows system and every Wine
+// prefix has and every user may create files in.
+std::string LockFileNameOf(const char *pszName);
+
+// True when pszName is a temporary file of a save: the Windows backend's
+// "~shvPID-N.tmp" (any target in the folder), or the POSIX backend's
+// ".BASE.shelver-PID-N" for a target named pszTargetBase.
+bool IsOwnTempName(const char *pszName, const std::string &targetBase);
+
+// The POSIX backend's temporary name stem for a target: "." and at most the
+// first 150 bytes of its name.
+std::string PosixTempStem(const std::string &targetBase);
