@@ -76,6 +76,19 @@ windows_differential() { # arch, prefix, build dir name
     "$ROOT/build/$3/shelver.exe"
 }
 
+windows_mixed_hosts() { # arch, prefix, build dir name
+  log "mixed hosts $1: Linux shelver and Windows shelver.exe on one prefix at once"
+  windows_stop_prefix "$2"
+  local args=("$1" "$2" "$ROOT/build/linux/shelver" "$ROOT/build/$3/shelver.exe")
+  bash "$ROOT/tests/wine/mixed-hosts.sh" "${args[@]}" 3 || return 1
+  # The same test with the Windows side's file lock switched off must fail.
+  if SHELVER_TEST_MUTEX_ONLY=1 bash "$ROOT/tests/wine/mixed-hosts.sh" "${args[@]}" 1 \
+    >/dev/null 2>&1; then
+    echo "mixed hosts $1: passed with the Windows side's file lock switched off" >&2
+    return 1
+  fi
+}
+
 windows_all() {
   windows_packages
   WINDOWS_TMP="$(mktemp -d "${TMPDIR:-/tmp}/shelver-wine.XXXXXX")"
@@ -98,6 +111,7 @@ windows_all() {
   if ((ready64)); then
     windows_test win64 SHELVER_WINEPREFIX_X64 "$WINDOWS_TMP/x64" || failed+=("tests win64")
     windows_differential x64 "$WINDOWS_TMP/x64" win64 || failed+=("differential x64")
+    windows_mixed_hosts x64 "$WINDOWS_TMP/x64" win64 || failed+=("mixed hosts x64")
     windows_stop_prefix "$WINDOWS_TMP/x64"
     nsis_test x64 "$WINDOWS_TMP/x64" || failed+=("nsis x64")
     msi_test x64 "$WINDOWS_TMP/x64" win64 || failed+=("msi x64")
@@ -105,6 +119,7 @@ windows_all() {
   if ((ready86)); then
     windows_test win32 SHELVER_WINEPREFIX_X86 "$WINDOWS_TMP/x86" || failed+=("tests win32")
     windows_differential x86 "$WINDOWS_TMP/x86" win32 || failed+=("differential x86")
+    windows_mixed_hosts x86 "$WINDOWS_TMP/x86" win32 || failed+=("mixed hosts x86")
     windows_stop_prefix "$WINDOWS_TMP/x86"
     nsis_test x86 "$WINDOWS_TMP/x86" || failed+=("nsis x86")
     msi_test x86 "$WINDOWS_TMP/x86" win32 || failed+=("msi x86")

@@ -4,7 +4,8 @@
 //   helpers             saved-error scope, key mapping, temporary names
 //   errors              GetLastError, FormatMessageA
 //   files               whole-file read, atomic replace, probe, delete, copy
-//   lock                named mutexes
+//   lock                named mutexes with a lock of one file that Wine
+//                       shares with the Linux library
 //   system              version, folders, GUIDs, debug output
 //   registry            the Reg*A calls, one to one
 //   heaps               HeapCreate and friends
@@ -14,6 +15,7 @@
 // temporary file beside the target and moves it over the target in one
 // step, so the target holds its old bytes or all of the new ones.
 #include "platform/Backends.h"
+#include "platform/OwnFiles.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32.h"
 
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -89,15 +92,47 @@ bool ReadAll(HANDLE hFile, char *p, size_t nSize) {
   return true;
 }
 
-// Creates a new, uniquely named file in the folder of pszTarget and answers
-// its handle and name (INVALID_HANDLE_VALUE on failure).
+typedef BOOL(WINAPI *PFN_SHGetSpecialFolderPathA)(HWND, LPSTR, int, BOOL);
+
+const int kCsidlCommonAppData = 35;
+
+// SHELVER_TEST_MUTEX_ONLY=1 leaves the file lock out, as earlier versions
+// did: the mixed-hosts test shows with it that the Linux and Windows hosts
+// then lose each other's changes. Nothing else sets it.
+bool FileLockDisabled() {
+  char szValue[4];
+  DWORD n = ::GetEnvironmentVariableA("SHELVER_TEST_MUTEX_ONLY", szValue, sizeof szValue);
+  return n == 1 && szValue[0] == '1';
+}
+
+// Byte 0 of a file, locked with LockFileEx: under Wine this is a POSIX
+// record lock of the Unix file, which the Linux library sees too.
+bool LockByteZero(HANDLE hFile, DWORD nFlags) {
+  OVERLAPPED ov = {};
+  return ::LockFileEx(hFile, nFlags, 0, 1, 0, &ov) != 0;
+}
+
+void UnlockByteZero(HANDLE hFile) {
+  OVERLAPPED ov = {};
+  ::UnlockFileEx(hFile, 0, 1, 0, &ov);
+}
+
+// The folder part of a path, with its separator ("" when there is none).
+size_t FolderLength(const char *pszPath) {
+  const char *pszSlash = nullptr;
+  for (const char *p = pszPath; *p; p++)
+    if (*p == '\\' || *p == '/' || (*p == ':' && p == pszPath + 1))
+      pszSlash = p;
+  return pszSlash ? static_cast<size_t>(pszSlash - pszPath) + 1 : 0;
+}
+
+// Creates a new, uniquely named file in the folder of pszTarget, locked
+// (byte 0) until it is closed, and answers its handle and name
+// (INVALID_HANDLE_VALUE on failure). The lock tells a cleaner on either
+// side of Wine that the save is in progress.
 HANDLE CreateTempBeside(const char *pszTarget, char *pszTemp, size_t nTempSize) {
   static std::atomic<unsigned> s_nCounter{0};
-  const char *pszSlash = nullptr;
-  for (const char *p = pszTarget; *p; p++)
-    if (*p == '\\' || *p == '/' || (*p == ':' && p == pszTarget + 1))
-      pszSlash = p;
-  size_t nFolder = pszSlash ? static_cast<size_t>(pszSlash - pszTarget) + 1 : 0;
+  size_t nFolder = FolderLength(pszTarget);
   if (nFolder + 32 > nTempSize) {
     ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
@@ -108,13 +143,92 @@ HANDLE CreateTempBeside(const char *pszTarget, char *pszTemp, size_t nTempSize) 
              static_cast<unsigned long>(::GetCurrentProcessId()), s_nCounter++);
     HANDLE hFile = ::CreateFileA(pszTemp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile != INVALID_HANDLE_VALUE)
+    if (hFile == INVALID_HANDLE_VALUE) {
+      DWORD nError = ::GetLastError();
+      if (nError != ERROR_FILE_EXISTS && nError != ERROR_ALREADY_EXISTS)
+        return INVALID_HANDLE_VALUE;
+      continue;
+    }
+    // A Linux cleaner under Wine, which does not see share modes, may have
+    // removed it before the lock: then start again with a new one.
+    if (LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK) &&
+        ::GetFileAttributesA(pszTemp) != INVALID_FILE_ATTRIBUTES)
       return hFile;
-    DWORD nError = ::GetLastError();
-    if (nError != ERROR_FILE_EXISTS && nError != ERROR_ALREADY_EXISTS)
-      return INVALID_HANDLE_VALUE;
+    ::CloseHandle(hFile);
   }
+  ::SetLastError(ERROR_FILE_EXISTS);
   return INVALID_HANDLE_VALUE;
+}
+
+// Removes the temporary files that killed saves left beside pszTarget:
+// ours of either backend whose writer holds no lock any more (a writer
+// locks its file until the rename; a dead one's lock is gone with it).
+void RemoveStaleTemps(const char *pszTarget) {
+  char szPattern[MAX_PATH * 4];
+  size_t nFolder = FolderLength(pszTarget);
+  if (nFolder + 2 > sizeof szPattern)
+    return;
+  memcpy(szPattern, pszTarget, nFolder);
+  memcpy(szPattern + nFolder, "*", 2);
+  const std::string base(pszTarget + nFolder);
+  WIN32_FIND_DATAA found;
+  HANDLE hFind = ::FindFirstFileA(szPattern, &found);
+  if (hFind == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !IsOwnTempName(found.cFileName, base))
+      continue;
+    std::string path(pszTarget, nFolder);
+    path += found.cFileName;
+    // A Windows writer holds its file unshared; a Linux one holds a lock.
+    HANDLE hFile = ::CreateFileA(path.c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+      continue;
+    if (LockByteZero(hFile, LOCKFILE_FAIL_IMMEDIATELY)) {
+      ::DeleteFileA(path.c_str());
+      UnlockByteZero(hFile);
+    }
+    ::CloseHandle(hFile);
+  } while (::FindNextFileA(hFind, &found));
+  ::FindClose(hFind);
+}
+
+// The operation lock: the named mutex that earlier versions took alone,
+// and a lock of byte 0 of the lock file, which the Linux library under the
+// same Wine prefix takes too.
+struct COperationLockHandle {
+  HANDLE hMutex;
+  HANDLE hFile;
+};
+
+// The lock file of a lock name (OwnFiles.h), in the common application-data
+// folder; INVALID_HANDLE_VALUE when it cannot be opened.
+HANDLE OpenLockFile(const char *pszName) {
+  char szFolder[MAX_PATH + 1];
+  HMODULE hShell = ::LoadLibraryA("Shell32.dll");
+  if (!hShell)
+    return INVALID_HANDLE_VALUE;
+  PFN_SHGetSpecialFolderPathA pfn = reinterpret_cast<PFN_SHGetSpecialFolderPathA>(
+      reinterpret_cast<void (*)()>(::GetProcAddress(hShell, "SHGetSpecialFolderPathA")));
+  bool bOk = pfn && pfn(nullptr, szFolder, kCsidlCommonAppData, FALSE);
+  ::FreeLibrary(hShell);
+  if (!bOk)
+    return INVALID_HANDLE_VALUE;
+  std::string path = szFolder;
+  if (!path.empty() && path.back() != '\\')
+    path += '\\';
+  path += LockFileNameOf(pszName);
+  const DWORD nShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE hFile = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, nShare,
+                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Made by another user: reading is enough to lock it.
+  if (hFile == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED)
+    hFile = ::CreateFileA(path.c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  return hFile;
 }
 
 // The kernel object name of a lock: letter case folded, and no backslash
@@ -141,10 +255,6 @@ void LockObjectName(const char *pszName, char *pszObject, size_t nSize) {
              static_cast<unsigned>(nHash));
   snprintf(pszObject, nSize, "%s%s", kPrefix, szLower);
 }
-
-typedef BOOL(WINAPI *PFN_SHGetSpecialFolderPathA)(HWND, LPSTR, int, BOOL);
-
-const int kCsidlCommonAppData = 35;
 
 class CWin32Platform : public CPlatform {
 public:
@@ -212,6 +322,7 @@ public:
   }
 
   bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) override {
+    RemoveStaleTemps(pszPath);
     char szTemp[MAX_PATH * 4];
     HANDLE hTemp = CreateTempBeside(pszPath, szTemp, sizeof szTemp);
     if (hTemp == INVALID_HANDLE_VALUE)
@@ -278,15 +389,35 @@ public:
       ::CloseHandle(hMutex);
       return nullptr;
     }
-    return hMutex;
+    // The file lock comes second: threads of this process queue on the
+    // mutex, so that only one of them waits for the file. Without it (no
+    // folder, or a test that switches it off to show what it is for) the
+    // mutex still excludes the Windows set-ups.
+    HANDLE hFile = INVALID_HANDLE_VALUE;
+    if (!FileLockDisabled()) {
+      CSavedError saved;
+      hFile = OpenLockFile(pszName ? pszName : "");
+      if (hFile != INVALID_HANDLE_VALUE &&
+          !LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK)) {
+        ::CloseHandle(hFile);
+        hFile = INVALID_HANDLE_VALUE;
+      }
+    }
+    return new COperationLockHandle{hMutex, hFile};
   }
 
   void ReleaseLock(PlatformLock hLock) override {
     if (!hLock)
       return;
     CSavedError saved;
-    ::ReleaseMutex(static_cast<HANDLE>(hLock));
-    ::CloseHandle(static_cast<HANDLE>(hLock));
+    COperationLockHandle *p = static_cast<COperationLockHandle *>(hLock);
+    if (p->hFile != INVALID_HANDLE_VALUE) {
+      UnlockByteZero(p->hFile);
+      ::CloseHandle(p->hFile);
+    }
+    ::ReleaseMutex(p->hMutex);
+    ::CloseHandle(p->hMutex);
+    delete p;
   }
 
   // --- System -----------------------------------------------------------------
