@@ -73,8 +73,9 @@ bool IsOwnTempName(const char *pszName, const std::string &targetBase) {
   // "~shv" hex "-" hex ".tmp"
   if (EqualFoldAscii(pszName, "~shv", 4)) {
     const char *p = SkipRun(pszName + 4, IsHex);
-    if (p && *p == '-')
-      p = SkipRun(p + 1, IsHex);
+    if (!p || *p != '-')
+      return false;
+    p = SkipRun(p + 1, IsHex);
     return p && EqualFoldAscii(p, ".tmp", 5);
   }
   // ".BASE.shelver-" digits "-" digits
@@ -82,7 +83,8 @@ bool IsOwnTempName(const char *pszName, const std::string &targetBase) {
   if (strncmp(pszName, stem.c_str(), stem.size()) != 0)
     return false;
   const char *p = SkipRun(pszName + stem.size(), IsDigit);
-  if (p && *p == '-')
-    p = SkipRun(p + 1, IsDigit);
+  if (!p || *p != '-')
+    return false;
+  p = SkipRun(p + 1, IsDigit);
   return p && *p == '\0';
 }

@@ -202,11 +202,52 @@ void RemoveStaleTemps(const char *pszTarget) {
 struct COperationLockHandle {
   HANDLE hMutex;
   HANDLE hFile;
+  std::string fileName;
 };
+
+// The file locks this process holds. A thread that ended holding the lock
+// leaves the mutex abandoned but its file handle open and locked: the next
+// owner of the mutex takes that file lock over instead of waiting for it
+// for ever.
+SRWLOCK g_HeldFilesLock = SRWLOCK_INIT;
+COperationLockHandle *g_apHeld[64];
+size_t g_nHeld = 0;
+
+void RememberHeld(COperationLockHandle *p) {
+  ::AcquireSRWLockExclusive(&g_HeldFilesLock);
+  if (g_nHeld < sizeof g_apHeld / sizeof g_apHeld[0])
+    g_apHeld[g_nHeld++] = p;
+  ::ReleaseSRWLockExclusive(&g_HeldFilesLock);
+}
+
+void ForgetHeld(COperationLockHandle *p) {
+  ::AcquireSRWLockExclusive(&g_HeldFilesLock);
+  for (size_t i = 0; i < g_nHeld; i++)
+    if (g_apHeld[i] == p)
+      g_apHeld[i] = g_apHeld[--g_nHeld];
+  ::ReleaseSRWLockExclusive(&g_HeldFilesLock);
+}
+
+// The locked file an abandoned owner in this process left, taken from it;
+// INVALID_HANDLE_VALUE when there is none.
+HANDLE TakeOverAbandoned(const std::string &fileName) {
+  HANDLE hFile = INVALID_HANDLE_VALUE;
+  ::AcquireSRWLockExclusive(&g_HeldFilesLock);
+  for (size_t i = 0; i < g_nHeld; i++) {
+    if (g_apHeld[i]->fileName == fileName) {
+      hFile = g_apHeld[i]->hFile;
+      g_apHeld[i]->hFile = INVALID_HANDLE_VALUE;
+      g_apHeld[i] = g_apHeld[--g_nHeld];
+      break;
+    }
+  }
+  ::ReleaseSRWLockExclusive(&g_HeldFilesLock);
+  return hFile;
+}
 
 // The lock file of a lock name (OwnFiles.h), in the common application-data
 // folder; INVALID_HANDLE_VALUE when it cannot be opened.
-HANDLE OpenLockFile(const char *pszName) {
+HANDLE OpenLockFile(const std::string &fileName) {
   char szFolder[MAX_PATH + 1];
   HMODULE hShell = ::LoadLibraryA("Shell32.dll");
   if (!hShell)
@@ -220,7 +261,7 @@ HANDLE OpenLockFile(const char *pszName) {
   std::string path = szFolder;
   if (!path.empty() && path.back() != '\\')
     path += '\\';
-  path += LockFileNameOf(pszName);
+  path += fileName;
   const DWORD nShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE hFile = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, nShare,
                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -393,17 +434,23 @@ public:
     // mutex, so that only one of them waits for the file. Without it (no
     // folder, or a test that switches it off to show what it is for) the
     // mutex still excludes the Windows set-ups.
+    std::string fileName = LockFileNameOf(pszName ? pszName : "");
     HANDLE hFile = INVALID_HANDLE_VALUE;
-    if (!FileLockDisabled()) {
+    if (nWait == WAIT_ABANDONED)
+      hFile = TakeOverAbandoned(fileName);
+    if (hFile == INVALID_HANDLE_VALUE && !FileLockDisabled()) {
       CSavedError saved;
-      hFile = OpenLockFile(pszName ? pszName : "");
+      hFile = OpenLockFile(fileName);
       if (hFile != INVALID_HANDLE_VALUE &&
           !LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK)) {
         ::CloseHandle(hFile);
         hFile = INVALID_HANDLE_VALUE;
       }
     }
-    return new COperationLockHandle{hMutex, hFile};
+    COperationLockHandle *p = new COperationLockHandle{hMutex, hFile, fileName};
+    if (hFile != INVALID_HANDLE_VALUE)
+      RememberHeld(p);
+    return p;
   }
 
   void ReleaseLock(PlatformLock hLock) override {
@@ -411,6 +458,7 @@ public:
       return;
     CSavedError saved;
     COperationLockHandle *p = static_cast<COperationLockHandle *>(hLock);
+    ForgetHeld(p);
     if (p->hFile != INVALID_HANDLE_VALUE) {
       UnlockByteZero(p->hFile);
       ::CloseHandle(p->hFile);

@@ -4,6 +4,7 @@
 
 #include "platform/Backends.h"
 #include "platform/FaultPlatform.h"
+#include "platform/OwnFiles.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32.h"
 
@@ -460,6 +461,27 @@ TEST_F(Win32RegistryTest, ConnectsToTheLocalMachine) {
   EXPECT_EQ(os.RegQueryValue(hKey, "Via", &nType, data, &nSize), 0);
 }
 
+// A killed save leaves its temporary file; the next save of a file in the
+// folder removes it, and the POSIX backend's for the same target, but not
+// one whose writer still holds it.
+TEST_F(Win32FilesTest, ASaveRemovesStaleTemporaryFilesAndKeepsOnesInProgress) {
+  Write("hhcolreg.dat", "old");
+  Write("~shv1a2b-3.tmp", "killed");
+  Write(".hhcolreg.dat.shelver-12-0", "killed on Linux");
+  Write("~shvbeef-1.tmp", "in progress");
+  Write("~shv-notours.tmp", "someone else's");
+  HANDLE hWriter = ::CreateFileA(Path("~shvbeef-1.tmp").c_str(), GENERIC_WRITE, 0,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(hWriter, INVALID_HANDLE_VALUE);
+  OVERLAPPED ov = {};
+  ASSERT_TRUE(::LockFileEx(hWriter, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov));
+  ASSERT_TRUE(os.ReplaceWholeFile(Path("hhcolreg.dat").c_str(), "new", 3));
+  EXPECT_EQ(Read("hhcolreg.dat"), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"hhcolreg.dat", "~shv-notours.tmp",
+                                               "~shvbeef-1.tmp"}));
+  ::CloseHandle(hWriter);
+}
+
 // --- Lock ---------------------------------------------------------------------
 
 TEST(Win32Lock, SecondTakerWaitsUntilReleaseAndNamesIgnoreCase) {
@@ -489,6 +511,35 @@ TEST(Win32Lock, SecondTakerWaitsUntilReleaseAndNamesIgnoreCase) {
   os.ReleaseLock(hFirst);
   other.join();
   EXPECT_TRUE(bTaken);
+}
+
+// The lock the Linux library takes too: byte 0 of one file in the common
+// application-data folder, locked while the operation lock is held.
+TEST(Win32Lock, HoldsByteZeroOfItsFileInTheCommonAppDataFolder) {
+  CPlatform &os = SystemPlatform();
+  const std::string name = "lockfile-" + NewGuid();
+  char szFolder[MAX_PATH + 1];
+  ASSERT_TRUE(os.CommonAppDataFolder(szFolder));
+  const std::string path = std::string(szFolder) + "\\" + LockFileNameOf(name.c_str());
+  auto ByteZeroIsFree = [&] {
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE) << path;
+    OVERLAPPED ov = {};
+    bool bFree = ::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                              1, 0, &ov) != 0;
+    if (bFree)
+      ::UnlockFileEx(h, 0, 1, 0, &ov);
+    ::CloseHandle(h);
+    return bFree;
+  };
+  PlatformLock hLock = os.AcquireLock(name.c_str());
+  ASSERT_NE(hLock, nullptr);
+  EXPECT_FALSE(ByteZeroIsFree());
+  os.ReleaseLock(hLock);
+  EXPECT_TRUE(ByteZeroIsFree());
+  ::DeleteFileA(path.c_str());
 }
 
 TEST(Win32Lock, LockOfAThreadThatEndedIsTakenOver) {

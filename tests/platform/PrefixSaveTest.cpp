@@ -1,0 +1,343 @@
+// PrefixSaveTest.cpp - the prefix backend's save itself, where it happens:
+// the system calls of a replace in their durable order, a write that fails
+// part-way, and the temporary files of killed saves and of saves in
+// progress. Each check is also run against a save that writes in place or
+// skips its flush, which it must reject.
+#if !defined(_WIN32)
+
+#include "platform/posix/HostFiles.h"
+#include "platform/posix/PrefixPlatform.h"
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- A recording table of raw calls ---------------------------------------------
+
+struct Call {
+  std::string name; // open, write, fsync, close, rename, unlink
+  int fd;           // the descriptor it works on (open: the one it answers)
+  std::string path; // open, rename (from), unlink
+  std::string to;   // rename
+  int nFlags;       // open
+  size_t nBytes;    // write
+};
+
+std::vector<Call> *g_pCalls = nullptr;
+
+std::string FdPath(int fd) {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+}
+
+int RecOpen(const char *p, int f, mode_t m) {
+  int fd = DefaultHostCalls().pfnOpen(p, f, m);
+  g_pCalls->push_back({"open", fd, p, "", f, 0});
+  return fd;
+}
+ssize_t RecWrite(int fd, const void *p, size_t n) {
+  ssize_t r = DefaultHostCalls().pfnWrite(fd, p, n);
+  g_pCalls->push_back({"write", fd, "", "", 0, r > 0 ? (size_t)r : 0});
+  return r;
+}
+int RecFsync(int fd) {
+  g_pCalls->push_back({"fsync", fd, FdPath(fd), "", 0, 0});
+  return DefaultHostCalls().pfnFsync(fd);
+}
+int RecClose(int fd) {
+  g_pCalls->push_back({"close", fd, "", "", 0, 0});
+  return DefaultHostCalls().pfnClose(fd);
+}
+int RecRename(const char *a, const char *b) {
+  g_pCalls->push_back({"rename", -1, a, b, 0, 0});
+  return DefaultHostCalls().pfnRename(a, b);
+}
+int RecUnlink(const char *p) {
+  g_pCalls->push_back({"unlink", -1, p, "", 0, 0});
+  return DefaultHostCalls().pfnUnlink(p);
+}
+
+// Records every raw call of the file code while it lives.
+struct CRecording {
+  std::vector<Call> calls;
+  CRecording() {
+    g_pCalls = &calls;
+    HostCallTable() = {RecOpen, RecWrite, RecFsync, RecClose, RecRename, RecUnlink};
+  }
+  ~CRecording() {
+    HostCallTable() = DefaultHostCalls();
+    g_pCalls = nullptr;
+  }
+};
+
+// Paths compared as the files they name (the backend reaches drive C:
+// through the prefix's dosdevices link).
+std::string Real(const std::string &path) { return fs::weakly_canonical(path).string(); }
+std::string FolderOf(const std::string &path) {
+  return Real(fs::path(path).parent_path());
+}
+
+// What a durable replace of target with nSize bytes must do: create a new
+// file in the target's folder, write all the bytes to it and nothing
+// anywhere else, flush it, rename it over the target, then flush the
+// folder. Answers what is wrong, or "".
+std::string CheckDurableOrder(const std::vector<Call> &calls, const std::string &target,
+                              size_t nSize) {
+  int fdTemp = -1;
+  std::string temp;
+  size_t nWritten = 0;
+  enum { CREATE, WRITE, RENAME, FOLDER, DONE } step = CREATE;
+  bool bFlushed = false;
+  for (const Call &c : calls) {
+    if (c.name == "open" && (c.nFlags & (O_WRONLY | O_RDWR))) {
+      if (Real(c.path) == target)
+        return "the target itself is opened for writing";
+      if (step != CREATE || !(c.nFlags & O_CREAT) || !(c.nFlags & O_EXCL))
+        return "a file is opened for writing that is not a new temporary file";
+      if (FolderOf(c.path) != FolderOf(target))
+        return "the temporary file is not in the target's folder";
+      fdTemp = c.fd;
+      temp = c.path;
+      step = WRITE;
+    } else if (c.name == "open" && (c.nFlags & O_DIRECTORY) && step == FOLDER) {
+      if (Real(c.path) != FolderOf(target))
+        return "another folder than the target's is opened after the rename";
+    } else if (c.name == "write") {
+      if (step != WRITE || c.fd != fdTemp)
+        return "a write goes elsewhere than to the temporary file before its rename";
+      if (bFlushed)
+        return "a write comes after the flush";
+      nWritten += c.nBytes;
+    } else if (c.name == "fsync" && step == WRITE && c.fd == fdTemp) {
+      bFlushed = true;
+    } else if (c.name == "rename") {
+      if (step != WRITE || c.path != temp || Real(c.to) != target)
+        return "the rename is not of the temporary file over the target";
+      if (!bFlushed)
+        return "the temporary file is renamed before it is flushed";
+      if (nWritten != nSize)
+        return "the temporary file is renamed before every byte is written";
+      step = FOLDER;
+    } else if (c.name == "fsync" && step == FOLDER && Real(c.path) == FolderOf(target)) {
+      step = DONE;
+    }
+  }
+  if (step == CREATE)
+    return "no temporary file is made";
+  if (step == WRITE)
+    return "the temporary file is never renamed over the target";
+  if (step == FOLDER)
+    return "the folder is not flushed after the rename";
+  return "";
+}
+
+// The faults the checks must catch: a save that writes the target in place,
+// through the same raw calls.
+bool SaveInPlace(const std::string &target, const std::string &bytes) {
+  CUniqueFd fd(OpenHost(target.c_str(), O_WRONLY | O_TRUNC));
+  return fd.Valid() && WriteAll(fd.Get(), bytes.data(), bytes.size()) == 0 &&
+         fd.Close() == 0;
+}
+
+std::string Target(CTestMachine &m) { return m.HostPath("Help\\hhcolreg.dat").string(); }
+
+std::vector<std::string> Names(const fs::path &folder) {
+  std::vector<std::string> names;
+  for (auto &e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// --- The order of the system calls ----------------------------------------------
+
+TEST(PrefixSave, SystemCallsComeInTheDurableOrder) {
+  CTestMachine m;
+  m.WriteFile("Help\\hhcolreg.dat", "old bytes");
+  const std::string bytes(200000, 'n');
+  std::string target = fs::canonical(Target(m));
+  std::vector<Call> calls;
+  {
+    CRecording rec;
+    ASSERT_TRUE(m.Inner().ReplaceWholeFile(m.WinPath("Help\\hhcolreg.dat").c_str(),
+                                           bytes.data(), bytes.size()));
+    calls = rec.calls;
+  }
+  EXPECT_EQ("", CheckDurableOrder(calls, target, bytes.size()));
+  EXPECT_EQ(bytes, m.ReadFile("Help\\hhcolreg.dat"));
+
+  // The check itself: a save without its flushes, and one in place.
+  std::vector<Call> unflushed;
+  for (const Call &c : calls)
+    if (c.name != "fsync")
+      unflushed.push_back(c);
+  EXPECT_EQ("the temporary file is renamed before it is flushed",
+            CheckDurableOrder(unflushed, target, bytes.size()));
+  std::vector<Call> noFolderFlush;
+  for (const Call &c : calls)
+    if (!(c.name == "fsync" && Real(c.path) == FolderOf(target)))
+      noFolderFlush.push_back(c);
+  EXPECT_EQ("the folder is not flushed after the rename",
+            CheckDurableOrder(noFolderFlush, target, bytes.size()));
+  {
+    CRecording rec;
+    ASSERT_TRUE(SaveInPlace(target, bytes));
+    calls = rec.calls;
+  }
+  EXPECT_EQ("the target itself is opened for writing",
+            CheckDurableOrder(calls, target, bytes.size()));
+}
+
+// --- A write that fails part-way ------------------------------------------------
+
+// Runs fn in a child whose files may not grow past nLimit bytes (writes
+// beyond fail with EFBIG instead of a signal); answers its exit status.
+template <typename F> int WithFileSizeLimit(rlim_t nLimit, F fn) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit rl = {nLimit, nLimit};
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+      _exit(99);
+    _exit(fn());
+  }
+  int nStatus = 0;
+  waitpid(pid, &nStatus, 0);
+  return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 98;
+}
+
+TEST(PrefixSave, AWriteThatFailsPartWayLeavesTheTargetAsItWas) {
+  CTestMachine m;
+  const std::string old(3000, 'o');
+  m.WriteFile("Help\\hhcolreg.dat", old);
+  std::vector<std::string> before = Names(m.HostPath("Help"));
+  const std::string bytes(64 * 1024, 'n');
+  std::string path = m.WinPath("Help\\hhcolreg.dat");
+  int nStatus = WithFileSizeLimit(16 * 1024, [&] {
+    bool bSaved = m.Inner().ReplaceWholeFile(path.c_str(), bytes.data(), bytes.size());
+    return !bSaved && m.Inner().LastError() == PLATFORM_ERROR_DISK_FULL ? 0 : 1;
+  });
+  EXPECT_EQ(0, nStatus) << "the save must fail with 112";
+  EXPECT_EQ(old, m.ReadFile("Help\\hhcolreg.dat"));
+  EXPECT_EQ(before, Names(m.HostPath("Help"))) << "no temporary file stays";
+
+  // The check itself: a save in place under the same limit is caught.
+  std::string target = Target(m);
+  WithFileSizeLimit(16 * 1024, [&] { return SaveInPlace(target, bytes) ? 0 : 1; });
+  EXPECT_NE(old, m.ReadFile("Help\\hhcolreg.dat"));
+}
+
+// --- Temporary files of killed saves and of saves in progress ------------------
+
+// A save in a child that stops inside its first write: killed there
+// (bKill), or paused until the parent writes a byte to the pipe.
+int g_nPauseFd = -1;
+bool g_bKill = false;
+ssize_t StoppingWrite(int fd, const void *p, size_t n) {
+  if (g_bKill)
+    kill(getpid(), SIGKILL);
+  char c;
+  if (read(g_nPauseFd, &c, 1) != 1)
+    _exit(97);
+  return DefaultHostCalls().pfnWrite(fd, p, n);
+}
+
+pid_t StartStoppedSave(CTestMachine &m, bool bKill, int &nResume) {
+  int fds[2];
+  EXPECT_EQ(0, pipe(fds));
+  std::string path = m.WinPath("Help\\hhcolreg.dat");
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[1]);
+    g_nPauseFd = fds[0];
+    g_bKill = bKill;
+    HostCallTable().pfnWrite = StoppingWrite;
+    _exit(m.Inner().ReplaceWholeFile(path.c_str(), "child", 5) ? 0 : 1);
+  }
+  close(fds[0]);
+  nResume = fds[1];
+  return pid;
+}
+
+std::vector<std::string> TempsIn(const fs::path &folder) {
+  std::vector<std::string> temps;
+  for (const std::string &name : Names(folder))
+    if (name.find(".shelver-") != std::string::npos || name.rfind("~shv", 0) == 0)
+      temps.push_back(name);
+  return temps;
+}
+
+TEST(PrefixSave, TheNextSaveRemovesWhatAKilledSaveLeft) {
+  CTestMachine m;
+  m.WriteFile("Help\\hhcolreg.dat", "old");
+  int nResume = -1;
+  pid_t pid = StartStoppedSave(m, true, nResume);
+  int nStatus = 0;
+  waitpid(pid, &nStatus, 0);
+  close(nResume);
+  ASSERT_TRUE(WIFSIGNALED(nStatus));
+  std::vector<std::string> left = TempsIn(m.HostPath("Help"));
+  ASSERT_EQ(1u, left.size()) << "the killed save left its file";
+  EXPECT_EQ(0u, left[0].rfind(".hhcolreg.dat.shelver-", 0)) << left[0];
+  EXPECT_EQ("old", m.ReadFile("Help\\hhcolreg.dat"));
+  // One of the Windows backend's too, left by a killed set-up under Wine.
+  m.WriteFile("Help\\~shv1a2b-3.tmp", "half");
+  m.WriteFile("Help\\.other.col.shelver-1-1", "another target's");
+
+  ASSERT_TRUE(
+      m.Platform().ReplaceWholeFile(m.WinPath("Help\\hhcolreg.dat").c_str(), "new", 3));
+  EXPECT_EQ("new", m.ReadFile("Help\\hhcolreg.dat"));
+  // What belongs to another target is that target's save's to remove.
+  EXPECT_EQ(std::vector<std::string>{".other.col.shelver-1-1"},
+            TempsIn(m.HostPath("Help")));
+}
+
+TEST(PrefixSave, ASaveInProgressKeepsItsTemporaryFile) {
+  CTestMachine m;
+  m.WriteFile("Help\\hhcolreg.dat", "old");
+  int nResume = -1;
+  pid_t pid = StartStoppedSave(m, false, nResume);
+  fs::path folder = m.HostPath("Help");
+  while (TempsIn(folder).empty())
+    usleep(1000);
+  // A cleaner that comes now finds the file locked by its writer.
+  RemoveStaleTemps(folder.string(), "hhcolreg.dat");
+  EXPECT_EQ(1u, TempsIn(folder).size());
+  // A Windows set-up's temporary file that its writer holds under Wine:
+  // Wine holds LockFileEx as a record lock of the Unix file.
+  m.WriteFile("Help\\~shv99-1.tmp", "in progress");
+  int fdWine = open(m.HostPath("Help\\~shv99-1.tmp").c_str(), O_RDWR);
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_len = 1;
+  ASSERT_EQ(0, fcntl(fdWine, F_OFD_SETLK, &fl));
+  RemoveStaleTemps(folder.string(), "hhcolreg.dat");
+  EXPECT_EQ(2u, TempsIn(folder).size());
+  close(fdWine);
+
+  ASSERT_EQ(1, write(nResume, "g", 1));
+  close(nResume);
+  int nStatus = 0;
+  waitpid(pid, &nStatus, 0);
+  EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+  EXPECT_EQ("child", m.ReadFile("Help\\hhcolreg.dat"));
+  RemoveStaleTemps(folder.string(), "hhcolreg.dat");
+  EXPECT_TRUE(TempsIn(folder).empty());
+}
+
+} // namespace
+
+#endif
