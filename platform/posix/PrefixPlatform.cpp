@@ -10,10 +10,12 @@
 #include "platform/posix/PosixErrors.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <unistd.h>
 
 using posixerr::Fail;
@@ -21,9 +23,41 @@ using posixerr::Win32FromErrno;
 
 namespace {
 
+// The operation locks this process holds, by lock file name. Threads queue
+// here before the file lock, as the Windows side's threads queue on its
+// mutex: the record lock alone would exclude them as well, but a thread
+// checker cannot see a kernel lock order its threads. A lock may be given
+// back by another thread than the one that took it.
+class CProcessLocks {
+public:
+  void Take(const std::string &name) {
+    std::unique_lock<std::mutex> guard(m_Mutex);
+    m_Free.wait(guard, [&] { return m_Held.count(name) == 0; });
+    m_Held.insert(name);
+  }
+  void Give(const std::string &name) {
+    {
+      std::lock_guard<std::mutex> guard(m_Mutex);
+      m_Held.erase(name);
+    }
+    m_Free.notify_all();
+  }
+
+private:
+  std::mutex m_Mutex;
+  std::condition_variable m_Free;
+  std::set<std::string> m_Held;
+};
+
+CProcessLocks &ProcessLocks() {
+  static CProcessLocks s_Locks;
+  return s_Locks;
+}
+
 struct CLockHandle {
   uint32_t nMagic;
   CUniqueFd fd;
+  std::string fileName;
 };
 const uint32_t kLockMagic = 0x4B434F4Cu;
 
@@ -66,17 +100,22 @@ PlatformLock CWinePrefixPlatform::AcquireLock(const char *pszName) {
   char szFolder[261];
   if (!CommonAppDataFolder(szFolder))
     return nullptr;
-  std::string winPath = std::string(szFolder) + "\\" + LockFileNameOf(pszName);
+  std::string fileName = LockFileNameOf(pszName);
   std::string host;
-  uint32_t nError = MapPath(winPath.c_str(), host);
-  CUniqueFd fd;
-  if (!nError)
-    nError = WaitForLockFile(host, fd);
+  uint32_t nError = MapPath((std::string(szFolder) + "\\" + fileName).c_str(), host);
   if (nError) {
     Fail(nError);
     return nullptr;
   }
-  return new CLockHandle{kLockMagic, std::move(fd)};
+  ProcessLocks().Take(fileName);
+  CUniqueFd fd;
+  nError = WaitForLockFile(host, fd);
+  if (nError) {
+    ProcessLocks().Give(fileName);
+    Fail(nError);
+    return nullptr;
+  }
+  return new CLockHandle{kLockMagic, std::move(fd), fileName};
 }
 
 void CWinePrefixPlatform::ReleaseLock(PlatformLock hLock) {
@@ -84,6 +123,8 @@ void CWinePrefixPlatform::ReleaseLock(PlatformLock hLock) {
   if (!p || p->nMagic != kLockMagic)
     return;
   p->nMagic = 0;
+  p->fd.Reset();
+  ProcessLocks().Give(p->fileName);
   delete p;
 }
 
