@@ -69,7 +69,7 @@ std::string PosixTempStem(const std::string &targetBase) {
   return "." + (targetBase.size() > 150 ? targetBase.substr(0, 150) : targetBase);
 }
 
-bool IsOwnTempName(const char *pszName, const std::string &targetBase) {
+bool IsOwnTempName(const char *pszName) {
   // "~shv" hex "-" hex ".tmp"
   if (EqualFoldAscii(pszName, "~shv", 4)) {
     const char *p = SkipRun(pszName + 4, IsHex);
@@ -78,11 +78,16 @@ bool IsOwnTempName(const char *pszName, const std::string &targetBase) {
     p = SkipRun(p + 1, IsHex);
     return p && EqualFoldAscii(p, ".tmp", 5);
   }
-  // ".BASE.shelver-" digits "-" digits
-  std::string stem = PosixTempStem(targetBase) + ".shelver-";
-  if (strncmp(pszName, stem.c_str(), stem.size()) != 0)
+  // "." BASE ".shelver-" digits "-" digits
+  static const char kMark[] = ".shelver-";
+  if (pszName[0] != '.')
     return false;
-  const char *p = SkipRun(pszName + stem.size(), IsDigit);
+  const char *pMark = nullptr;
+  for (const char *q = strstr(pszName + 1, kMark); q; q = strstr(q + 1, kMark))
+    pMark = q;
+  if (!pMark || pMark == pszName + 1)
+    return false;
+  const char *p = SkipRun(pMark + sizeof kMark - 1, IsDigit);
   if (!p || *p != '-')
     return false;
   p = SkipRun(p + 1, IsDigit);

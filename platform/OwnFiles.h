@@ -16,10 +16,13 @@
 // prefix has and every user may create files in.
 std::string LockFileNameOf(const char *pszName);
 
-// True when pszName is a temporary file of a save: the Windows backend's
-// "~shvPID-N.tmp" (any target in the folder), or the POSIX backend's
-// ".BASE.shelver-PID-N" for a target named pszTargetBase.
-bool IsOwnTempName(const char *pszName, const std::string &targetBase);
+// True when pszName is a temporary file of a save, of any target: the
+// Windows backend's "~shvPID-N.tmp" or the POSIX backend's
+// ".BASE.shelver-PID-N". A save removes the stale ones of every file beside
+// its target, so that none stays once the next operation has saved
+// anything in that folder (a kill between an operation's two saves leaves
+// one beside a file the next operation may have no reason to save).
+bool IsOwnTempName(const char *pszName);
 
 // The POSIX backend's temporary name stem for a target: "." and at most the
 // first 150 bytes of its name.

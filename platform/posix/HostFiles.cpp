@@ -122,20 +122,20 @@ uint32_t CFileSource::WriteTo(int fd) {
   }
 }
 
-// Removes the temporary files that killed saves left beside a target: ours
-// of either backend (OwnFiles.h) whose writer holds no lock on them any
+// Removes the temporary files that killed saves left in a target's folder:
+// ours of either backend (OwnFiles.h) whose writer holds no lock on them any
 // more. A writer locks its temp file from creation to rename (and a dead
 // one's lock is gone with it), so a file this can lock for reading belongs
 // to no save in progress. It is unlinked while locked, and only if the name
 // still names the file that was locked; a writer that finds its file gone
 // once it has its lock starts again with a new one.
-void RemoveStaleTemps(const std::string &folder, const std::string &base) {
+void RemoveStaleTemps(const std::string &folder) {
   DIR *pDir = opendir(folder.c_str());
   if (!pDir)
     return;
   std::vector<std::string> stale;
   while (struct dirent *pEntry = readdir(pDir))
-    if (IsOwnTempName(pEntry->d_name, base))
+    if (IsOwnTempName(pEntry->d_name))
       stale.push_back(folder + "/" + pEntry->d_name);
   closedir(pDir);
   for (const std::string &path : stale) {
@@ -212,7 +212,7 @@ uint32_t ReplaceHostFile(std::string target, CHostSource &source,
 
   std::string folder = FolderOf(target);
   std::string base = target.substr(target.rfind('/') + 1);
-  RemoveStaleTemps(folder, base);
+  RemoveStaleTemps(folder);
   std::string temp;
   CUniqueFd out;
   nError = MakeLockedTemp(folder, base, temp, out);

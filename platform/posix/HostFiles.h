@@ -121,6 +121,6 @@ private:
 uint32_t ReplaceHostFile(std::string target, CHostSource &source,
                          const struct stat *pSourceStat);
 
-// Removes the stale temporary files of killed saves beside the target named
-// base in folder (see HostFiles.cpp); a save in progress keeps its own.
-void RemoveStaleTemps(const std::string &folder, const std::string &base);
+// Removes the stale temporary files of killed saves in folder (see
+// HostFiles.cpp); a save in progress keeps its own.
+void RemoveStaleTemps(const std::string &folder);

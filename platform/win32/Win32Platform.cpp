@@ -160,7 +160,7 @@ HANDLE CreateTempBeside(const char *pszTarget, char *pszTemp, size_t nTempSize) 
   return INVALID_HANDLE_VALUE;
 }
 
-// Removes the temporary files that killed saves left beside pszTarget:
+// Removes the temporary files that killed saves left in pszTarget's folder:
 // ours of either backend whose writer holds no lock any more (a writer
 // locks its file until the rename; a dead one's lock is gone with it).
 void RemoveStaleTemps(const char *pszTarget) {
@@ -170,14 +170,13 @@ void RemoveStaleTemps(const char *pszTarget) {
     return;
   memcpy(szPattern, pszTarget, nFolder);
   memcpy(szPattern + nFolder, "*", 2);
-  const std::string base(pszTarget + nFolder);
   WIN32_FIND_DATAA found;
   HANDLE hFind = ::FindFirstFileA(szPattern, &found);
   if (hFind == INVALID_HANDLE_VALUE)
     return;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !IsOwnTempName(found.cFileName, base))
+        !IsOwnTempName(found.cFileName))
       continue;
     std::string path(pszTarget, nFolder);
     path += found.cFileName;

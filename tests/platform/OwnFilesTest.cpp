@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(OwnFiles, TemporaryNamesOfBothBackends) {
@@ -15,22 +17,23 @@ TEST(OwnFiles, TemporaryNamesOfBothBackends) {
       {"~shv1a2b-3.tmp", true},
       {"~SHV1A2B-3.TMP", true},
       {".hhcolreg.dat.shelver-12-0", true},
+      {".other.col.shelver-12-0", true},
+      {".a.shelver-b.shelver-1-2", true},
       {"~shv-3.tmp", false},
       {"~shv1a2b-.tmp", false},
       {"~shv1a2b-3.tmpx", false},
       {"~shvxyz-3.tmp", false},
       {".hhcolreg.dat.shelver-12-", false},
       {".hhcolreg.dat.shelver-12-0x", false},
-      {".other.col.shelver-12-0", false},
-      {"hhcolreg.dat", false},
       {".hhcolreg.dat.shelver-12", false},
+      {"hhcolreg.dat.shelver-1-2", false},
+      {"..shelver-1-2", false},
+      {"hhcolreg.dat", false},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(c.bOurs, IsOwnTempName(c.pszName, "hhcolreg.dat")) << c.pszName;
+    EXPECT_EQ(c.bOurs, IsOwnTempName(c.pszName)) << c.pszName;
   // The POSIX name keeps the first 150 bytes of a long target's name.
-  std::string longBase(200, 'b');
-  EXPECT_TRUE(
-      IsOwnTempName(("." + std::string(150, 'b') + ".shelver-1-2").c_str(), longBase));
+  EXPECT_EQ("." + std::string(150, 'b'), PosixTempStem(std::string(200, 'b')));
 }
 
 TEST(OwnFiles, LockFileNames) {

@@ -294,14 +294,14 @@ TEST(PrefixSave, TheNextSaveRemovesWhatAKilledSaveLeft) {
   EXPECT_EQ("old", m.ReadFile("Help\\hhcolreg.dat"));
   // One of the Windows backend's too, left by a killed set-up under Wine.
   m.WriteFile("Help\\~shv1a2b-3.tmp", "half");
-  m.WriteFile("Help\\.other.col.shelver-1-1", "another target's");
+  m.WriteFile("Help\\.other.col.shelver-1-1", "another target's, killed");
 
   ASSERT_TRUE(
       m.Platform().ReplaceWholeFile(m.WinPath("Help\\hhcolreg.dat").c_str(), "new", 3));
   EXPECT_EQ("new", m.ReadFile("Help\\hhcolreg.dat"));
-  // What belongs to another target is that target's save's to remove.
-  EXPECT_EQ(std::vector<std::string>{".other.col.shelver-1-1"},
-            TempsIn(m.HostPath("Help")));
+  // Those of other targets in the folder too: the next operation may have
+  // no reason to save them.
+  EXPECT_TRUE(TempsIn(m.HostPath("Help")).empty());
 }
 
 TEST(PrefixSave, ASaveInProgressKeepsItsTemporaryFile) {
@@ -313,7 +313,7 @@ TEST(PrefixSave, ASaveInProgressKeepsItsTemporaryFile) {
   while (TempsIn(folder).empty())
     usleep(1000);
   // A cleaner that comes now finds the file locked by its writer.
-  RemoveStaleTemps(folder.string(), "hhcolreg.dat");
+  RemoveStaleTemps(folder.string());
   EXPECT_EQ(1u, TempsIn(folder).size());
   // A Windows set-up's temporary file that its writer holds under Wine:
   // Wine holds LockFileEx as a record lock of the Unix file.
@@ -324,7 +324,7 @@ TEST(PrefixSave, ASaveInProgressKeepsItsTemporaryFile) {
   fl.l_whence = SEEK_SET;
   fl.l_len = 1;
   ASSERT_EQ(0, fcntl(fdWine, F_OFD_SETLK, &fl));
-  RemoveStaleTemps(folder.string(), "hhcolreg.dat");
+  RemoveStaleTemps(folder.string());
   EXPECT_EQ(2u, TempsIn(folder).size());
   close(fdWine);
 
@@ -334,7 +334,7 @@ TEST(PrefixSave, ASaveInProgressKeepsItsTemporaryFile) {
   waitpid(pid, &nStatus, 0);
   EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
   EXPECT_EQ("child", m.ReadFile("Help\\hhcolreg.dat"));
-  RemoveStaleTemps(folder.string(), "hhcolreg.dat");
+  RemoveStaleTemps(folder.string());
   EXPECT_TRUE(TempsIn(folder).empty());
 }
 
