@@ -3,8 +3,11 @@
 // Every operation loads hhcolreg.dat, changes it and writes it back whole;
 // two set-up programs doing that at once would each overwrite the other's
 // changes. COperationLock takes the exclusive lock named after the registry
-// file for as long as it lives (it waits for it). When the platform cannot
-// give a lock the operation still runs, unguarded, as it always did.
+// file for as long as it lives (it waits for it). The backends make it one
+// small lock file in the common application-data folder that the Linux
+// library and the Windows DLL (under Wine too) both lock, so set-ups of
+// either kind exclude each other. When the platform cannot give a lock the
+// operation still runs, unguarded, as it always did.
 #pragma once
 
 #include "platform/Platform.h"
