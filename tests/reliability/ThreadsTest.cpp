@@ -59,8 +59,6 @@ void InstallAndRemove(int nThread, int nRounds, std::atomic<bool> &go, Outcome &
 
 TEST_F(Threads, EightRegistrarsInstallAndRemoveAtOnce) {
   const int kThreads = 8, kRounds = 5;
-  // Past the fault wrapper, whose call log is the test's own.
-  CPlatform *pPrevious = SetPlatform(&machine.Inner());
   std::atomic<bool> go{false};
   std::vector<Outcome> outcomes(kThreads);
   std::vector<std::thread> threads;
@@ -70,7 +68,6 @@ TEST_F(Threads, EightRegistrarsInstallAndRemoveAtOnce) {
   go = true;
   for (std::thread &t : threads)
     t.join();
-  SetPlatform(pPrevious);
   for (int i = 0; i < kThreads; ++i)
     EXPECT_EQ(0, outcomes[i].nFailures) << outcomes[i].first;
   // Every title is gone again, and the files are as they were.
