@@ -2,6 +2,7 @@
 #include "host/CommandLine.h"
 
 #include "host/Commands.h"
+#include "host/InspectCommands.h"
 #include "host/Loader.h"
 
 #include <cerrno>
@@ -89,19 +90,40 @@ std::vector<CCommandDef> BuildCommandTable() {
        0,
        RunInfo},
       {"lint",
-       "parse an hhcolreg.dat or .col file and print its diagnostics",
-       "FILE",
+       "check hhcolreg.dat or .col files: markup and structure",
+       "FILE... (- for standard input)",
        {},
-       1,
+       -1,
        RunLint},
       {"fmt",
        "write a file back in the library's own layout",
        "FILE [--check | --in-place]",
-       {{"check", OPTION_FLAG, nullptr, "exit 1 when FILE is not in that layout"},
+       {{"check", OPTION_FLAG, nullptr,
+         "print the changes as a unified diff; exit 1 when there are any"},
         {"in-place", OPTION_FLAG, nullptr,
          "replace FILE (atomically) instead of printing"}},
        1,
        RunFmt},
+      // Inspection: read-only except doctor --fix.
+      {"list",
+       "list every registered title: key, files, and its place in each collection",
+       "[--collection N]",
+       {{"collection", OPTION_NUMBER, "N", "only the titles of this collection"}},
+       0,
+       RunList},
+      {"tree",
+       "show a collection's table of contents",
+       "[--collection N]",
+       {kCollection},
+       0,
+       RunTree},
+      {"doctor",
+       "find titles registered only in part, missing files, unused Locations",
+       "[--fix]",
+       {{"fix", OPTION_FLAG, nullptr,
+         "mend what the library's operations can (backups first)"}},
+       0,
+       RunDoctor},
   };
 }
 
@@ -192,12 +214,22 @@ bool CheckCombinations(const CCommandLine &line, std::string &error) {
       error = "fmt: --check and --in-place exclude each other";
       return false;
     }
+    if (line.Flag("in-place") && line.positionals.size() == 1 &&
+        line.positionals[0] == "-") {
+      error = "fmt: --in-place needs a file, not standard input";
+      return false;
+    }
     if (line.bJson && !line.Flag("check") && !line.Flag("in-place")) {
       error = "fmt: --json needs --check or --in-place (the document goes to stdout)";
       return false;
     }
   }
-  if (static_cast<int>(line.positionals.size()) != line.pCommand->nPositionals) {
+  if (line.pCommand->nPositionals < 0) { // one or more
+    if (line.positionals.empty()) {
+      error = name + ": FILE is required";
+      return false;
+    }
+  } else if (static_cast<int>(line.positionals.size()) != line.pCommand->nPositionals) {
     if (line.pCommand->nPositionals == 0)
       error = name + ": unexpected argument '" + line.positionals[0] + "'";
     else if (line.positionals.empty())

@@ -34,7 +34,7 @@ struct CCommandDef {
   const char *pszSummary; // one line
   const char *pszUsage;   // arguments after the name
   std::vector<COptionDef> options;
-  int nPositionals; // exact number of file arguments
+  int nPositionals; // exact number of file arguments; -1: one or more
   CommandRunFn pfnRun;
 };
 

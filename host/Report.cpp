@@ -63,7 +63,9 @@ std::string JsonString(const std::string &text) {
 }
 
 const char *DiagnosticSeverity(int nCode) {
-  return nCode >= 101 && nCode <= 110 ? "error" : "warning";
+  // 400-449: lint's structure errors (host/inspect/StructureLint.h).
+  return (nCode >= 101 && nCode <= 110) || (nCode >= 400 && nCode < 450) ? "error"
+                                                                         : "warning";
 }
 
 void CReport::Message(const char *pszText) {

@@ -22,7 +22,7 @@
 // escape of its Windows-1252 character, so the output is plain ASCII.
 std::string JsonString(const std::string &text);
 
-// "error" for codes 101-110, "warning" otherwise.
+// "error" for codes 101-110 and 400-449, "warning" otherwise.
 const char *DiagnosticSeverity(int nCode);
 
 enum EOutputMode {

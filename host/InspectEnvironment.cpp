@@ -1,0 +1,91 @@
+// InspectEnvironment.cpp - discovery by the library, reading by our parser.
+#include "host/InspectEnvironment.h"
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+struct CFileDiagnostics {
+  CReport *pReport;
+  std::string file;
+};
+
+void OnDiagnostic(int nCode, const char *pszText, int nLine, int nColumn,
+                  void *pUserData) {
+  CFileDiagnostics *pContext = static_cast<CFileDiagnostics *>(pUserData);
+  pContext->pReport->Diagnostic(pContext->file, nCode, pszText, nLine, nColumn);
+}
+
+void OnMessage(const char *pszText, void *pUserData) {
+  *static_cast<std::string *>(pUserData) = pszText ? pszText : "";
+}
+
+std::string Text(const char *psz) { return psz ? psz : ""; }
+
+} // namespace
+
+bool LoadInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
+                              CInspectedEnvironment &environment) {
+  const CRegistrarEntries &call = reg.Call();
+  void *p = reg.Object();
+  // Our own parse reports the diagnostics of these files, under their names.
+  call.pfnSetParserCallback(p, nullptr, nullptr);
+  if (!call.pfnReinitialize(p)) {
+    // Discovery again with messages on: its last one says why.
+    std::string last;
+    call.pfnSetMessageCallback(p, OnMessage, &last);
+    call.pfnGetHelpDirectory(p);
+    call.pfnSetMessageCallback(p, nullptr, nullptr);
+    report.Failure("cannot find or read the help environment" +
+                   (last.empty() ? std::string() : " (" + last + ")"));
+    return false;
+  }
+  environment.helpDirectory = Text(call.pfnGetHelpDirectory(p));
+  environment.registryFileName = Text(call.pfnGetColRegFileName(p));
+  environment.nDefaultCollection = call.pfnGetDefaultCollection(p);
+
+  environment.collections.clear();
+  std::set<int> numbers;
+  const int nCount = call.pfnGetCollectionCount(p);
+  for (int i = 0; i < nCount; ++i) {
+    const int nNumber = call.pfnGetCollectionNumber(p, i);
+    // A row without a number, or behind an earlier one of the same number,
+    // cannot be reached by any operation.
+    if (nNumber < 0 || !numbers.insert(nNumber).second)
+      continue;
+    const CCollectionInfo *pInfo = call.pfnGetCollectionInfo(p, nNumber);
+    if (!pInfo)
+      continue;
+    environment.collections.emplace_back();
+    CInspectedCollection &collection = environment.collections.back();
+    collection.nNumber = nNumber;
+    collection.title = std::string(pInfo->szTitle, strnlen(pInfo->szTitle, 261));
+    collection.path =
+        std::string(pInfo->szColFilePath, strnlen(pInfo->szColFilePath, 261));
+  }
+
+  const std::string registryPath = environment.RegistryPath();
+  if (!environment.registry.ReadFile(registryPath)) {
+    report.Failure("cannot read " + registryPath);
+    return false;
+  }
+  CFileDiagnostics registryDiagnostics = {&report, registryPath};
+  if (!environment.registry.Parse(OnDiagnostic, &registryDiagnostics)) {
+    report.Failure(registryPath + " does not parse");
+    return false;
+  }
+  ReadRegistryModel(environment.registry.Root(), environment.model);
+  for (CInspectedCollection &collection : environment.collections) {
+    CFileDiagnostics diagnostics = {&report, collection.path};
+    ReadCollectionFile(collection, OnDiagnostic, &diagnostics);
+  }
+  return true;
+}
+
+std::string CollectionNumbers(const CInspectedEnvironment &environment) {
+  std::string numbers;
+  for (const CInspectedCollection &collection : environment.collections)
+    numbers += (numbers.empty() ? "" : ", ") + std::to_string(collection.nNumber);
+  return numbers.empty() ? "none" : numbers;
+}

@@ -1,0 +1,111 @@
+// TreeCommand.cpp - shelver tree: a collection's table of contents.
+#include "host/InspectCommands.h"
+#include "host/InspectEnvironment.h"
+#include "host/LibraryLock.h"
+
+namespace {
+
+// The .chm of the title when it is registered in the collection; null
+// when it is not.
+const CTitleHistory *Registration(const CRegistryModel &model, const std::string &key,
+                                  int nCollection) {
+  const CRegisteredTitle *pTitle = model.Title(key);
+  if (!pTitle)
+    return nullptr;
+  for (const CTitleHistory &history : pTitle->histories)
+    if (history.bHasCollection && history.nCollection == nCollection)
+      return &history;
+  return nullptr;
+}
+
+class CTreePrinter {
+public:
+  CTreePrinter(const CInspectedEnvironment &environment, int nCollection, CReport &report)
+      : m_Environment(environment), m_nCollection(nCollection), m_Report(report) {}
+
+  // Prints the folders at one depth; answers their JSON array.
+  std::string Folders(const std::vector<CContentsNode> &folders, int nDepth) {
+    std::string json = "[";
+    const std::string indent(static_cast<size_t>(nDepth) * 3, ' ');
+    for (size_t i = 0; i < folders.size(); ++i) {
+      const CContentsNode &node = folders[i];
+      std::string item =
+          "{\"title\":" + (node.bHasTitle ? JsonString(node.title) : "null") +
+          ",\"order\":" + (node.bHasOrder ? std::to_string(node.nOrder) : "null");
+      if (node.bTitleEntry) {
+        const CTitleHistory *pHistory =
+            Registration(m_Environment.model, node.key, m_nCollection);
+        std::string where = !pHistory               ? "(not registered)"
+                            : pHistory->chm.empty() ? "(no .chm)"
+                                                    : pHistory->chm;
+        m_Report.Line(indent + "= " + node.key + "  " + where);
+        item += ",\"key\":" + JsonString(node.key) +
+                ",\"registered\":" + (pHistory ? "true" : "false") +
+                ",\"chm\":" + (pHistory ? JsonString(pHistory->chm) : "null") +
+                ",\"folders\":[]}";
+      } else {
+        m_Report.Line(indent + (node.bHasTitle ? node.title : "(no title)"));
+        item += ",\"key\":null,\"registered\":false,\"chm\":null,\"folders\":" +
+                Folders(node.folders, nDepth + 1) + "}";
+      }
+      json += (i ? "," : "") + item;
+    }
+    return json + "]";
+  }
+
+private:
+  const CInspectedEnvironment &m_Environment;
+  int m_nCollection;
+  CReport &m_Report;
+};
+
+} // namespace
+
+int RunTree(const CCommandLine &line, CReport &report) {
+  bool bOk = false;
+  std::string error;
+  const bool bRan = RunUnderLibraryLock(
+      [&]() {
+        CBoundRegistrar reg;
+        CInspectedEnvironment environment;
+        if (!reg.Open(error)) {
+          report.Failure(error);
+          return;
+        }
+        if (!LoadInspectedEnvironment(reg, report, environment))
+          return;
+        const int nCollection = line.Number("collection", environment.nDefaultCollection);
+        const CInspectedCollection *pCollection = environment.Collection(nCollection);
+        if (!pCollection) {
+          report.Failure(
+              line.Has("collection")
+                  ? "no collection " + std::to_string(nCollection) +
+                        " (collections: " + CollectionNumbers(environment) + ")"
+                  : "no default collection: give --collection N (collections: " +
+                        CollectionNumbers(environment) + ")");
+          return;
+        }
+        report.Field("collection", std::to_string(nCollection));
+        report.Field("title", JsonString(pCollection->title));
+        report.Field("file", JsonString(pCollection->path));
+        if (!pCollection->bRead) {
+          report.Failure("cannot read " + pCollection->path);
+          return;
+        }
+        if (!pCollection->bParsed || !pCollection->bHasFolders) {
+          report.Failure(pCollection->path + (pCollection->bParsed
+                                                  ? " has no Folders element"
+                                                  : " does not parse"));
+          return;
+        }
+        report.Line(pCollection->title + " (collection " + std::to_string(nCollection) +
+                    ", " + pCollection->path + ")");
+        CTreePrinter printer(environment, nCollection, report);
+        report.Field("folders", printer.Folders(pCollection->folders, 1));
+        bOk = true;
+      },
+      error);
+  if (!bRan)
+    report.Failure(error);
+  return report.Finish("tree", bOk);
+}

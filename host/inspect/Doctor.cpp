@@ -1,0 +1,165 @@
+// Doctor.cpp - what is registered against what is there.
+#include "host/inspect/Doctor.h"
+
+#include <set>
+
+const char kDoctorNoTitleEntry[] = "no-title-entry";
+const char kDoctorNoDocCompilation[] = "no-doccompilation";
+const char kDoctorUnknownCollection[] = "unknown-collection";
+const char kDoctorMissingChm[] = "missing-chm";
+const char kDoctorMissingChi[] = "missing-chi";
+const char kDoctorDuplicateKey[] = "duplicate-key";
+const char kDoctorUnusedLocation[] = "unused-location";
+const char kDoctorMissingCollectionFile[] = "missing-collection-file";
+const char kDoctorBrokenCollectionFile[] = "broken-collection-file";
+
+namespace {
+
+// Only collections whose file was read whole can say what they lack.
+bool Readable(const CInspectedCollection *pCollection) {
+  return pCollection && pCollection->bParsed && pCollection->bHasFolders;
+}
+
+bool RegisteredIn(const CRegisteredTitle &title, int nCollection) {
+  for (const CTitleHistory &history : title.histories)
+    if (history.bHasCollection && history.nCollection == nCollection)
+      return true;
+  return false;
+}
+
+void CheckCollectionFiles(const CInspectedEnvironment &environment,
+                          std::vector<CDoctorFinding> &findings) {
+  for (const CInspectedCollection &collection : environment.collections) {
+    CDoctorFinding finding;
+    finding.nCollection = collection.nNumber;
+    const std::string which = "collection " + std::to_string(collection.nNumber);
+    if (!collection.bRead) {
+      finding.pszCode = kDoctorMissingCollectionFile;
+      finding.text = which + ": its file " + collection.path + " cannot be read";
+    } else if (!collection.bParsed) {
+      finding.pszCode = kDoctorBrokenCollectionFile;
+      finding.text = which + ": " + collection.path + " does not parse";
+    } else if (!collection.bHasFolders) {
+      finding.pszCode = kDoctorBrokenCollectionFile;
+      finding.text = which + ": " + collection.path + " has no Folders element";
+    } else {
+      continue;
+    }
+    findings.push_back(finding);
+  }
+}
+
+void CheckTitles(const CInspectedEnvironment &environment,
+                 const std::function<bool(const std::string &)> &fileExists,
+                 std::vector<CDoctorFinding> &findings) {
+  const CRegistryModel &model = environment.model;
+  std::set<std::string> keys;
+  for (const CRegisteredTitle &title : model.titles) {
+    if (!title.bHasKey || title.key.empty())
+      continue; // lint's to report: nothing can be done by key
+    if (!keys.insert(FoldedName(title.key)).second) {
+      CDoctorFinding finding;
+      finding.pszCode = kDoctorDuplicateKey;
+      finding.key = title.key;
+      finding.text = title.key + " has more than one DocCompilation in " +
+                     environment.registryFileName + "; the library sees only the first";
+      findings.push_back(finding);
+    }
+    std::set<int> seen;
+    for (const CTitleHistory &history : title.histories) {
+      if (!history.bHasCollection || !seen.insert(history.nCollection).second)
+        continue;
+      CDoctorFinding finding;
+      finding.key = title.key;
+      finding.nCollection = history.nCollection;
+      const std::string which = "collection " + std::to_string(history.nCollection);
+      if (!model.Collection(history.nCollection)) {
+        finding.pszCode = kDoctorUnknownCollection;
+        finding.text = title.key + " is registered in " + which + ", which " +
+                       environment.registryFileName + " does not list";
+        findings.push_back(finding);
+        continue;
+      }
+      if (!history.chm.empty() && !fileExists(history.chm)) {
+        finding.pszCode = kDoctorMissingChm;
+        finding.text = title.key + " in " + which + ": " + history.chm + " is missing";
+        findings.push_back(finding);
+      }
+      if (!history.chi.empty() && !fileExists(history.chi)) {
+        finding.pszCode = kDoctorMissingChi;
+        finding.text = title.key + " in " + which + ": " + history.chi + " is missing";
+        findings.push_back(finding);
+      }
+      const CInspectedCollection *pCollection =
+          environment.Collection(history.nCollection);
+      if (!Readable(pCollection) || FindPlacedEntry(pCollection->entries, title.key))
+        continue;
+      finding.pszCode = kDoctorNoTitleEntry;
+      finding.mend = MEND_UNREGISTER;
+      finding.text = title.key + " is registered in " + which + " (" +
+                     environment.registryFileName + ") but " + pCollection->FileName() +
+                     " has no title entry for it";
+      findings.push_back(finding);
+    }
+  }
+}
+
+void CheckTitleEntries(const CInspectedEnvironment &environment,
+                       std::vector<CDoctorFinding> &findings) {
+  for (const CInspectedCollection &collection : environment.collections) {
+    if (!Readable(&collection))
+      continue;
+    for (const CPlacedEntry &entry : collection.entries) {
+      if (entry.key.empty())
+        continue;
+      const CRegisteredTitle *pTitle = environment.model.Title(entry.key);
+      if (pTitle && RegisteredIn(*pTitle, collection.nNumber))
+        continue;
+      CDoctorFinding finding;
+      finding.pszCode = kDoctorNoDocCompilation;
+      finding.key = entry.key;
+      finding.nCollection = collection.nNumber;
+      finding.contents = entry.contents;
+      // A path the library's search can follow; a title entry at the top
+      // (no folder above it) cannot be named by one.
+      finding.mend = entry.contents.empty() ? MEND_NONE : MEND_REMOVE_ENTRY;
+      finding.text =
+          collection.FileName() + " has a title entry for " + entry.key + " under \"" +
+          entry.contents + "\" but " + environment.registryFileName +
+          " does not register it in collection " + std::to_string(collection.nNumber);
+      findings.push_back(finding);
+    }
+  }
+}
+
+void CheckLocations(const CInspectedEnvironment &environment,
+                    std::vector<CDoctorFinding> &findings) {
+  std::set<std::string> referred;
+  for (const CRegisteredTitle &title : environment.model.titles)
+    for (const CTitleHistory &history : title.histories)
+      if (!history.locationRef.empty())
+        referred.insert(FoldedName(history.locationRef));
+  for (const CRegisteredLocation &location : environment.model.locations) {
+    if (!location.bHasName || location.name.empty() ||
+        referred.count(FoldedName(location.name)))
+      continue;
+    CDoctorFinding finding;
+    finding.pszCode = kDoctorUnusedLocation;
+    finding.mend = MEND_REMOVE_LOCATION;
+    finding.location = location.name;
+    finding.text = "the Location \"" + location.name + "\" is referred to by no title";
+    findings.push_back(finding);
+  }
+}
+
+} // namespace
+
+void Diagnose(const CInspectedEnvironment &environment,
+              const std::function<bool(const std::string &)> &fileExists,
+              std::vector<CDoctorFinding> &findings) {
+  findings.clear();
+  CheckCollectionFiles(environment, findings);
+  CheckTitles(environment, fileExists, findings);
+  CheckTitleEntries(environment, findings);
+  CheckLocations(environment, findings);
+}

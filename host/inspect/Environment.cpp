@@ -1,0 +1,30 @@
+// Environment.cpp - reading the collection files of the environment.
+#include "host/inspect/Environment.h"
+
+std::string CInspectedCollection::FileName() const {
+  size_t nSlash = path.find_last_of('\\');
+  return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
+}
+
+const CInspectedCollection *CInspectedEnvironment::Collection(int nNumber) const {
+  for (const CInspectedCollection &collection : collections)
+    if (collection.nNumber == nNumber)
+      return &collection;
+  return nullptr;
+}
+
+void ReadCollectionFile(CInspectedCollection &collection, ParserReportCallback pfnReport,
+                        void *pUserData) {
+  collection.document.reset(new CHelpDocument);
+  CHelpDocument &document = *collection.document;
+  collection.bRead = document.ReadFile(collection.path);
+  if (!collection.bRead)
+    return;
+  collection.bParsed = document.Parse(pfnReport, pUserData);
+  if (!collection.bParsed)
+    return;
+  const CParserElement *pFolders = FindFoldersElement(document.Root());
+  collection.bHasFolders = pFolders != nullptr;
+  ReadContents(pFolders, collection.folders);
+  PlaceTitleEntries(collection.folders, collection.entries);
+}

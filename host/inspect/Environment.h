@@ -1,0 +1,47 @@
+// Environment.h - the help environment as the inspection commands see it.
+//
+// Where the files are comes from the library itself (its accessors: the help
+// directory, the registry file, the collections table), so that these
+// commands look at the very files its operations change; this holds what
+// was read from them.
+#pragma once
+
+#include "host/inspect/ContentsModel.h"
+#include "host/inspect/HelpDocument.h"
+#include "host/inspect/RegistryModel.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct CInspectedCollection {
+  int nNumber = -1;
+  std::string title; // the display title of the library's table
+  std::string path;  // the .col file (a Windows path)
+  bool bRead = false;
+  bool bParsed = false;
+  bool bHasFolders = false;
+  std::unique_ptr<CHelpDocument> document;
+  std::vector<CContentsNode> folders;
+  std::vector<CPlacedEntry> entries;
+
+  // The file name part of the path.
+  std::string FileName() const;
+};
+
+struct CInspectedEnvironment {
+  std::string helpDirectory;
+  std::string registryFileName;
+  int nDefaultCollection = -1;
+  CHelpDocument registry;
+  CRegistryModel model;
+  std::vector<CInspectedCollection> collections;
+
+  std::string RegistryPath() const { return helpDirectory + registryFileName; }
+  const CInspectedCollection *Collection(int nNumber) const;
+};
+
+// Reads and parses one collection's file (path and number set), its
+// diagnostics to the callback.
+void ReadCollectionFile(CInspectedCollection &collection, ParserReportCallback pfnReport,
+                        void *pUserData);
