@@ -15,7 +15,7 @@ bool CHelpDocument::ReadFile(const std::string &path) {
 
 bool CHelpDocument::Parse(ParserReportCallback pfnReport, void *pUserData) {
   m_Parser.SetReportCallback(pfnReport, pUserData);
-  m_bParsed = m_Parser.ParseBuffer(m_Bytes.c_str()) != 0;
+  m_bParsed = m_Parser.ParseText(m_Bytes.c_str()) != 0;
   return m_bParsed;
 }
 

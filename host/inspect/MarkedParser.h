@@ -17,13 +17,23 @@ struct CSourcePosition {
 
 class CMarkedParser : public CParser {
 public:
-  void Reset() override;
-  // Where the start tag of pElement begins (its '<'); 0:0 when unknown.
+  // Parses the 0-terminated text; its line and column of each element are
+  // counted from this start.
+  int ParseText(const char *pText);
+  // Where the start tag of pElement begins (its '<', 1-based); 0:0 when
+  // unknown.
   CSourcePosition PositionOf(const CParserObject *pElement) const;
 
 protected:
   CParserElement *ParseStartTag(CParserElement *pParent, int &bIsEmpty) override;
 
 private:
+  // The column of p, found from the last one asked for (elements come in
+  // order, so the scans add up to one pass over the text).
+  int ColumnOf(const char *p);
+
   std::unordered_map<const CParserObject *, CSourcePosition> m_Positions;
+  const char *m_pText = nullptr;
+  const char *m_pScanned = nullptr;   // the text is scanned up to here
+  const char *m_pLineStart = nullptr; // where the line of m_pScanned starts
 };

@@ -20,9 +20,10 @@ printf '  \r\n' >blank.xml
 LINT_CASES=(
   "hhcolreg.dat|0|"
   "MSDNEX.col|0|"
-  "empty.xml|0|"
+  "empty.xml|1|empty.xml:1:1: error 400: .*: no element\."
   "mismatch.xml|1|mismatch.xml:2:[0-9]+: error 107: Expecting end tag 'b'\. Found end tag 'a' instead\."
-  "stray.xml|0|stray.xml:1:[0-9]+: warning 201: Unexpected end tag 'x'\."
+  # Two lines: the parser's warning, then lint's finding (. takes the line end).
+  "stray.xml|1|stray.xml:1:[0-9]+: warning 201: Unexpected end tag 'x'\..stray.xml:1:5: error 400: .* the first element is 'a'\."
   "missing.xml|1|shelver: cannot read missing.xml"
 )
 for entry in "${LINT_CASES[@]}"; do
@@ -49,10 +50,11 @@ expect_json 'j["diagnostics"][0]["line"] == 2 and len(j["diagnostics"]) == 1'
 
 case_name "lint --json, a byte from 128 up"
 run --json lint entity.xml
-expect_rc 0
+# Not a help file (400), which comes after the parser's warning.
+expect_rc 1
 # Plain ASCII: the byte 0x80 is the Windows-1252 euro sign.
 expect_out_has "'&x\\u20acy;'"
-expect_json 'j["result"] is True and j["diagnostics"][0]["code"] == 108'
+expect_json 'j["result"] is False and j["diagnostics"][0]["code"] == 108'
 expect_json 'j["diagnostics"][0]["text"] == "Bad character entity \u0027&x\u20acy;\u0027 encountered."'
 
 case_name "fmt to standard output"
@@ -77,10 +79,43 @@ for file in loose.xml blank.xml; do
   expect_same_file before "$file"
 done
 
+case_name "fmt --check prints a unified diff"
+run_raw fmt --check loose.xml
+expect_rc 1
+# CR LF: the formatted lines end as the library writes them.
+printf -- '--- loose.xml\n+++ loose.xml\n@@ -1 +1,4 @@\n-<a  v=1 t="x"><b/>hi</a>\n\\ No newline at end of file\n+<a v=1 t="x">\r\n+   <b/>\r\n+   hi\r\n+</a>\r\n' >diff.expected
+expect_same_file diff.expected "$SCRATCH/.out"
+# Between unchanged lines: three lines of context, and hunks of their own
+# when the changes lie far apart.
+cp MSDNEX.col far.col
+sed -i -e '2s/^   </  </' -e '$s/^<\/XML>/<\/XML >/' far.col
+run fmt --check far.col
+expect_rc 1
+CHECKS=$((CHECKS + 1))
+[[ "$(printf '%s\n' "$OUT" | grep -c '^@@ ')" == 2 ]] || fail "not two hunks"
+expect_out_has $'@@ -1,5 +1,5 @@\n <XML>\n-  <HTMLHelpCollection>\n+   <HTMLHelpCollection>'
+run --quiet fmt --check far.col
+expect_rc 1
+expect_out_is ""
+
 case_name "fmt --check --json"
 run --json fmt --check loose.xml
 expect_rc 1
 expect_json 'j["operation"] == "fmt" and j["result"] is False and j["formatted"] is False'
+expect_json 'j["diff"].startswith("--- loose.xml\n+++ loose.xml\n@@ -1 +1,4 @@\n")'
+run --json fmt --check expected.xml
+expect_rc 0
+expect_json 'j["formatted"] is True and j["diff"] is None'
+
+case_name "fmt and lint read standard input for -"
+"${EMULATOR[@]}" "$SHELVER_BIN" fmt - <loose.xml >stdin.out 2>/dev/null
+CHECKS=$((CHECKS + 1))
+cmp -s expected.xml stdin.out || fail "fmt - differs from fmt FILE"
+"${EMULATOR[@]}" "$SHELVER_BIN" lint - hhcolreg.dat <stray.xml >/dev/null 2>"$SCRATCH/.err"
+RC=$?
+ERR="$(tr -d '\r' <"$SCRATCH/.err")"
+expect_rc 1
+expect_err_has "<stdin>:1:5: error 400: "
 
 case_name "fmt --in-place"
 cp loose.xml inplace.xml

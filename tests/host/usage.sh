@@ -40,7 +40,12 @@ CASES=(
   "location check: --ref must not be empty|location check --ref="
   "location remove: unknown option '--key'|location remove --ref R --key $K"
   "lint: FILE is required|lint"
-  "lint: only one FILE|lint a b"
+  "fmt: only one FILE|fmt a b"
+  "fmt: --in-place needs a file, not standard input|fmt - --in-place"
+  "list: --collection needs a number, not 'x'|list --collection x"
+  "tree: unexpected argument 'extra'|tree extra"
+  "doctor: --fix takes no value|doctor --fix=yes"
+  "doctor: unknown option '--collection'|doctor --collection 1"
   "fmt: --check and --in-place exclude each other|fmt x --check --in-place"
   "fmt: --json needs --check or --in-place|fmt x --json"
 )
