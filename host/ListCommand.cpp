@@ -21,7 +21,7 @@ void Placement(const CInspectedEnvironment &environment, int nCollection,
     words = pCollection->FileName() + " cannot be read";
     return;
   }
-  const CPlacedEntry *pEntry = FindPlacedEntry(pCollection->entries, key);
+  const CPlacedEntry *pEntry = pCollection->Entry(key);
   if (!pEntry) {
     words = "no title entry in " + pCollection->FileName();
     return;
@@ -32,6 +32,9 @@ void Placement(const CInspectedEnvironment &environment, int nCollection,
 
 void List(const CInspectedEnvironment &environment, bool bOneCollection, int nCollection,
           CReport &report) {
+  // The lines go out in one piece: a registry of thousands of titles must
+  // not cost a write call per line.
+  std::string text;
   std::string titles = "[";
   bool bFirstTitle = true;
   for (const CRegisteredTitle &title : environment.model.titles) {
@@ -65,10 +68,10 @@ void List(const CInspectedEnvironment &environment, bool bOneCollection, int nCo
     }
     if (bOneCollection && bFirstHistory)
       continue;
-    report.Line(OrNone(title.key) + "  language " +
-                (title.bHasLanguage ? std::to_string(title.nLanguage) : "(none)"));
-    for (const std::string &text : lines)
-      report.Line(text);
+    text += OrNone(title.key) + "  language " +
+            (title.bHasLanguage ? std::to_string(title.nLanguage) : "(none)") + "\n";
+    for (const std::string &historyLine : lines)
+      text += historyLine + "\n";
     titles += std::string(bFirstTitle ? "" : ",") + "{\"key\":" + JsonString(title.key) +
               ",\"language\":" +
               (title.bHasLanguage ? std::to_string(title.nLanguage) : "null") +
@@ -76,9 +79,11 @@ void List(const CInspectedEnvironment &environment, bool bOneCollection, int nCo
     bFirstTitle = false;
   }
   if (bFirstTitle)
-    report.Line(bOneCollection ? "No title is registered in collection " +
-                                     std::to_string(nCollection) + "."
-                               : std::string("No title is registered."));
+    text = bOneCollection ? "No title is registered in collection " +
+                                std::to_string(nCollection) + ".\n"
+                          : std::string("No title is registered.\n");
+  text.pop_back(); // Line ends it
+  report.Line(text);
   report.Field("titles", titles + "]");
 }
 

@@ -18,45 +18,46 @@ const CTitleHistory *Registration(const CRegistryModel &model, const std::string
   return nullptr;
 }
 
+// The folders at one depth and everything below them, appended to the
+// text (one line each) and to the JSON array.
 class CTreePrinter {
 public:
-  CTreePrinter(const CInspectedEnvironment &environment, int nCollection, CReport &report)
-      : m_Environment(environment), m_nCollection(nCollection), m_Report(report) {}
+  CTreePrinter(const CInspectedEnvironment &environment, int nCollection)
+      : m_Environment(environment), m_nCollection(nCollection) {}
 
-  // Prints the folders at one depth; answers their JSON array.
-  std::string Folders(const std::vector<CContentsNode> &folders, int nDepth) {
-    std::string json = "[";
+  void Folders(const std::vector<CContentsNode> &folders, int nDepth, std::string &text,
+               std::string &json) {
+    json += "[";
     const std::string indent(static_cast<size_t>(nDepth) * 3, ' ');
     for (size_t i = 0; i < folders.size(); ++i) {
       const CContentsNode &node = folders[i];
-      std::string item =
-          "{\"title\":" + (node.bHasTitle ? JsonString(node.title) : "null") +
-          ",\"order\":" + (node.bHasOrder ? std::to_string(node.nOrder) : "null");
+      json += std::string(i ? "," : "") +
+              "{\"title\":" + (node.bHasTitle ? JsonString(node.title) : "null") +
+              ",\"order\":" + (node.bHasOrder ? std::to_string(node.nOrder) : "null");
       if (node.bTitleEntry) {
         const CTitleHistory *pHistory =
             Registration(m_Environment.model, node.key, m_nCollection);
-        std::string where = !pHistory               ? "(not registered)"
-                            : pHistory->chm.empty() ? "(no .chm)"
-                                                    : pHistory->chm;
-        m_Report.Line(indent + "= " + node.key + "  " + where);
-        item += ",\"key\":" + JsonString(node.key) +
+        const std::string where = !pHistory               ? "(not registered)"
+                                  : pHistory->chm.empty() ? "(no .chm)"
+                                                          : pHistory->chm;
+        text += indent + "= " + node.key + "  " + where + "\n";
+        json += ",\"key\":" + JsonString(node.key) +
                 ",\"registered\":" + (pHistory ? "true" : "false") +
                 ",\"chm\":" + (pHistory ? JsonString(pHistory->chm) : "null") +
                 ",\"folders\":[]}";
-      } else {
-        m_Report.Line(indent + (node.bHasTitle ? node.title : "(no title)"));
-        item += ",\"key\":null,\"registered\":false,\"chm\":null,\"folders\":" +
-                Folders(node.folders, nDepth + 1) + "}";
+        continue;
       }
-      json += (i ? "," : "") + item;
+      text += indent + (node.bHasTitle ? node.title : "(no title)") + "\n";
+      json += ",\"key\":null,\"registered\":false,\"chm\":null,\"folders\":";
+      Folders(node.folders, nDepth + 1, text, json);
+      json += "}";
     }
-    return json + "]";
+    json += "]";
   }
 
 private:
   const CInspectedEnvironment &m_Environment;
   int m_nCollection;
-  CReport &m_Report;
 };
 
 } // namespace
@@ -98,10 +99,15 @@ int RunTree(const CCommandLine &line, CReport &report) {
                                                   : " does not parse"));
           return;
         }
-        report.Line(pCollection->title + " (collection " + std::to_string(nCollection) +
-                    ", " + pCollection->path + ")");
-        CTreePrinter printer(environment, nCollection, report);
-        report.Field("folders", printer.Folders(pCollection->folders, 1));
+        // One write for the whole tree, however large.
+        std::string text = pCollection->title + " (collection " +
+                           std::to_string(nCollection) + ", " + pCollection->path + ")\n";
+        std::string json;
+        CTreePrinter(environment, nCollection)
+            .Folders(pCollection->folders, 1, text, json);
+        text.pop_back(); // Line ends it
+        report.Line(text);
+        report.Field("folders", json);
         bOk = true;
       },
       error);

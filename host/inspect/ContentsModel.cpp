@@ -57,11 +57,3 @@ void PlaceTitleEntries(const std::vector<CContentsNode> &folders,
   entries.clear();
   Place(folders, std::string(), entries);
 }
-
-const CPlacedEntry *FindPlacedEntry(const std::vector<CPlacedEntry> &entries,
-                                    const std::string &key) {
-  for (const CPlacedEntry &entry : entries)
-    if (SameName(entry.key, key))
-      return &entry;
-  return nullptr;
-}

@@ -36,6 +36,3 @@ void ReadContents(const CParserElement *pFolders, std::vector<CContentsNode> &fo
 // Every title entry in document order, with its contents path.
 void PlaceTitleEntries(const std::vector<CContentsNode> &folders,
                        std::vector<CPlacedEntry> &entries);
-// The first placed entry of the key, or null.
-const CPlacedEntry *FindPlacedEntry(const std::vector<CPlacedEntry> &entries,
-                                    const std::string &key);

@@ -49,14 +49,27 @@ void CheckCollectionFiles(const CInspectedEnvironment &environment,
   }
 }
 
+// The folded keys of more than one DocCompilation.
+std::set<std::string> DuplicateKeys(const CRegistryModel &model) {
+  std::set<std::string> keys, duplicates;
+  for (const CRegisteredTitle &title : model.titles)
+    if (title.bHasKey && !keys.insert(FoldedName(title.key)).second)
+      duplicates.insert(FoldedName(title.key));
+  return duplicates;
+}
+
+// The library's operations reach only the first DocCompilation of a key:
+// for a duplicate, what they would change is not what was found.
 void CheckTitles(const CInspectedEnvironment &environment,
                  const std::function<bool(const std::string &)> &fileExists,
+                 const std::set<std::string> &duplicates,
                  std::vector<CDoctorFinding> &findings) {
   const CRegistryModel &model = environment.model;
   std::set<std::string> keys;
   for (const CRegisteredTitle &title : model.titles) {
     if (!title.bHasKey || title.key.empty())
       continue; // lint's to report: nothing can be done by key
+    const bool bMendable = !duplicates.count(FoldedName(title.key));
     if (!keys.insert(FoldedName(title.key)).second) {
       CDoctorFinding finding;
       finding.pszCode = kDoctorDuplicateKey;
@@ -92,10 +105,10 @@ void CheckTitles(const CInspectedEnvironment &environment,
       }
       const CInspectedCollection *pCollection =
           environment.Collection(history.nCollection);
-      if (!Readable(pCollection) || FindPlacedEntry(pCollection->entries, title.key))
+      if (!Readable(pCollection) || pCollection->Entry(title.key))
         continue;
       finding.pszCode = kDoctorNoTitleEntry;
-      finding.mend = MEND_UNREGISTER;
+      finding.mend = bMendable ? MEND_UNREGISTER : MEND_NONE;
       finding.text = title.key + " is registered in " + which + " (" +
                      environment.registryFileName + ") but " + pCollection->FileName() +
                      " has no title entry for it";
@@ -105,6 +118,7 @@ void CheckTitles(const CInspectedEnvironment &environment,
 }
 
 void CheckTitleEntries(const CInspectedEnvironment &environment,
+                       const std::set<std::string> &duplicates,
                        std::vector<CDoctorFinding> &findings) {
   for (const CInspectedCollection &collection : environment.collections) {
     if (!Readable(&collection))
@@ -122,7 +136,9 @@ void CheckTitleEntries(const CInspectedEnvironment &environment,
       finding.contents = entry.contents;
       // A path the library's search can follow; a title entry at the top
       // (no folder above it) cannot be named by one.
-      finding.mend = entry.contents.empty() ? MEND_NONE : MEND_REMOVE_ENTRY;
+      finding.mend = entry.contents.empty() || duplicates.count(FoldedName(entry.key))
+                         ? MEND_NONE
+                         : MEND_REMOVE_ENTRY;
       finding.text =
           collection.FileName() + " has a title entry for " + entry.key + " under \"" +
           entry.contents + "\" but " + environment.registryFileName +
@@ -159,7 +175,8 @@ void Diagnose(const CInspectedEnvironment &environment,
               std::vector<CDoctorFinding> &findings) {
   findings.clear();
   CheckCollectionFiles(environment, findings);
-  CheckTitles(environment, fileExists, findings);
-  CheckTitleEntries(environment, findings);
+  const std::set<std::string> duplicates = DuplicateKeys(environment.model);
+  CheckTitles(environment, fileExists, duplicates, findings);
+  CheckTitleEntries(environment, duplicates, findings);
   CheckLocations(environment, findings);
 }

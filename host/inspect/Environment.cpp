@@ -6,6 +6,11 @@ std::string CInspectedCollection::FileName() const {
   return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
 }
 
+const CPlacedEntry *CInspectedCollection::Entry(const std::string &key) const {
+  auto it = entryIndex.find(FoldedName(key));
+  return it == entryIndex.end() ? nullptr : &entries[it->second];
+}
+
 const CInspectedCollection *CInspectedEnvironment::Collection(int nNumber) const {
   for (const CInspectedCollection &collection : collections)
     if (collection.nNumber == nNumber)
@@ -27,4 +32,6 @@ void ReadCollectionFile(CInspectedCollection &collection, ParserReportCallback p
   collection.bHasFolders = pFolders != nullptr;
   ReadContents(pFolders, collection.folders);
   PlaceTitleEntries(collection.folders, collection.entries);
+  for (size_t i = 0; i < collection.entries.size(); ++i)
+    collection.entryIndex.emplace(FoldedName(collection.entries[i].key), i);
 }

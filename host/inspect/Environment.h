@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct CInspectedCollection {
@@ -25,8 +26,13 @@ struct CInspectedCollection {
   std::vector<CContentsNode> folders;
   std::vector<CPlacedEntry> entries;
 
+  // Folded key -> index in entries of the key's first title entry.
+  std::unordered_map<std::string, size_t> entryIndex;
+
   // The file name part of the path.
   std::string FileName() const;
+  // The first title entry of the key, or null.
+  const CPlacedEntry *Entry(const std::string &key) const;
 };
 
 struct CInspectedEnvironment {

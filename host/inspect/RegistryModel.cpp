@@ -5,17 +5,58 @@
 
 namespace {
 
-bool IsElementNamed(const CParserObject *pNode, const char *pszName) {
-  return pNode->Type() == PARSER_ELEMENT && pNode->IsText(pszName);
+// The children of pSection that are elements of that name, in order.
+std::vector<const CParserElement *> Entries(const CParserElement *pSection,
+                                            const char *pszName) {
+  std::vector<const CParserElement *> entries;
+  if (!pSection)
+    return entries;
+  for (int i = 0; i < pSection->ObjectCount(); ++i) {
+    const CParserObject *pChild = pSection->Object(i);
+    if (pChild->Type() == PARSER_ELEMENT && pChild->IsText(pszName))
+      entries.push_back(static_cast<const CParserElement *>(pChild));
+  }
+  return entries;
 }
 
-template <class F>
-void ForEachChild(const CParserElement *pSection, const char *pszName, F f) {
-  if (!pSection)
-    return;
-  for (int i = 0; i < pSection->ObjectCount(); ++i)
-    if (IsElementNamed(pSection->Object(i), pszName))
-      f(static_cast<const CParserElement *>(pSection->Object(i)));
+CRegisteredCollection ReadCollection(const CParserElement *pElement) {
+  CRegisteredCollection collection;
+  collection.pElement = pElement;
+  collection.bHasNumber = ChildInteger(pElement, "ColNum", collection.nNumber);
+  collection.bHasFile = ChildText(pElement, "ColName", collection.file);
+  return collection;
+}
+
+CTitleHistory ReadHistory(const CParserElement *pElement) {
+  CTitleHistory history;
+  history.pElement = pElement;
+  history.bHasCollection = ChildInteger(pElement, "ColNum", history.nCollection);
+  ChildText(pElement, "TitleLocation", history.chm);
+  ChildText(pElement, "IndexLocation", history.chi);
+  ChildText(pElement, "LocationRef", history.locationRef);
+  history.bHasVersion = ChildInteger(pElement, "Version", history.nVersion);
+  return history;
+}
+
+CRegisteredTitle ReadTitle(const CParserElement *pElement) {
+  CRegisteredTitle title;
+  title.pElement = pElement;
+  title.bHasKey = ChildText(pElement, "DocCompId", title.key);
+  title.bHasLanguage = ChildInteger(pElement, "DocCompLanguage", title.nLanguage);
+  for (const CParserElement *pHistory : Entries(pElement, "LocationHistory"))
+    title.histories.push_back(ReadHistory(pHistory));
+  return title;
+}
+
+CRegisteredLocation ReadLocation(const CParserElement *pElement) {
+  CRegisteredLocation location;
+  location.pElement = pElement;
+  location.bHasName = ChildText(pElement, "LocName", location.name);
+  location.bHasCollection = ChildInteger(pElement, "LocColNum", location.nCollection);
+  ChildText(pElement, "TitleString", location.title);
+  ChildText(pElement, "LocPath", location.path);
+  ChildText(pElement, "Volume", location.volume);
+  return location;
 }
 
 } // namespace
@@ -28,10 +69,8 @@ const CRegisteredCollection *CRegistryModel::Collection(int nNumber) const {
 }
 
 const CRegisteredTitle *CRegistryModel::Title(const std::string &key) const {
-  for (const CRegisteredTitle &title : titles)
-    if (title.bHasKey && SameName(title.key, key))
-      return &title;
-  return nullptr;
+  auto it = titleIndex.find(FoldedName(key));
+  return it == titleIndex.end() ? nullptr : &titles[it->second];
 }
 
 void ReadRegistryModel(const CParserElement *pRoot, CRegistryModel &model) {
@@ -39,45 +78,15 @@ void ReadRegistryModel(const CParserElement *pRoot, CRegistryModel &model) {
   model.pCollections = pRoot->FindElement("XML\\HTMLHelpDocInfo\\Collections");
   model.pDocCompilations = pRoot->FindElement("XML\\HTMLHelpDocInfo\\DocCompilations");
   model.pLocations = pRoot->FindElement("XML\\HTMLHelpDocInfo\\Locations");
-
-  ForEachChild(model.pCollections, "Collection", [&](const CParserElement *pElement) {
-    CRegisteredCollection collection;
-    collection.pElement = pElement;
-    collection.bHasNumber = ChildInteger(pElement, "ColNum", collection.nNumber);
-    collection.bHasFile = ChildText(pElement, "ColName", collection.file);
-    model.collections.push_back(collection);
-  });
-
-  ForEachChild(
-      model.pDocCompilations, "DocCompilation", [&](const CParserElement *pElement) {
-        CRegisteredTitle title;
-        title.pElement = pElement;
-        title.bHasKey = ChildText(pElement, "DocCompId", title.key);
-        title.bHasLanguage = ChildInteger(pElement, "DocCompLanguage", title.nLanguage);
-        ForEachChild(pElement, "LocationHistory",
-                     [&](const CParserElement *pHistoryElement) {
-                       CTitleHistory history;
-                       history.pElement = pHistoryElement;
-                       history.bHasCollection =
-                           ChildInteger(pHistoryElement, "ColNum", history.nCollection);
-                       ChildText(pHistoryElement, "TitleLocation", history.chm);
-                       ChildText(pHistoryElement, "IndexLocation", history.chi);
-                       ChildText(pHistoryElement, "LocationRef", history.locationRef);
-                       history.bHasVersion =
-                           ChildInteger(pHistoryElement, "Version", history.nVersion);
-                       title.histories.push_back(history);
-                     });
-        model.titles.push_back(title);
-      });
-
-  ForEachChild(model.pLocations, "Location", [&](const CParserElement *pElement) {
-    CRegisteredLocation location;
-    location.pElement = pElement;
-    location.bHasName = ChildText(pElement, "LocName", location.name);
-    location.bHasCollection = ChildInteger(pElement, "LocColNum", location.nCollection);
-    ChildText(pElement, "TitleString", location.title);
-    ChildText(pElement, "LocPath", location.path);
-    ChildText(pElement, "Volume", location.volume);
-    model.locations.push_back(location);
-  });
+  for (const CParserElement *pElement : Entries(model.pCollections, "Collection"))
+    model.collections.push_back(ReadCollection(pElement));
+  for (const CParserElement *pElement :
+       Entries(model.pDocCompilations, "DocCompilation")) {
+    model.titles.push_back(ReadTitle(pElement));
+    const CRegisteredTitle &title = model.titles.back();
+    if (title.bHasKey)
+      model.titleIndex.emplace(FoldedName(title.key), model.titles.size() - 1);
+  }
+  for (const CParserElement *pElement : Entries(model.pLocations, "Location"))
+    model.locations.push_back(ReadLocation(pElement));
 }

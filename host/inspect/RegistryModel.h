@@ -8,6 +8,7 @@
 #include "markup/Tree.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct CRegisteredCollection {
@@ -57,6 +58,10 @@ struct CRegistryModel {
   const CRegisteredCollection *Collection(int nNumber) const;
   // The first DocCompilation of that key, or null.
   const CRegisteredTitle *Title(const std::string &key) const;
+
+  // Folded key -> index in titles of its first DocCompilation: files of tens
+  // of thousands of titles are looked up once per title entry.
+  std::unordered_map<std::string, size_t> titleIndex;
 };
 
 // Reads the three sections below the document's root; a missing section
