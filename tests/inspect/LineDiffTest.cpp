@@ -1,9 +1,11 @@
 // LineDiffTest.cpp - the unified diff: exact output for the shapes that
-// matter, and on random texts a diff that patch would turn into the new text.
+// matter, and on random texts a shortest diff that patch would turn into
+// the new text.
 #include "host/inspect/LineDiff.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,22 +97,49 @@ std::string Apply(const std::string &oldText, const std::string &diff) {
   return out;
 }
 
+// The number of lines an edit script must remove and add at least:
+// n + m - 2 * LCS, by the textbook table.
+size_t ShortestScript(const std::vector<std::string> &a,
+                      const std::vector<std::string> &b) {
+  std::vector<std::vector<size_t>> lcs(a.size() + 1,
+                                       std::vector<size_t>(b.size() + 1, 0));
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j)
+      lcs[i][j] = a[i - 1] == b[j - 1] ? lcs[i - 1][j - 1] + 1
+                                       : std::max(lcs[i - 1][j], lcs[i][j - 1]);
+  return a.size() + b.size() - 2 * lcs[a.size()][b.size()];
+}
+
+size_t EditLines(const std::string &diff) {
+  size_t nEdits = 0;
+  for (size_t i = diff.find('\n', diff.find('\n') + 1) + 1; i < diff.size();
+       i = diff.find('\n', i) + 1)
+    nEdits += diff[i] == '+' || diff[i] == '-';
+  return nEdits;
+}
+
 TEST(LineDiff, RandomTextsPatchBack) {
   std::mt19937 random(1234);
   const char *const kLines[] = {"a\n", "b\n", "c\n", "a\r\n", "d\n"};
   for (int nRun = 0; nRun < 300; ++nRun) {
     std::string a, b;
+    std::vector<std::string> aLines, bLines;
     const int nA = static_cast<int>(random() % 30), nB = static_cast<int>(random() % 30);
-    for (int i = 0; i < nA; ++i)
-      a += kLines[random() % 5];
-    for (int i = 0; i < nB; ++i)
-      b += kLines[random() % 5];
+    for (int i = 0; i < nA; ++i) {
+      aLines.push_back(kLines[random() % 5]);
+      a += aLines.back();
+    }
+    for (int i = 0; i < nB; ++i) {
+      bLines.push_back(kLines[random() % 5]);
+      b += bLines.back();
+    }
     const std::string diff = UnifiedDiff(a, b, "a", "b");
     if (a == b) {
       EXPECT_EQ(diff, "");
       continue;
     }
     EXPECT_EQ(Apply(a, diff), b) << diff;
+    EXPECT_EQ(EditLines(diff), ShortestScript(aLines, bLines)) << diff;
   }
 }
 
