@@ -5,7 +5,7 @@ _shelver() {
   _init_completion || return
 
   local global="-h --help -q --quiet -v --verbose --json --prefix --version"
-  local commands="install remove check location info lint fmt help"
+  local commands="install remove check location info lint fmt list tree doctor help"
   local backup="--collection --backup --rebuild-index"
   # The command: the first word that is not an option (or an option's value).
   local i command="" sub=""
@@ -52,7 +52,7 @@ _shelver() {
     return
     ;;
   help)
-    mapfile -t COMPREPLY < <(compgen -W "install remove check location info lint fmt" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "install remove check location info lint fmt list tree doctor" -- "$cur")
     return
     ;;
   install) options="--contents --chm --chi --key --location-ref --title-version $backup" ;;
@@ -68,6 +68,8 @@ _shelver() {
     *) options="--ref" ;;
     esac
     ;;
+  list | tree) options="--collection" ;;
+  doctor) options="--fix" ;;
   lint | fmt)
     [[ "$command" == fmt ]] && options="--check --in-place"
     if [[ "$cur" != -* ]]; then
