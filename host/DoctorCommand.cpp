@@ -6,10 +6,12 @@
 // the library's own Remove and RemoveLocation, follow the very reading
 // that found them. Before its first change --fix copies each file it will
 // change to "Copy of NAME" beside it, the library's backup name, so that
-// the copies hold the files as they were before doctor.
+// the copies hold the files as they were before doctor. Interrupts wait
+// while it mends.
 #include "host/InspectCommands.h"
 #include "host/InspectEnvironment.h"
 #include "host/LibraryLock.h"
+#include "host/Loader.h"
 #include "host/inspect/Doctor.h"
 #include "platform/Platform.h"
 
@@ -185,6 +187,10 @@ int RunDoctor(const CCommandLine &line, CReport &report) {
         CDoctor doctor(report);
         if (!doctor.Diagnose(findings))
           return;
+        // An interrupt while mending waits for the last save: a Remove cut
+        // short between its two files would leave what doctor mends.
+        if (bFix)
+          HoldInterrupts();
         for (int nRound = 0; bFix && nRound < kMendRounds; ++nRound) {
           if (!doctor.MendRound(findings))
             break;
@@ -195,6 +201,8 @@ int RunDoctor(const CCommandLine &line, CReport &report) {
         bRead = true;
       },
       error);
+  if (bFix)
+    ReleaseInterrupts();
   if (!bRan)
     report.Failure(error);
   if (!bRead)
