@@ -5,6 +5,7 @@
 #include "registrar/OperationLock.h"
 #include "registrar/RUVURari.h"
 #include "registrar/discovery/HelpFolder.h"
+#include "registrar/model/OperationDocuments.h"
 
 #include <cstdlib>
 
@@ -60,6 +61,7 @@ void CHelpRegistrar::DiscoverOnDemand() {
   if (m_bDiscovered)
     return;
   COperationLock lock;
+  COperationDocuments documents(m_ColRegFile, m_ColFile);
   DiscoverHelpEnvironment();
 }
 
@@ -70,6 +72,7 @@ const char *CHelpRegistrar::GetColRegFilePath() {
 
 CParserElement *CHelpRegistrar::Reinitialize() {
   COperationLock lock;
+  COperationDocuments documents(m_ColRegFile, m_ColFile);
   ResetState();
   return DiscoverHelpEnvironment();
 }

@@ -79,6 +79,7 @@ int CColFile::GetMaxFolderOrder(CParserElement *pParent) {
 }
 
 int CColFile::AddColEntry(CParserElement *pStart, CColEntry *pRequest, int nLevels) {
+  Changing();
   if (!pStart || !pRequest)
     return 0;
   return AddColEntry(CColFind::At(pStart, nLevels, pRequest->nLevels),
@@ -87,6 +88,7 @@ int CColFile::AddColEntry(CParserElement *pStart, CColEntry *pRequest, int nLeve
 
 int CColFile::AddColEntry(const CColFind &found, const CContentsPath &contents,
                           const CColEntry &request) {
+  Changing();
   CParserElement *pStart = found.Start();
   if (!pStart)
     return 0;
@@ -146,6 +148,7 @@ int CColFile::AddColEntry(const CColFind &found, const CContentsPath &contents,
 }
 
 int CColFile::TidyFolderChain(CParserElement *pStart) {
+  Changing();
   for (CParserElement *pFolder = pStart; pFolder && pFolder->IsText("Folder", 0);
        pFolder = pFolder->ParentElement()) {
     if (CParserElement *pTitle = pFolder->FindElement("TitleString", 0)) {
@@ -163,6 +166,7 @@ int CColFile::TidyFolderChain(CParserElement *pStart) {
 }
 
 int CColFile::UpdateColEntry(CParserElement *pElement, CColEntry *pRequest, int nLevels) {
+  Changing();
   if (!pElement)
     return 0;
   // Without a request there is nothing to write; it cannot be the right use.

@@ -6,6 +6,7 @@
 #include "registrar/RUVURari.h"
 
 int CColFile::DeleteColEntry(CParserElement *pEntry) {
+  Changing();
   CParserElement *pNode = pEntry;
   while (pNode) {
     CParserElement *pParent = pNode->ParentElement();

@@ -12,6 +12,7 @@
 
 #include "markup/Parser.h"
 #include "registrar/model/ContentsPath.h"
+#include "registrar/model/ParseRecord.h"
 #include "registrar/model/Records.h"
 
 class CHelpRegistrar;
@@ -49,23 +50,36 @@ struct CColFind {
 
 class CColFile {
 public:
-  explicit CColFile(CHelpRegistrar &registrar) : m_Registrar(registrar) {}
+  explicit CColFile(CHelpRegistrar &registrar)
+      : m_Registrar(registrar), m_ColParse(m_ColParser) {}
 
   CColFile(const CColFile &) = delete;
   CColFile &operator=(const CColFile &) = delete;
 
-  // CollectionFile.cpp: the document. Load parses the file afresh and
+  // CollectionFile.cpp: the document. Load reads the file afresh and
   // answers the Root() of the document, or null after a message; a first
-  // element other than XML is reported, and the load goes on.
+  // element other than XML is reported, and the load goes on. Within one
+  // operation an unchanged file is parsed once (ParseRecord.h).
   CParserElement *Load(const char *pszPath);
-  int Save(const char *pszPath) { return m_ColParser.Save(pszPath); }
+  int Save(const char *pszPath) {
+    m_ColParse.Forget();
+    return m_ColParser.Save(pszPath);
+  }
   CParserElement *Root() { return m_ColParser.Root(); }
   void SetReportCallback(ParserReportCallback pfnCallback, void *pUserData) {
-    m_ColParser.SetReportCallback(pfnCallback, pUserData);
+    m_ColParse.SetReportCallback(pfnCallback, pUserData);
   }
+  // An operation starts and ends: between the two, loads reuse an unchanged
+  // parse.
+  void BeginOperation() { m_ColParse.BeginKeeping(); }
+  void EndOperation() { m_ColParse.EndKeeping(); }
   // The parser itself, for the registrar suites, which parse and write
-  // texts of their own with it.
-  CParser &Document() { return m_ColParser; }
+  // texts of their own with it; what they do to it is not known, so the
+  // next load parses.
+  CParser &Document() {
+    m_ColParse.Forget();
+    return m_ColParser;
+  }
 
   // ColSearch.cpp
   // Walks the path from the Folders element of pRoot; pResult (when given)
@@ -101,6 +115,10 @@ public:
   int DeleteColEntry(CParserElement *pEntry);
 
 private:
+  // Every member that changes the document says so first.
+  void Changing() { m_ColParse.Forget(); }
+
   CHelpRegistrar &m_Registrar;
   CParser m_ColParser;
+  CParseRecord m_ColParse;
 };

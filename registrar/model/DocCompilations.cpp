@@ -96,6 +96,7 @@ CParserElement *CColRegFile::FindLocationHistory(CParserElement *pEntry,
 }
 
 int CColRegFile::AddDocCompilation(CParserElement *pRoot, CDocCompilation *pDocComp) {
+  Changing();
   if (!pDocComp)
     return 0;
   if (pDocComp->nColNum < 0) {
@@ -134,6 +135,7 @@ int CColRegFile::AddDocCompilation(CParserElement *pRoot, CDocCompilation *pDocC
 }
 
 int CColRegFile::UpdateDocCompilation(CParserElement *pEntry, CDocCompilation *pDocComp) {
+  Changing();
   if (!pEntry || !pDocComp)
     return 0;
   m_Registrar.ReportMessage("Updating DAT DocComp entry");
@@ -162,6 +164,7 @@ int CColRegFile::UpdateDocCompilation(CParserElement *pEntry, CDocCompilation *p
 }
 
 int CColRegFile::RemoveDocCompilation(CParserElement *pEntry, CDocCompilation *pDocComp) {
+  Changing();
   if (!pEntry || !pDocComp)
     return 0;
   CParserElement *pParent = pEntry->ParentElement();

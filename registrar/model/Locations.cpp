@@ -90,6 +90,7 @@ int CColRegFile::IsLocationRefInUse(CParserElement *pRoot, const char *pszName) 
 }
 
 int CColRegFile::DeleteLocation(CParserElement *pRoot, const char *pszName) {
+  Changing();
   CLocation location(0, pszName, nullptr, nullptr, nullptr);
   CParserElement *pEntry = FindLocation(pRoot, &location);
   if (!pEntry)
@@ -105,6 +106,7 @@ int CColRegFile::DeleteLocation(CParserElement *pRoot, const char *pszName) {
 }
 
 int CColRegFile::AddLocation(CParserElement *pRoot, CLocation *pLocation) {
+  Changing();
   if (!pLocation || !pLocation->pszTitleLocation) {
     m_Registrar.ReportMessage("No Location path specified for Location entry");
     return 0;
@@ -130,6 +132,7 @@ int CColRegFile::AddLocation(CParserElement *pRoot, CLocation *pLocation) {
 }
 
 int CColRegFile::UpdateLocation(CParserElement *pElement, CLocation *pLocation) {
+  Changing();
   if (!pElement || !pLocation)
     return 0;
   m_Registrar.ReportMessage("Updating DAT LocRef entry");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "markup/Parser.h"
+#include "registrar/model/ParseRecord.h"
 #include "registrar/model/Records.h"
 #include "shelver/HelpRegistrar.h"
 
@@ -18,24 +19,36 @@ class CHelpRegistrar;
 
 class CColRegFile {
 public:
-  explicit CColRegFile(CHelpRegistrar &registrar) : m_Registrar(registrar) {}
+  explicit CColRegFile(CHelpRegistrar &registrar)
+      : m_Registrar(registrar), m_DatParse(m_DatParser) {}
 
   CColRegFile(const CColRegFile &) = delete;
   CColRegFile &operator=(const CColRegFile &) = delete;
 
   // RegistryFile.cpp: the document.
-  // Parses the file afresh; the Root() of the document, or null after a
+  // Reads the file afresh; the Root() of the document, or null after a
   // message. A first element other than XML is reported, and the load goes
-  // on.
+  // on. Within one operation an unchanged file is parsed once (ParseRecord.h).
   CParserElement *Load(const char *pszPath);
-  int Save(const char *pszPath) { return m_DatParser.Save(pszPath); }
+  int Save(const char *pszPath) {
+    m_DatParse.Forget();
+    return m_DatParser.Save(pszPath);
+  }
   CParserElement *Root() { return m_DatParser.Root(); }
   void SetReportCallback(ParserReportCallback pfnCallback, void *pUserData) {
-    m_DatParser.SetReportCallback(pfnCallback, pUserData);
+    m_DatParse.SetReportCallback(pfnCallback, pUserData);
   }
+  // An operation starts and ends: between the two, loads reuse an unchanged
+  // parse.
+  void BeginOperation() { m_DatParse.BeginKeeping(); }
+  void EndOperation() { m_DatParse.EndKeeping(); }
   // The parser itself, for the registrar suites, which parse and write
-  // texts of their own with it.
-  CParser &Document() { return m_DatParser; }
+  // texts of their own with it; what they do to it is not known, so the
+  // next load parses.
+  CParser &Document() {
+    m_DatParse.Forget();
+    return m_DatParser;
+  }
 
   // CollectionTable.cpp: reads the Collections section into a new array of
   // rows (freed with std::free), giving each its registry title. 1 when it
@@ -60,6 +73,10 @@ public:
   int UpdateLocation(CParserElement *pElement, CLocation *pLocation);
 
 private:
+  // Every member that changes the document says so first.
+  void Changing() { m_DatParse.Forget(); }
+
   CHelpRegistrar &m_Registrar;
   CParser m_DatParser;
+  CParseRecord m_DatParse;
 };

@@ -4,6 +4,7 @@
 // the title entry found there, which is copied into the host's buffer.
 #include "registrar/OperationLock.h"
 #include "registrar/RUVURari.h"
+#include "registrar/model/OperationDocuments.h"
 
 #include <cstring>
 
@@ -11,6 +12,7 @@ int CHelpRegistrar::CheckCOL(const char *pszContents, const char *pszUniqueKey,
                              int nColNum, int *pnLevelFound, char *pszKeyBuffer,
                              int nKeyBufferLength) {
   COperationLock lock;
+  COperationDocuments documents(m_ColRegFile, m_ColFile);
   DumpOptions("CheckCOL", pszContents, nullptr, nullptr, pszUniqueKey, nullptr, -1,
               nColNum, 0, 0);
   // The buffer holds nKeyBufferLength + 1 bytes; a negative length leaves

@@ -5,9 +5,11 @@
 // is written.
 #include "registrar/OperationLock.h"
 #include "registrar/RUVURari.h"
+#include "registrar/model/OperationDocuments.h"
 
 int CHelpRegistrar::CheckDocCompilation(const char *pszUniqueKey, int nColNum) {
   COperationLock lock;
+  COperationDocuments documents(m_ColRegFile, m_ColFile);
   // Discovery comes before the options block here.
   CParserElement *pRoot = DiscoverHelpEnvironment();
   if (!pRoot) {

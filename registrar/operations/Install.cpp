@@ -6,12 +6,14 @@
 #include "registrar/OperationLock.h"
 #include "registrar/RUVURari.h"
 #include "registrar/model/ContentsPathCheck.h"
+#include "registrar/model/OperationDocuments.h"
 
 int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
                             const char *pszChiFile, const char *pszUniqueKey,
                             const char *pszLocationRef, int nVersion, int nColNum,
                             int bBackup, int bRebuildIndex) {
   COperationLock lock;
+  COperationDocuments documents(m_ColRegFile, m_ColFile);
   DumpOptions("Install", pszContents, pszChmFile, pszChiFile, pszUniqueKey,
               pszLocationRef, nVersion, nColNum, bBackup, bRebuildIndex);
   // The contents path is split once; everything below reads this split.

@@ -7,11 +7,13 @@
 // set-ups do not overwrite each other's changes.
 #include "registrar/OperationLock.h"
 #include "registrar/RUVURari.h"
+#include "registrar/model/OperationDocuments.h"
 
 int CHelpRegistrar::InstallLocation(const char *pszLocationRef, const char *pszTitle,
                                     const char *pszTitleLocation, const char *pszVolume,
                                     int nColNum, int bBackup, int bRebuildIndex) {
   COperationLock lock;
+  COperationDocuments documents(m_ColRegFile, m_ColFile);
   CLocation location(nColNum, pszLocationRef, pszTitleLocation, pszTitle, pszVolume);
   if (!location.pszLocationRef || !location.pszTitleLocation) {
     ReportMessage(
@@ -52,6 +54,7 @@ int CHelpRegistrar::InstallLocation(const char *pszLocationRef, const char *pszT
 
 int CHelpRegistrar::CheckLocation(const char *pszLocationRef) {
   COperationLock lock;
+  COperationDocuments documents(m_ColRegFile, m_ColFile);
   if (!AbsentIfEmpty(pszLocationRef)) {
     ReportMessage("No Location entry added - please supply LocationRef and TitleLocation "
                   "and Collection");
@@ -76,6 +79,7 @@ int CHelpRegistrar::CheckLocation(const char *pszLocationRef) {
 
 int CHelpRegistrar::RemoveLocation(const char *pszLocationRef) {
   COperationLock lock;
+  COperationDocuments documents(m_ColRegFile, m_ColFile);
   if (!AbsentIfEmpty(pszLocationRef)) {
     ReportMessage("No Location entry added - please supply LocationRef and TitleLocation "
                   "and Collection");

@@ -9,10 +9,12 @@
 // host must not be told otherwise.
 #include "registrar/OperationLock.h"
 #include "registrar/RUVURari.h"
+#include "registrar/model/OperationDocuments.h"
 
 int CHelpRegistrar::Remove(const char *pszContents, const char *pszUniqueKey, int nColNum,
                            int bBackup, int bRebuildIndex) {
   COperationLock lock;
+  COperationDocuments documents(m_ColRegFile, m_ColFile);
   if (!AbsentIfEmpty(pszUniqueKey)) {
     ReportMessage("No GUID specified");
     return 0;

@@ -1,0 +1,88 @@
+// ParseRecord.h - CParseRecord, a model's last parse, kept for one operation.
+//
+// One operation loads hhcolreg.dat several times (discovery on demand, then
+// its own discovery, each loading the file twice in the common location),
+// and parsing is the costly part of a load. While an operation runs, the
+// record keeps the bytes its model's document was parsed from and the
+// diagnostics that parse gave. A later load still reads the file, as every
+// load does (so a file in use still fails the load, and a file someone
+// changed meanwhile is parsed afresh), but when the file reads back byte for
+// byte as the kept bytes, from the same path, and the document has not been
+// changed or saved since, the parse is not repeated: its diagnostics are
+// delivered again, in their order, and its answer given again. Every answer,
+// message, diagnostic and written byte is what a fresh parse would give.
+//
+// The platform has no call that tells a file's size, time or identity
+// without reading it, so the bytes are the test. Outside an operation
+// nothing is kept, and loads are plain parser loads.
+#pragma once
+
+#include "markup/Parser.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CParseRecord {
+public:
+  explicit CParseRecord(CParser &parser);
+  ~CParseRecord();
+
+  CParseRecord(const CParseRecord &) = delete;
+  CParseRecord &operator=(const CParseRecord &) = delete;
+
+  // The host's receiver of the parser's diagnostics; the record stands
+  // between it and the parser while it parses.
+  void SetReportCallback(ParserReportCallback pfnCallback, void *pUserData);
+
+  // Reads the file and parses it into the parser, or gives again what the
+  // kept parse gave; answers as CParser::Load does (a file that cannot be
+  // read leaves the document as it was).
+  int Load(const char *pszPath);
+
+  // The document no longer is what the kept bytes parse to (it is about to
+  // change, or it is written back): the next load parses.
+  void Forget();
+
+  // An operation starts and ends; operations nest, and the record is kept
+  // until the outermost one ends.
+  void BeginKeeping() { ++m_nKeeping; }
+  void EndKeeping();
+
+private:
+  struct CDiagnostic {
+    int nCode;
+    int nLine;
+    int nColumn;
+    std::string text;
+  };
+
+  // A parse that reports more than this is not kept: the next load parses
+  // again rather than the record holding an unbounded list.
+  enum { MAX_KEPT_DIAGNOSTICS = 1024 };
+
+  static void Record(int nCode, const char *pszText, int nLine, int nColumn,
+                     void *pUserData);
+  // To the host's callback, or to the parser's own receiver when there is
+  // none, as the parser itself delivers.
+  void Deliver(int nCode, const char *pszText, int nLine, int nColumn);
+  int Parse(const char *pszPath, char *pBytes, size_t nSize);
+  bool Matches(const char *pszPath, const char *pBytes, size_t nSize) const;
+
+  CParser &m_Parser;
+  ParserReportCallback m_pfnReport;
+  void *m_pReportUserData;
+  int m_nKeeping;
+  // Set while the parser reports to Record.
+  bool m_bRecording;
+
+  // The kept parse: its path, its bytes (the platform's buffer, released
+  // with FreeFileBuffer), its answer and its diagnostics. m_pBytes is null
+  // when nothing is kept.
+  std::string m_Path;
+  char *m_pBytes;
+  size_t m_nSize;
+  int m_bParsed;
+  std::vector<CDiagnostic> m_Diagnostics;
+  bool m_bTooManyDiagnostics;
+};
