@@ -1,0 +1,229 @@
+// ParseRecordTest.cpp - a model's last parse, kept for one operation.
+//
+// The record is driven directly with a parser that counts its parses, on
+// files of a scratch machine: a reused load must give what a fresh parse
+// would (answer, diagnostics in order, tree), and anything that could make
+// the kept parse differ from the file (other bytes, another path, a change
+// of the document, the end of the operation) must make the next load parse.
+#include "registrar/model/ParseRecord.h"
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A parser that counts its parses (BeginParse starts each one).
+class CCountingParser : public CParser {
+public:
+  int BeginParse() override {
+    ++nParses;
+    return CParser::BeginParse();
+  }
+  int nParses = 0;
+};
+
+struct Diagnostic {
+  int nCode;
+  std::string text;
+  int nLine;
+  int nColumn;
+  bool operator==(const Diagnostic &o) const {
+    return nCode == o.nCode && text == o.text && nLine == o.nLine && nColumn == o.nColumn;
+  }
+};
+
+void Collect(int nCode, const char *pszText, int nLine, int nColumn, void *pUserData) {
+  static_cast<std::vector<Diagnostic> *>(pUserData)->push_back(
+      {nCode, pszText, nLine, nColumn});
+}
+
+// Parses fine, with one warning at its end.
+const char kWarned[] = "<XML>\r\n   <A value=1/>\r\n</XML>\r\n</Stray>\r\n";
+// Fails: an integer beyond 32 bits, inside the top element (so the parse
+// keeps nothing of the document).
+const char kFailing[] =
+    "<XML>\r\n   <A value=1/>\r\n   <B value=4294967297/>\r\n</XML>\r\n";
+
+class ParseRecord : public ::testing::Test {
+public:
+  ParseRecord() : record(parser) {
+    record.SetReportCallback(&Collect, &diagnostics);
+    machine.WriteFile("a.dat", kWarned);
+  }
+
+  std::string Path(const char *pszName = "a.dat") const {
+    return machine.WinPath(pszName);
+  }
+  int Load(const char *pszName = "a.dat") { return record.Load(Path(pszName).c_str()); }
+  // The value of element pszName under XML, or -1.
+  int Value(const char *pszName) {
+    CParserElement *pElement =
+        parser.Root()->FindElement((std::string("XML\\") + pszName).c_str(), 0);
+    CParserAttribute *pValue = pElement ? pElement->FindAttribute("value", 0) : nullptr;
+    return pValue ? pValue->IntValue() : -1;
+  }
+
+  CTestMachine machine;
+  CCountingParser parser;
+  CParseRecord record;
+  std::vector<Diagnostic> diagnostics;
+};
+
+} // namespace
+
+TEST_F(ParseRecord, OutsideAnOperationEveryLoadParses) {
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(parser.nParses, 2);
+  ASSERT_EQ(diagnostics.size(), 2u);
+  EXPECT_EQ(diagnostics[0].nCode, PARSER_WARN_UNEXPECTED_END_TAG);
+  EXPECT_EQ(diagnostics[0], diagnostics[1]);
+}
+
+TEST_F(ParseRecord, AnUnchangedFileIsParsedOnceAndItsDiagnosticsReplayed) {
+  // The same file, once parsed fine with a warning, once failing with an
+  // error after a complete element: each load answers and reports as the
+  // first, and the document stays what that parse built.
+  for (const char *pszBytes : {kWarned, kFailing}) {
+    SCOPED_TRACE(pszBytes);
+    machine.WriteFile("a.dat", pszBytes);
+    diagnostics.clear();
+    parser.nParses = 0;
+    record.BeginKeeping();
+    const int bFirst = Load();
+    EXPECT_EQ(bFirst, pszBytes == kFailing ? 0 : 1);
+    const std::vector<Diagnostic> first = diagnostics;
+    ASSERT_FALSE(first.empty());
+    const int nTopLevel = parser.Root()->ObjectCount();
+    const int nValue = Value("A");
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Load(), bFirst);
+    EXPECT_EQ(parser.nParses, 1);
+    std::vector<Diagnostic> expected;
+    for (int i = 0; i < 4; ++i)
+      expected.insert(expected.end(), first.begin(), first.end());
+    EXPECT_EQ(diagnostics, expected);
+    EXPECT_EQ(parser.Root()->ObjectCount(), nTopLevel);
+    EXPECT_EQ(Value("A"), nValue);
+    record.EndKeeping();
+  }
+}
+
+TEST_F(ParseRecord, WhatCouldDifferFromTheFileMakesTheNextLoadParse) {
+  struct Case {
+    const char *pszWhat;
+    void (*change)(ParseRecord &);
+    int nValue;
+  };
+  const Case cases[] = {
+      // The same size, one byte different: only the bytes tell.
+      {"other bytes",
+       [](ParseRecord &t) {
+         t.machine.WriteFile("a.dat",
+                             "<XML>\r\n   <A value=2/>\r\n</XML>\r\n</Stray>\r\n");
+       },
+       2},
+      {"another path with the same bytes",
+       [](ParseRecord &t) { t.machine.WriteFile("b.dat", kWarned); }, 1},
+      {"the document changes or is saved", [](ParseRecord &t) { t.record.Forget(); }, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    machine.WriteFile("a.dat", kWarned);
+    parser.nParses = 0;
+    record.BeginKeeping();
+    ASSERT_EQ(Load(), 1);
+    c.change(*this);
+    const bool bOtherPath = std::string(c.pszWhat).find("path") != std::string::npos;
+    diagnostics.clear();
+    EXPECT_EQ(Load(bOtherPath ? "b.dat" : "a.dat"), 1);
+    EXPECT_EQ(parser.nParses, 2);
+    EXPECT_EQ(Value("A"), c.nValue);
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0].nCode, PARSER_WARN_UNEXPECTED_END_TAG);
+    record.EndKeeping();
+  }
+}
+
+TEST_F(ParseRecord, AFileThatCannotBeReadFailsTheLoadAndLeavesTheDocument) {
+  record.BeginKeeping();
+  ASSERT_EQ(Load(), 1);
+  diagnostics.clear();
+  machine.Faults().FailNth(FAULT_READ_FILE, 1, PLATFORM_ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(Load(), 0);
+  EXPECT_EQ(machine.Faults().FaultsFired(), 1);
+  EXPECT_TRUE(diagnostics.empty());
+  EXPECT_EQ(Value("A"), 1);
+  // Read again, the file is the one parsed, and the document is still its
+  // parse.
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(parser.nParses, 1);
+  EXPECT_EQ(diagnostics.size(), 1u);
+  record.EndKeeping();
+}
+
+TEST_F(ParseRecord, TheOutermostOperationsEndDropsWhatWasKept) {
+  record.BeginKeeping();
+  ASSERT_EQ(Load(), 1);
+  // An operation nested in the first one ends: the outer one still reuses.
+  record.BeginKeeping();
+  EXPECT_EQ(Load(), 1);
+  record.EndKeeping();
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(parser.nParses, 1);
+  record.EndKeeping();
+  // Nothing kept between operations: the next one parses again.
+  record.BeginKeeping();
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(parser.nParses, 2);
+  record.EndKeeping();
+  // An unbalanced end changes nothing.
+  record.EndKeeping();
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(parser.nParses, 3);
+}
+
+TEST_F(ParseRecord, ReplayedDiagnosticsGoWhereTheParsersOwnWouldGo) {
+  record.BeginKeeping();
+  ASSERT_EQ(Load(), 1);
+  // A callback set between the loads receives the replay.
+  std::vector<Diagnostic> other;
+  record.SetReportCallback(&Collect, &other);
+  EXPECT_EQ(Load(), 1);
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_EQ(other[0], diagnostics[0]);
+  // Without a callback, the parser's own receiver writes to the debug
+  // output, once for each load.
+  record.SetReportCallback(nullptr, nullptr);
+  const std::string line = "CParser: Warning (201) at line " +
+                           std::to_string(other[0].nLine) + ", col " +
+                           std::to_string(other[0].nColumn) + ": " + other[0].text;
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(parser.nParses, 1);
+  const std::string &log = machine.DebugLog();
+  const size_t nFirst = log.find(line);
+  ASSERT_NE(nFirst, std::string::npos) << log;
+  EXPECT_NE(log.find(line, nFirst + line.size()), std::string::npos) << log;
+  record.EndKeeping();
+}
+
+TEST_F(ParseRecord, AParseWithTooManyDiagnosticsIsNotKept) {
+  // One warning per stray end tag, far more than a record holds.
+  std::string bytes = "<XML>\r\n</XML>\r\n";
+  for (int i = 0; i < 3000; ++i)
+    bytes += "</S>";
+  machine.WriteFile("a.dat", bytes);
+  record.BeginKeeping();
+  ASSERT_EQ(Load(), 1);
+  const size_t nFirst = diagnostics.size();
+  ASSERT_EQ(nFirst, 3000u);
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(parser.nParses, 2);
+  ASSERT_EQ(diagnostics.size(), 2 * nFirst);
+  EXPECT_EQ(diagnostics[nFirst - 1], diagnostics[2 * nFirst - 1]);
+  record.EndKeeping();
+}
