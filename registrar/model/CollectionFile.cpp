@@ -5,7 +5,7 @@
 #include "registrar/RUVURari.h"
 
 CParserElement *CColFile::Load(const char *pszPath) {
-  if (!m_ColParse.Load(pszPath)) {
+  if (!m_ColRecord.Load(pszPath)) {
     m_Registrar.ReportMessage("Unable to parse COL file - %s", pszPath);
     return nullptr;
   }

@@ -51,7 +51,7 @@ struct CColFind {
 class CColFile {
 public:
   explicit CColFile(CHelpRegistrar &registrar)
-      : m_Registrar(registrar), m_ColParse(m_ColParser) {}
+      : m_Registrar(registrar), m_ColRecord(m_ColParser) {}
 
   CColFile(const CColFile &) = delete;
   CColFile &operator=(const CColFile &) = delete;
@@ -62,22 +62,22 @@ public:
   // operation an unchanged file is parsed once (ParseRecord.h).
   CParserElement *Load(const char *pszPath);
   int Save(const char *pszPath) {
-    m_ColParse.Forget();
+    m_ColRecord.Forget();
     return m_ColParser.Save(pszPath);
   }
   CParserElement *Root() { return m_ColParser.Root(); }
   void SetReportCallback(ParserReportCallback pfnCallback, void *pUserData) {
-    m_ColParse.SetReportCallback(pfnCallback, pUserData);
+    m_ColRecord.SetReportCallback(pfnCallback, pUserData);
   }
   // An operation starts and ends: between the two, loads reuse an unchanged
   // parse.
-  void BeginOperation() { m_ColParse.BeginKeeping(); }
-  void EndOperation() { m_ColParse.EndKeeping(); }
+  void BeginOperation() { m_ColRecord.BeginKeeping(); }
+  void EndOperation() { m_ColRecord.EndKeeping(); }
   // The parser itself, for the registrar suites, which parse and write
   // texts of their own with it; what they do to it is not known, so the
   // next load parses.
   CParser &Document() {
-    m_ColParse.Forget();
+    m_ColRecord.Forget();
     return m_ColParser;
   }
 
@@ -116,9 +116,9 @@ public:
 
 private:
   // Every member that changes the document says so first.
-  void Changing() { m_ColParse.Forget(); }
+  void Changing() { m_ColRecord.Forget(); }
 
   CHelpRegistrar &m_Registrar;
   CParser m_ColParser;
-  CParseRecord m_ColParse;
+  CParseRecord m_ColRecord;
 };

@@ -5,7 +5,7 @@
 #include "registrar/RUVURari.h"
 
 CParserElement *CColRegFile::Load(const char *pszPath) {
-  if (!m_DatParse.Load(pszPath)) {
+  if (!m_DatRecord.Load(pszPath)) {
     m_Registrar.ReportMessage("Unable to parse DAT file");
     return nullptr;
   }

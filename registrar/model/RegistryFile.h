@@ -20,7 +20,7 @@ class CHelpRegistrar;
 class CColRegFile {
 public:
   explicit CColRegFile(CHelpRegistrar &registrar)
-      : m_Registrar(registrar), m_DatParse(m_DatParser) {}
+      : m_Registrar(registrar), m_DatRecord(m_DatParser) {}
 
   CColRegFile(const CColRegFile &) = delete;
   CColRegFile &operator=(const CColRegFile &) = delete;
@@ -31,22 +31,22 @@ public:
   // on. Within one operation an unchanged file is parsed once (ParseRecord.h).
   CParserElement *Load(const char *pszPath);
   int Save(const char *pszPath) {
-    m_DatParse.Forget();
+    m_DatRecord.Forget();
     return m_DatParser.Save(pszPath);
   }
   CParserElement *Root() { return m_DatParser.Root(); }
   void SetReportCallback(ParserReportCallback pfnCallback, void *pUserData) {
-    m_DatParse.SetReportCallback(pfnCallback, pUserData);
+    m_DatRecord.SetReportCallback(pfnCallback, pUserData);
   }
   // An operation starts and ends: between the two, loads reuse an unchanged
   // parse.
-  void BeginOperation() { m_DatParse.BeginKeeping(); }
-  void EndOperation() { m_DatParse.EndKeeping(); }
+  void BeginOperation() { m_DatRecord.BeginKeeping(); }
+  void EndOperation() { m_DatRecord.EndKeeping(); }
   // The parser itself, for the registrar suites, which parse and write
   // texts of their own with it; what they do to it is not known, so the
   // next load parses.
   CParser &Document() {
-    m_DatParse.Forget();
+    m_DatRecord.Forget();
     return m_DatParser;
   }
 
@@ -74,9 +74,9 @@ public:
 
 private:
   // Every member that changes the document says so first.
-  void Changing() { m_DatParse.Forget(); }
+  void Changing() { m_DatRecord.Forget(); }
 
   CHelpRegistrar &m_Registrar;
   CParser m_DatParser;
-  CParseRecord m_DatParse;
+  CParseRecord m_DatRecord;
 };
