@@ -242,32 +242,46 @@ TEST(PrefixSave, AWriteThatFailsPartWayLeavesTheTargetAsItWas) {
 // --- Temporary files of killed saves and of saves in progress ------------------
 
 // A save in a child that stops inside its first write: killed there
-// (bKill), or paused until the parent writes a byte to the pipe.
+// (bKill), or paused until the parent writes a byte to the pipe. Before it
+// waits it says so on a second pipe: by then its temporary file is made and
+// locked (a file merely seen in the folder may not be locked yet).
 int g_nPauseFd = -1;
+int g_nReadyFd = -1;
 bool g_bKill = false;
 ssize_t StoppingWrite(int fd, const void *p, size_t n) {
   if (g_bKill)
     kill(getpid(), SIGKILL);
-  char c;
+  char c = 'r';
+  if (write(g_nReadyFd, &c, 1) != 1)
+    _exit(96);
   if (read(g_nPauseFd, &c, 1) != 1)
     _exit(97);
   return DefaultHostCalls().pfnWrite(fd, p, n);
 }
 
-pid_t StartStoppedSave(CTestMachine &m, bool bKill, int &nResume) {
-  int fds[2];
+pid_t StartStoppedSave(CTestMachine &m, bool bKill, int &nResume,
+                       int *pnReady = nullptr) {
+  int fds[2], ready[2];
   EXPECT_EQ(0, pipe(fds));
+  EXPECT_EQ(0, pipe(ready));
   std::string path = m.WinPath("Help\\hhcolreg.dat");
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[1]);
+    close(ready[0]);
     g_nPauseFd = fds[0];
+    g_nReadyFd = ready[1];
     g_bKill = bKill;
     HostCallTable().pfnWrite = StoppingWrite;
     _exit(m.Inner().ReplaceWholeFile(path.c_str(), "child", 5) ? 0 : 1);
   }
   close(fds[0]);
+  close(ready[1]);
   nResume = fds[1];
+  if (pnReady)
+    *pnReady = ready[0];
+  else
+    close(ready[0]);
   return pid;
 }
 
@@ -308,10 +322,12 @@ TEST(PrefixSave, ASaveInProgressKeepsItsTemporaryFile) {
   CTestMachine m;
   m.WriteFile("Help\\hhcolreg.dat", "old");
   int nResume = -1;
-  pid_t pid = StartStoppedSave(m, false, nResume);
+  int nReady = -1;
+  pid_t pid = StartStoppedSave(m, false, nResume, &nReady);
   fs::path folder = m.HostPath("Help");
-  while (TempsIn(folder).empty())
-    usleep(1000);
+  char c;
+  ASSERT_EQ(1, read(nReady, &c, 1)) << "the save never reached its write";
+  close(nReady);
   // A cleaner that comes now finds the file locked by its writer.
   RemoveStaleTemps(folder.string());
   EXPECT_EQ(1u, TempsIn(folder).size());
