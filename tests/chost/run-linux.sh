@@ -33,6 +33,7 @@ WINE REGISTRY Version 2
 REG
 
 help="$prefix/drive_c/ProgramData/Microsoft/HTML Help/"
+# shellcheck disable=SC1003 # a Windows folder ends in a backslash
 WINEPREFIX="$prefix" "$chost" "$library" "$help" 'C:\ProgramData\Microsoft\HTML Help\'
 # Nothing of the host's may stay behind.
 leftovers="$(find "$help" -type f)"

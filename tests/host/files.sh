@@ -2,6 +2,7 @@
 # lint and fmt: diagnostics in the FILE:LINE:COL form, exit statuses, the
 # library's layout byte for byte, --check, and --in-place replacing a file
 # only when it parses.
+# shellcheck source=tests/host/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 EXAMPLES="$SOURCE_DIR/examples/prefix/drive_c/ProgramData/Microsoft/HTML Help"

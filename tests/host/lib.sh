@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # lib.sh - helpers for the shelver command's tests (sourced).
 #
 #   script.sh SHELVER [EMULATOR...]
@@ -9,8 +10,8 @@ set -uo pipefail
 SHELVER_BIN="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 shift
 EMULATOR=("$@")
-IS_WINDOWS=0
-[[ "$SHELVER_BIN" == *.exe ]] && IS_WINDOWS=1
+# shellcheck disable=SC2034 # read by the scripts that source this one
+case "$SHELVER_BIN" in *.exe) IS_WINDOWS=1 ;; *) IS_WINDOWS=0 ;; esac
 SOURCE_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/shelver-host-test.XXXXXX")"
 trap 'rm -rf "$SCRATCH"' EXIT
@@ -101,6 +102,7 @@ make_prefix() {
   cp -R "$SOURCE_DIR/examples/prefix" "$PREFIX"
   mkdir -p "$PREFIX/dosdevices" "$PREFIX/drive_c/windows/Help"
   ln -s ../drive_c "$PREFIX/dosdevices/c:"
+  # shellcheck disable=SC2034 # read by the scripts that source this one
   HELPDIR="$PREFIX/drive_c/ProgramData/Microsoft/HTML Help"
 }
 

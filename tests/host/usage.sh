@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Usage errors, --help and --version: exit status 2 with one line on
 # standard error, before the library is loaded or any file is touched.
+# shellcheck source=tests/host/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 K='{0B5E7A42-91C3-4D8E-A6F2-3C7B19D04E85}'

@@ -29,7 +29,7 @@ for area in foundation markup registrar; do
       local what=$1 re=$2 text=$3 hits
       hits=$(printf '%s\n' "$text" | grep -nE "$re" | grep -vE '^[0-9]+:[[:space:]]*\*')
       if [ -n "$hits" ]; then
-        printf '%s: %s:\n%s\n' "${file#$root/}" "$what" "$hits"
+        printf '%s: %s:\n%s\n' "${file#"$root"/}" "$what" "$hits"
         status=1
       fi
     }
