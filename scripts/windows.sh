@@ -57,11 +57,10 @@ windows_cleanup() {
   WINDOWS_TMP=""
 }
 
-windows_build() { # build dir name, toolchain file
+windows_build() { # preset of CMakePresets.json (its build folder is build/PRESET)
   log "build $1"
-  cmake -S "$ROOT" -B "$ROOT/build/$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" >/dev/null || return 1
-  cmake --build "$ROOT/build/$1" -j "$JOBS" || return 1
+  (cd "$ROOT" && cmake --preset "$1" -DSHELVER_WERROR=ON >/dev/null) || return 1
+  (cd "$ROOT" && cmake --build --preset "$1" -j "$JOBS") || return 1
 }
 
 windows_test() { # build dir name, prefix variable, prefix dir
@@ -103,8 +102,8 @@ windows_all() {
   local pid86=$!
 
   local failed=() ready64=1 ready86=1
-  windows_build win64 toolchain-mingw64.cmake || { failed+=("build win64"); ready64=0; }
-  windows_build win32 toolchain-mingw32.cmake || { failed+=("build win32"); ready86=0; }
+  windows_build win64 || { failed+=("build win64"); ready64=0; }
+  windows_build win32 || { failed+=("build win32"); ready86=0; }
   wait "$pid64" || { failed+=("64-bit Wine prefix"); ready64=0; }
   wait "$pid86" || { failed+=("32-bit Wine prefix"); ready86=0; }
 
