@@ -1,6 +1,7 @@
 // Grammar.cpp - markup constructs and the building of the tree.
 //
-// ParseContent runs once per level of element nesting; a failure anywhere
+// The content loop runs once per level of element nesting (ParseContent, or
+// in the plain mode ParsePlainContent below the top); a failure anywhere
 // unwinds every level at once, each deleting the node it was reading, so the
 // root keeps only the top-level nodes completed before the failure.
 #include "markup/CharClass.h"
@@ -9,7 +10,6 @@
 
 #include <cstring>
 #include <new>
-#include <typeinfo>
 
 int CParser::EndsParent(const char * /*pszParentName*/, const char * /*pszTagName*/,
                         int /*bIsEndTag*/) {
@@ -26,10 +26,9 @@ void CParser::AddChild(CParserElement *pParent, CParserObject *pNode) {
 }
 
 int CParser::ParseContent(CParserElement *pParent, int nDepth) {
-  // A parser whose steps are all this class's own takes the plain loop,
-  // which reads the common constructs in place and gives every other one to
-  // the same steps as below.
-  if (m_pBuf && PlainDelimiters() && OwnGrammar()) {
+  // In the plain mode the plain loop reads the common constructs in place
+  // and gives every other one to the same steps as below.
+  if (m_pBuf && PlainMode()) {
     // ParseBuffer gives the end of its buffer; a parse started some other
     // way measures it (every change of buffer forgets it).
     if (!m_pPlainEnd)
@@ -42,8 +41,6 @@ int CParser::ParseContent(CParserElement *pParent, int nDepth) {
   }
   return ContentEnd(pParent, nDepth, loop);
 }
-
-bool CParser::OwnGrammar() const { return typeid(*this) == typeid(CParser); }
 
 int CParser::ParseChildContent(CParserElement *pElement, int nDepth, bool bPlain) {
   // Each level of nesting is one level of recursion: hostile input must not
@@ -200,35 +197,9 @@ CParserAttribute *CParser::NewAttribute(CParserElement *pElement) {
   return pAttribute;
 }
 
-bool CParser::ReadAdjacentValue(CParserAttribute *pAttribute) {
-  // The '=' and the value's first token read in one step, as they would
-  // leave the position (a value's read then forgets the undo history).
-  if (m_pBuf[1] == '"') {
-    m_pBuf += 2;
-    m_nColumn += 2;
-    m_Token.SetKind(TOKEN_DOUBLE_QUOTE);
-    if (!ReadQuotedValue(pAttribute->ValueString(), '"'))
-      return false;
-    pAttribute->SetValueType(PARSER_VALUE_TEXT);
-    return true;
-  }
-  ++m_pBuf;
-  ++m_nColumn;
-  m_Token.SetKind(TOKEN_TEXT);
-  int nValue = 0;
-  if (!ReadInteger(nValue))
-    return false;
-  pAttribute->SetValue(nValue);
-  return true;
-}
-
 CParserElement *CParser::ParseStartTag(CParserElement *pParent, int &bIsEmpty) {
   bIsEmpty = 0;
-  // The name right after the '<': the token it would read, and nothing moves.
-  if (AtPlainText()) {
-    ForgetHistory();
-    m_Token.SetKind(TOKEN_TEXT);
-  } else if (!GetToken(m_Token, 0)) {
+  if (!GetToken(m_Token, 0)) {
     Report(PARSER_ERR_END_OF_BUFFER,
            "Unexpected end of buffer while searching for tag name.");
     return nullptr;
@@ -266,9 +237,6 @@ int CParser::ParseAttributes(CParserElement *pElement) {
     if (!ReadNameRun(pName, nName) ||
         !ArenaText(pAttribute->TextString(), pName, nName)) {
       // the reader has reported, or memory ran out
-    } else if (PlainDelimiters() && m_pBuf[0] == '=' &&
-               (m_pBuf[1] == '"' || MarkupCharIs(m_pBuf[1], MARKUP_CC_DIGIT))) {
-      bOk = ReadAdjacentValue(pAttribute);
     } else if (!GetToken(m_Token, 0)) {
       Report(PARSER_ERR_TOKEN, "Error while parsing attribute (element %s, name %s).",
              pElement->Text(), pAttribute->Text());

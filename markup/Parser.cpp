@@ -23,15 +23,13 @@ const size_t kReportBufferSize = 512;
 
 } // namespace
 
-CParser::CParser()
-    : m_cTagOpen('<'), m_cTagClose('>'), m_cSlash('/'), m_cBang('!'), m_cQuestion('?'),
-      m_cDash('-'), m_cCR('\r'), m_cLF('\n'), m_cEnd('\0'), m_cEntity('&'),
-      m_pszIndent("   "), m_nWrapWidth(80), m_Entities(67), m_bStopOnMismatch(1),
+CParser::CParser(int nMode)
+    : m_pszIndent("   "), m_nWrapWidth(80), m_Entities(67), m_bStopOnMismatch(1),
       m_pBufStart(nullptr), m_pPlainEnd(nullptr), m_pBuf(nullptr), m_nLine(0),
       m_nColumn(0), m_pfnReport(nullptr), m_pReportUserData(nullptr), m_History(),
       m_nHistory(0), m_nHistoryNext(0), m_bWriteFault(0), m_ppPending(nullptr),
       m_nPending(0), m_nPendingCapacity(0), m_nParsedSize(0), m_apszEncodeNames(),
-      m_bEncodeCache(0), m_bPlainWrite(0) {
+      m_bEncodeCache(0), m_bPlainWrite(0), m_nMode(nMode) {
   m_Entities.SetCaseSensitive(0);
   m_Entities.Insert("gt", (intptr_t)s_szGt);
   m_Entities.Insert("lt", (intptr_t)s_szLt);
@@ -123,11 +121,11 @@ void CParser::OnReport(int nCode, const char *pszText, int nLine, int nColumn,
   // The text is at most 511 bytes; the frame around it is short.
   char szLine[kReportBufferSize + 96];
   int nLength;
-  if (nCode >= 101 && nCode <= 110)
+  if (ParserCodeIsError(nCode))
     nLength =
         snprintf(szLine, sizeof szLine, "CParser: Error (%d) at line %d, col %d: %s\n",
                  nCode, nLine, nColumn, pszText);
-  else if (nCode == 201)
+  else if (ParserCodeIsWarning(nCode))
     nLength =
         snprintf(szLine, sizeof szLine, "CParser: Warning (%d) at line %d, col %d: %s\n",
                  nCode, nLine, nColumn, pszText);

@@ -4,10 +4,22 @@
 // reads a 0-terminated buffer into it and writes it back in a fixed layout
 // (three-space indent, CR LF, "/>", text wrapped at 80). Every parse and
 // write step is virtual and the steps call each other through the virtual
-// operations, so a derived parser can replace any one of them. A parser of
-// this class itself, with nothing replaced, reads and writes the common
-// constructs by plain loops that give the very same results (PlainGrammar.cpp
-// and WritePlainElement).
+// operations, so a derived parser can replace any one of them.
+//
+// The mode, fixed when the parser is made, says whether the steps are taken
+// for every construct. In PARSER_MODE_PLAIN (the default) the content loop
+// reads start tags, name=value attributes and matching end tags, and the
+// writer writes elements, by plain loops that give the very same results
+// (PlainGrammar.cpp, WritePlainElement) and do not call the steps that stand
+// for those constructs (ParseStartTag, ParseAttributes, ParseEndTag, the
+// next level's ParseContent, AddChild, DropElement, IgnoreEndTag,
+// WriteElement, WriteAttributes, WriteIndent); every other construct still
+// goes through its step. A derived parser that replaces a parse or write
+// step therefore constructs its base in PARSER_MODE_GENERAL.
+// One that only receives diagnostics (OnReport) or adds entities keeps the
+// plain loops. The class that replaces a step says so because C++ cannot be
+// asked portably whether a virtual slot was replaced, and asking whether the
+// object is of a derived type would cost every such parser the plain loops.
 //
 // Diagnostics (code, text, line, column) go to the report callback, or to
 // OnReport, which writes one line to the platform's debug output.
@@ -19,6 +31,9 @@
 #include "markup/CharClass.h"
 #include "markup/Output.h"
 #include "markup/Tree.h"
+// ParserReportCallback: a host registers it through ordinal 3, so the
+// public header declares it.
+#include "shelver/HelpRegistrar.h"
 
 #include <cstddef>
 
@@ -39,7 +54,8 @@ enum {
   TOKEN_TEXT = 12
 };
 
-// Diagnostic codes: 101-110 errors, 201 a warning.
+// Diagnostic codes: PARSER_ERR_FIRST to PARSER_ERR_LAST are errors,
+// PARSER_WARN_UNEXPECTED_END_TAG the one warning.
 enum {
   PARSER_ERR_NULL_BUFFER = 101,
   PARSER_ERR_END_OF_BUFFER = 102,
@@ -54,15 +70,30 @@ enum {
   PARSER_WARN_UNEXPECTED_END_TAG = 201,
   // A plain message of the writer: a node with no form that reads back
   // unchanged, so the document is not written. It carries no position.
-  PARSER_MSG_WRITE_REFUSED = 301
+  PARSER_MSG_WRITE_REFUSED = 301,
+  PARSER_ERR_FIRST = PARSER_ERR_NULL_BUFFER,
+  PARSER_ERR_LAST = PARSER_ERR_MISSING_BRACKET
+};
+
+inline bool ParserCodeIsError(int nCode) {
+  return nCode >= PARSER_ERR_FIRST && nCode <= PARSER_ERR_LAST;
+}
+
+inline bool ParserCodeIsWarning(int nCode) {
+  return nCode == PARSER_WARN_UNEXPECTED_END_TAG;
+}
+
+// How a parser reads and writes (see the top of this file).
+enum {
+  // The plain loops for the common constructs, the steps for the rest.
+  PARSER_MODE_PLAIN = 0,
+  // Every construct through the virtual steps.
+  PARSER_MODE_GENERAL = 1
 };
 
 // Deepest element nesting a parse accepts; deeper input ends the parse
 // with a diagnostic instead of exhausting the stack.
 enum { PARSER_MAX_DEPTH = 256 };
-
-typedef void (*ParserReportCallback)(int nCode, const char *pszText, int nLine,
-                                     int nColumn, void *pUserData);
 
 class CParserToken {
 public:
@@ -83,7 +114,7 @@ struct CParserPosition {
 
 class CParser {
 public:
-  CParser();
+  explicit CParser(int nMode = PARSER_MODE_PLAIN);
   virtual ~CParser();
 
   CParser(const CParser &) = delete;
@@ -95,6 +126,7 @@ public:
   virtual int BeginParse();
   virtual int EndParse();
   CParserElement *Root() { return &m_Root; }
+  int Mode() const { return m_nMode; }
   void SetReportCallback(ParserReportCallback pfnReport, void *pUserData);
 
   // Files and buffers.
@@ -175,16 +207,18 @@ public:
   }
 
 protected:
-  char m_cTagOpen;
-  char m_cTagClose;
-  char m_cSlash;
-  char m_cBang;
-  char m_cQuestion;
-  char m_cDash;
-  char m_cCR;
-  char m_cLF;
-  char m_cEnd;
-  char m_cEntity;
+  // The delimiters of the format, which the plain loops and the word scans
+  // take for granted.
+  static constexpr char m_cTagOpen = '<';
+  static constexpr char m_cTagClose = '>';
+  static constexpr char m_cSlash = '/';
+  static constexpr char m_cBang = '!';
+  static constexpr char m_cQuestion = '?';
+  static constexpr char m_cDash = '-';
+  static constexpr char m_cCR = '\r';
+  static constexpr char m_cLF = '\n';
+  static constexpr char m_cEnd = '\0';
+  static constexpr char m_cEntity = '&';
   const char *m_pszIndent;
   int m_nWrapWidth;
   CStringHashTable m_Entities;
@@ -236,11 +270,17 @@ protected:
   const char *m_apszEncodeNames[256];
   int m_bEncodeCache;
 
-  // Set while a parser of this very class writes with the usual indent:
-  // elements then take the plain writer.
+  // Set while a document is written in the plain mode with the usual
+  // indent: elements then take the plain writer.
   int m_bPlainWrite;
 
 private:
+  // PARSER_MODE_PLAIN or PARSER_MODE_GENERAL, for the parser's life.
+  const int m_nMode;
+  // The one test of the mode: whether the plain loops and the plain writer
+  // are taken.
+  bool PlainMode() const { return m_nMode == PARSER_MODE_PLAIN; }
+
   void PushHistory() {
     CParserPosition &slot = m_History[m_nHistoryNext];
     slot.pBuf = m_pBuf;
@@ -257,19 +297,6 @@ private:
   void ConsumeLineEnd();
   // The general part of GetToken, from a position past white space.
   bool GetTokenByCharacters(CParserToken &token, int bReport);
-  // The delimiters are the standard ones, for which the fast paths of the
-  // reader and the grammar give what the general ones would.
-  bool PlainDelimiters() const {
-    return m_cTagOpen == '<' && m_cTagClose == '>' && m_cSlash == '/' &&
-           m_cQuestion == '?' && m_cBang == '!' && m_cDash == '-' && m_cEnd == '\0' &&
-           m_cCR == '\r' && m_cLF == '\n';
-  }
-  // GetToken where it would answer TOKEN_TEXT without moving: a name
-  // character (not a dash) at the position.
-  bool AtPlainText() const {
-    return m_pBuf && MarkupCharIs(*m_pBuf, MARKUP_CC_NAME) && *m_pBuf != '-' &&
-           PlainDelimiters();
-  }
   // ReadName without the copy: the name is the nLength bytes at pName, in
   // the buffer.
   bool ReadNameRun(const char *&pName, size_t &nLength);
@@ -314,18 +341,17 @@ private:
   }
   // Reports the start tag left open and deletes its element; null.
   CParserElement *MissingBracket(CParserElement *pElement);
-  // At '=' followed by '"' or a digit: the value of pAttribute.
-  bool ReadAdjacentValue(CParserAttribute *pAttribute);
 
-  // The plain loop (PlainGrammar.cpp): for a parser of this very class,
-  // whose grammar steps nothing overrides, the content loop reads start
-  // tags, plain attributes and matching end tags in place and hands every
-  // other construct to the steps above, with the position, line, column and
-  // token the general loop would have there.
-  bool OwnGrammar() const;
+  // The plain loop (PlainGrammar.cpp), in the plain mode: the content loop
+  // reads start tags, plain attributes and matching end tags in place and
+  // hands every other construct to the steps above, with the position,
+  // line, column and token the general loop would have there.
   int ParsePlainContent(CParserElement *pParent, int nDepth);
   CParserElement *ParsePlainStartTag(CParserElement *pParent, int &bIsEmpty);
   int ParsePlainAttributes(CParserElement *pElement);
+  // At '=' followed by '"' or a digit: the value of pAttribute, with the
+  // '=' and the value's first token read in one step.
+  bool ReadAdjacentValue(CParserAttribute *pAttribute);
   bool ParsePlainEndTag(CParserElement *pParent);
   // After '=': the end of the digits of a value ReadInteger would read
   // without a diagnostic, else null; and their value.

@@ -1,13 +1,14 @@
-// PlainGrammar.cpp - the content loop of a parser of this very class.
+// PlainGrammar.cpp - the content loop of a parser in the plain mode.
 //
 // Nearly every byte of a registry or collection file is indentation, a
 // start tag with name=value attributes, or the end tag of the element just
 // opened. The general loop reads each of them as a series of tokens with an
-// undo history kept for steps a derived parser may replace; when no step is
-// replaced, this loop reads those three constructs directly and keeps the
-// position, line, column and token exactly as the general loop would leave
-// them, so any other construct, and every error, goes to the general steps
-// from the same state and reads and reports just the same.
+// undo history kept for steps a derived parser may replace; in the plain
+// mode, where no step is replaced, this loop reads those three constructs
+// directly and keeps the position, line, column and token exactly as the
+// general loop would leave them, so any other construct, and every error,
+// goes to the general steps from the same state and reads and reports just
+// the same.
 #include "markup/CharClass.h"
 #include "markup/Parser.h"
 #include "markup/WordScan.h"
@@ -247,6 +248,28 @@ int CParser::ParsePlainAttributes(CParserElement *pElement) {
       return 0;
     }
   }
+}
+
+bool CParser::ReadAdjacentValue(CParserAttribute *pAttribute) {
+  // As the general attribute loop's two GetToken calls leave the position
+  // (a value's read then forgets the undo history).
+  if (m_pBuf[1] == '"') {
+    m_pBuf += 2;
+    m_nColumn += 2;
+    m_Token.SetKind(TOKEN_DOUBLE_QUOTE);
+    if (!ReadQuotedValue(pAttribute->ValueString(), '"'))
+      return false;
+    pAttribute->SetValueType(PARSER_VALUE_TEXT);
+    return true;
+  }
+  ++m_pBuf;
+  ++m_nColumn;
+  m_Token.SetKind(TOKEN_TEXT);
+  int nValue = 0;
+  if (!ReadInteger(nValue))
+    return false;
+  pAttribute->SetValue(nValue);
+  return true;
 }
 
 const char *CParser::PlainIntegerEnd(const char *pDigits) {

@@ -269,46 +269,43 @@ bool CParser::GetToken(CParserToken &token, int bReport) {
   // The tokens of well-formed markup, taken without the character-by-
   // character reads below, leaving the position and the undo history just
   // as those reads leave them; anything else goes the general way.
-  if (PlainDelimiters()) {
-    const char c = m_pBuf[0];
-    const char c2 = c ? m_pBuf[1] : '\0';
-    int nKind = TOKEN_NONE;
-    int nRead = 0;
-    if (c == '<') {
-      if (c2 == '/') {
-        nKind = TOKEN_END_TAG;
-        nRead = 2;
-      } else if (MarkupCharIs(c2, MARKUP_CC_NAME)) {
-        nKind = TOKEN_START_TAG;
-        nRead = 1;
-      }
-    } else if (c == '>') {
-      nKind = TOKEN_TAG_CLOSE;
-      nRead = 1;
-    } else if (c == '/' && c2 == '>') {
-      nKind = TOKEN_EMPTY_TAG_CLOSE;
+  const char c = m_pBuf[0];
+  const char c2 = c ? m_pBuf[1] : '\0';
+  int nKind = TOKEN_NONE;
+  int nRead = 0;
+  if (c == m_cTagOpen) {
+    if (c2 == m_cSlash) {
+      nKind = TOKEN_END_TAG;
       nRead = 2;
-    } else if (c == '=') {
-      nKind = TOKEN_EQUALS;
+    } else if (MarkupCharIs(c2, MARKUP_CC_NAME)) {
+      nKind = TOKEN_START_TAG;
       nRead = 1;
-    } else if (c == '"') {
-      nKind = TOKEN_DOUBLE_QUOTE;
-      nRead = 1;
-    } else if (MarkupCharIs(c, MARKUP_CC_NAME) && c != '-') {
-      // Read and stepped back over: nothing moves.
-      nKind = TOKEN_TEXT;
     }
-    if (nKind != TOKEN_NONE) {
-      for (int i = 0; i < nRead; ++i) {
-        PushHistory();
-        ++m_pBuf;
-        ++m_nColumn;
-      }
-      token.SetKind(nKind);
-      return true;
-    }
+  } else if (c == m_cTagClose) {
+    nKind = TOKEN_TAG_CLOSE;
+    nRead = 1;
+  } else if (c == m_cSlash && c2 == m_cTagClose) {
+    nKind = TOKEN_EMPTY_TAG_CLOSE;
+    nRead = 2;
+  } else if (c == '=') {
+    nKind = TOKEN_EQUALS;
+    nRead = 1;
+  } else if (c == '"') {
+    nKind = TOKEN_DOUBLE_QUOTE;
+    nRead = 1;
+  } else if (MarkupCharIs(c, MARKUP_CC_NAME) && c != m_cDash) {
+    // Read and stepped back over: nothing moves.
+    nKind = TOKEN_TEXT;
   }
-  return GetTokenByCharacters(token, bReport);
+  if (nKind == TOKEN_NONE)
+    return GetTokenByCharacters(token, bReport);
+  for (int i = 0; i < nRead; ++i) {
+    PushHistory();
+    ++m_pBuf;
+    ++m_nColumn;
+  }
+  token.SetKind(nKind);
+  return true;
 }
 
 bool CParser::GetTokenByCharacters(CParserToken &token, int bReport) {

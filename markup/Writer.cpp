@@ -176,8 +176,8 @@ static bool MeasurePlainText(const CQuickString &text, bool bValue, size_t &nLen
   return true;
 }
 
-// WriteElement for a parser whose writer steps nothing overrides, with the
-// usual indent: each line measured, then filled in one piece. An element
+// WriteElement in the plain mode, with the usual indent: each line
+// measured, then filled in one piece. An element
 // with many attributes, or with a value that needs single quotes or cannot
 // be written, goes through the steps above, which write or refuse it.
 int CParser::WritePlainElement(CMarkupOutput &file, CParserElement *pElement,
@@ -403,7 +403,8 @@ int CParser::WriteDocument(CMarkupOutput &out) {
   const int bOwnCache = !m_bEncodeCache;
   if (bOwnCache)
     BuildEncodeCache();
-  m_bPlainWrite = OwnGrammar() && strcmp(m_pszIndent, "   ") == 0;
+  // The plain writer knows the usual indent only.
+  m_bPlainWrite = PlainMode() && strcmp(m_pszIndent, "   ") == 0;
   for (int i = 0; i < m_Root.ObjectCount(); ++i)
     WriteNode(out, m_Root.Object(i), 0);
   if (bOwnCache)

@@ -15,6 +15,7 @@ namespace {
 // on one line.
 class CLenientParser : public CParser {
 public:
+  CLenientParser() : CParser(PARSER_MODE_GENERAL) {}
   int nDropped = 0;
   int EndsParent(const char *pszParentName, const char *pszTagName,
                  int bIsEndTag) override {
@@ -60,6 +61,7 @@ TEST(DerivedParser, DecisionHooksShapeTheTree) {
 // Drops every element named "skip", empty or not.
 class CSkippingParser : public CParser {
 public:
+  CSkippingParser() : CParser(PARSER_MODE_GENERAL) {}
   int DropElement(CParserElement *pElement, int /*bIsEmpty*/) override {
     return pElement->IsText("skip");
   }
@@ -91,6 +93,7 @@ TEST(DerivedParser, TheWriterCallsTheReplacedStep) {
 // Counts the steps a parse goes through.
 class CCountingParser : public CParser {
 public:
+  explicit CCountingParser(int nMode = PARSER_MODE_GENERAL) : CParser(nMode) {}
   int nStartTags = 0, nAttributeLists = 0, nContents = 0, nEndTags = 0, nTexts = 0;
   CParserElement *ParseStartTag(CParserElement *pParent, int &bIsEmpty) override {
     ++nStartTags;
@@ -124,10 +127,58 @@ TEST(DerivedParser, EveryParseStepGoesThroughTheVirtualOperations) {
   EXPECT_EQ(2, parser.nTexts);
 }
 
+// The mode decides, not the class: a derived parser left in the plain mode
+// has its start and end tags read by the plain loop, past its steps, which
+// is why a parser that replaces a step gives the mode up.
+TEST(DerivedParser, InThePlainModeThePlainLoopReadsTagsPastTheSteps) {
+  CCountingParser parser(PARSER_MODE_PLAIN);
+  ASSERT_EQ(1, parser.ParseBuffer("<a x=1><b/>t<c>u</c></a>"));
+  EXPECT_EQ(0, parser.nStartTags);
+  EXPECT_EQ(0, parser.nAttributeLists);
+  EXPECT_EQ(1, parser.nContents); // the root only
+  EXPECT_EQ(0, parser.nEndTags);
+  EXPECT_EQ(2, parser.nTexts); // texts still go through their step
+}
+
+// Receives the diagnostics itself and replaces no parse or write step.
+class CReportingParser : public CParser {
+public:
+  explicit CReportingParser(int nMode = PARSER_MODE_PLAIN) : CParser(nMode) {}
+  std::string received;
+  void OnReport(int nCode, const char *pszText, int nLine, int nColumn,
+                void * /*pUserData*/) override {
+    received += std::to_string(nCode) + " " + std::to_string(nLine) + ":" +
+                std::to_string(nColumn) + " " + pszText + "\n";
+  }
+};
+
+TEST(DerivedParser, AParserThatOnlyReceivesDiagnosticsKeepsThePlainMode) {
+  EXPECT_EQ(PARSER_MODE_PLAIN, CParser().Mode());
+  EXPECT_EQ(PARSER_MODE_GENERAL, CParser(PARSER_MODE_GENERAL).Mode());
+  CReportingParser plain;
+  EXPECT_EQ(PARSER_MODE_PLAIN, plain.Mode());
+  // Its receiver gets what the general steps raise, at the same places.
+  static const char *const kInputs[] = {
+      "<a x=1>\r\n  <b y=\"v\"/></A>\n</x>",
+      "<a>\n<b></a>",
+      "<a v=4294967297/>",
+      "<a>&bad; &amp</a>",
+      "<a b='x/>",
+  };
+  for (const char *pszInput : kInputs) {
+    CReportingParser general(PARSER_MODE_GENERAL);
+    plain.received.clear();
+    EXPECT_EQ(general.ParseBuffer(pszInput), plain.ParseBuffer(pszInput)) << pszInput;
+    EXPECT_EQ(general.received, plain.received) << pszInput;
+  }
+  EXPECT_EQ("102 1:10 Unexpected end of buffer while parsing string.\n", plain.received);
+}
+
 // Records every virtual step it passes through, then does what CParser
 // does.
 class CRecordingParser : public CParser {
 public:
+  CRecordingParser() : CParser(PARSER_MODE_GENERAL) {}
   std::set<std::string> steps;
   void Reset() override {
     steps.insert("Reset");

@@ -53,6 +53,7 @@ TEST(ParserState, ANewParserStartsWithTheDocumentedFields) {
   EXPECT_STREQ("   ", parser.m_pszIndent);
   EXPECT_EQ(80, parser.m_nWrapWidth);
   EXPECT_EQ(1, parser.m_bStopOnMismatch);
+  EXPECT_EQ(PARSER_MODE_PLAIN, parser.Mode());
   EXPECT_STREQ("", parser.Root()->Text());
   EXPECT_EQ(nullptr, parser.Root()->Parent());
   EXPECT_EQ(0, parser.Root()->ObjectCount());

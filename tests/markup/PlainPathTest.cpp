@@ -1,7 +1,7 @@
-// A parser of the class itself reads the common constructs by its plain
-// loop; a derived parser, even one that overrides nothing, takes the general
-// steps. Both must give the same answer, tree, diagnostics and final state
-// for any input, well-formed or cut or damaged anywhere.
+// A parser in the plain mode reads the common constructs by its plain loop;
+// in the general mode it takes the steps for every construct. Both must give
+// the same answer, tree, diagnostics and final state for any input,
+// well-formed or cut or damaged anywhere.
 #include "MarkupTestUtil.h"
 #include "MemoryPlatform.h"
 
@@ -12,15 +12,13 @@
 
 namespace {
 
-class CGeneralParser : public CParser {};
-
-template <class Parser> std::string Outcome(const std::string &input) {
-  Parser parser;
+std::string Outcome(int nMode, const std::string &input) {
+  CParser parser(nMode);
   return DescribeParseAndSave(parser, input);
 }
 
 void ExpectSameOutcome(const std::string &input) {
-  ASSERT_EQ(Outcome<CGeneralParser>(input), Outcome<CParser>(input))
+  ASSERT_EQ(Outcome(PARSER_MODE_GENERAL, input), Outcome(PARSER_MODE_PLAIN, input))
       << "input: " << input;
 }
 
@@ -104,19 +102,18 @@ TEST(PlainPath, IntegerValuesAtTheirLimits) {
     ExpectSameOutcome(document + "<b w=" + pszValue);
   }
   // The limits themselves: the largest number is read, one more refused.
-  EXPECT_EQ(0u, Outcome<CParser>("<a v=2147483647/>").find("1 "));
-  EXPECT_NE(
-      std::string::npos,
-      Outcome<CParser>("<a v=2147483648/>").find("109 1:16 Integer value out of range."));
+  EXPECT_EQ(0u, Outcome(PARSER_MODE_PLAIN, "<a v=2147483647/>").find("1 "));
+  EXPECT_NE(std::string::npos, Outcome(PARSER_MODE_PLAIN, "<a v=2147483648/>")
+                                   .find("109 1:16 Integer value out of range."));
 }
 
 // Load hands the plain loop the file's size as its bound, which lies past
 // a 0 byte inside the file: the parse still ends at that 0, as a parse of
 // the bytes before it does.
-template <class Parser> std::string LoadOutcome(const std::string &file) {
+std::string LoadOutcome(int nMode, const std::string &file) {
   CMemoryPlatform machine;
   machine.files["C:\\t.dat"] = file;
-  Parser parser;
+  CParser parser(nMode);
   CDiagnosticLog log(parser);
   std::string out = std::to_string(parser.Load("C:\\t.dat")) + " ";
   DescribeTree(parser.Root(), out);
@@ -135,8 +132,8 @@ TEST(PlainPath, ALoadedFileEndsAtItsFirstZeroByte) {
       Bytes("<a><b/>\0"),
   };
   for (const std::string &file : cases) {
-    const std::string loaded = LoadOutcome<CParser>(file);
-    EXPECT_EQ(LoadOutcome<CGeneralParser>(file), loaded);
+    const std::string loaded = LoadOutcome(PARSER_MODE_PLAIN, file);
+    EXPECT_EQ(LoadOutcome(PARSER_MODE_GENERAL, file), loaded);
     CParser parser;
     EXPECT_EQ(DescribeParse(parser, file.substr(0, file.find('\0'))), loaded);
   }
@@ -155,12 +152,12 @@ TEST(PlainPath, DeepNestingStopsAtTheSameLevel) {
   ExpectSameOutcome(fits);
 }
 
-// Builds the same tree in any parser: values of every kind, including the
-// ones the writer must quote otherwise or refuse, many attributes, and a
-// nesting deeper than the indent written in one piece.
-template <class Parser> std::string WriteBuilt(int nCase) {
+// Builds the same tree in a parser of either mode: values of every kind,
+// including the ones the writer must quote otherwise or refuse, many
+// attributes, and a nesting deeper than the indent written in one piece.
+std::string WriteBuilt(int nMode, int nCase) {
   CMemoryPlatform machine;
-  Parser parser;
+  CParser parser(nMode);
   CDiagnosticLog log(parser);
   CParserElement *pXml = parser.Root()->AddElement("XML");
   CParserElement *pItem = pXml->AddElement("Item");
@@ -208,11 +205,14 @@ template <class Parser> std::string WriteBuilt(int nCase) {
 
 TEST(PlainPath, WriterWritesWhatTheGeneralStepsWrite) {
   for (int nCase = 0; nCase <= 5; ++nCase)
-    EXPECT_EQ(WriteBuilt<CGeneralParser>(nCase), WriteBuilt<CParser>(nCase)) << nCase;
+    EXPECT_EQ(WriteBuilt(PARSER_MODE_GENERAL, nCase),
+              WriteBuilt(PARSER_MODE_PLAIN, nCase))
+        << nCase;
   // The refusals are real: a value holding both quotes is not written.
-  EXPECT_EQ('0', WriteBuilt<CParser>(3)[0]);
-  EXPECT_EQ('1', WriteBuilt<CParser>(1)[0]);
-  EXPECT_NE(std::string::npos, WriteBuilt<CParser>(5).find("nLength == m_nLength"));
+  EXPECT_EQ('0', WriteBuilt(PARSER_MODE_PLAIN, 3)[0]);
+  EXPECT_EQ('1', WriteBuilt(PARSER_MODE_PLAIN, 1)[0]);
+  EXPECT_NE(std::string::npos,
+            WriteBuilt(PARSER_MODE_PLAIN, 5).find("nLength == m_nLength"));
 }
 
 } // namespace

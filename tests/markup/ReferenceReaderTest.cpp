@@ -24,6 +24,7 @@ bool IsNameChar(char c) {
 // grammar steps are the plain rules with these readers underneath.
 class CReferenceParser : public CParser {
 public:
+  CReferenceParser() : CParser(PARSER_MODE_GENERAL) {}
   bool RefSkipWhiteSpace() {
     for (;;) {
       const char c = GetChar(1, 0);
