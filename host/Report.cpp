@@ -3,6 +3,8 @@
 
 #include "foundation/Windows1252.h"
 #include "host/Loader.h"
+#include "host/inspect/StructureLint.h"
+#include "markup/Parser.h"
 
 #include <cstdio>
 
@@ -63,9 +65,7 @@ std::string JsonString(const std::string &text) {
 }
 
 const char *DiagnosticSeverity(int nCode) {
-  // 400-449: lint's structure errors (host/inspect/StructureLint.h).
-  return (nCode >= 101 && nCode <= 110) || (nCode >= 400 && nCode < 450) ? "error"
-                                                                         : "warning";
+  return ParserCodeIsError(nCode) || IsLintError(nCode) ? "error" : "warning";
 }
 
 void CReport::Message(const char *pszText) {

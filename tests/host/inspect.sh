@@ -2,6 +2,7 @@
 # list, tree and doctor on scratch copies of the example help environment:
 # what they print, their JSON, that they write nothing, and doctor --fix
 # mending half registrations through the library's own operations.
+# shellcheck source=tests/host/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 make_prefix

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # lint's structure checks: each code on a small file that shows it, with
 # its line, column and severity, and the exit status that follows.
+# shellcheck source=tests/host/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # A registry file around SECTIONS (the three sections' content, in order).
