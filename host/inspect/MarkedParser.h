@@ -17,6 +17,8 @@ struct CSourcePosition {
 
 class CMarkedParser : public CParser {
 public:
+  // It replaces a grammar step, so it reads through the general steps.
+  CMarkedParser() : CParser(PARSER_MODE_GENERAL) {}
   // Parses the 0-terminated text; its line and column of each element are
   // counted from this start.
   int ParseText(const char *pText);
