@@ -1,4 +1,4 @@
-// RegFile.cpp - parse, index, change and write a Wine registry file.
+// RegFile.cpp - find, read lazily, change and write a Wine registry file.
 #include "platform/posix/RegFile.h"
 
 #include "foundation/HexDigit.h"
@@ -40,6 +40,42 @@ std::vector<std::string> Components(const std::string &path) {
     i = j + 1;
   }
   return parts;
+}
+
+// The next component of a path from i on: its start and length; false at
+// the end. i moves past it.
+bool NextComponent(const char *p, size_t n, size_t &i, size_t &nStart, size_t &nLen) {
+  while (i < n && p[i] == '\\')
+    ++i;
+  if (i >= n)
+    return false;
+  const void *pSep = memchr(p + i, '\\', n - i);
+  size_t j = pSep ? (size_t)((const char *)pSep - p) : n;
+  nStart = i;
+  nLen = j - i;
+  i = j;
+  return true;
+}
+
+bool AtEnd(const char *p, size_t n, size_t i) {
+  while (i < n && p[i] == '\\')
+    ++i;
+  return i >= n;
+}
+
+// Letter case folded byte by byte, from one table.
+void Fold(const char *p, size_t n, std::string &out) {
+  struct Table {
+    char fold[256];
+    Table() {
+      for (int c = 0; c < 256; ++c)
+        fold[c] = winetext::Fold1252(std::string(1, (char)c))[0];
+    }
+  };
+  static const Table table;
+  out.resize(n);
+  for (size_t i = 0; i < n; ++i)
+    out[i] = table.fold[(unsigned char)p[i]];
 }
 
 // Wine's order of sections: depth first, siblings sorted without regard to
@@ -87,11 +123,30 @@ const char *ParseName(const char *p, const char *pEnd, std::string &name) {
   return p + 1;
 }
 
+bool IsTrailingSpace(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; }
+
 bool EndsWithBackslash(const char *p, const char *pEnd) {
-  while (pEnd > p &&
-         (pEnd[-1] == '\n' || pEnd[-1] == '\r' || pEnd[-1] == ' ' || pEnd[-1] == '\t'))
+  while (pEnd > p && IsTrailingSpace(pEnd[-1]))
     --pEnd;
   return pEnd > p && pEnd[-1] == '\\';
+}
+
+const char *NextLine(const char *p, const char *pEnd) {
+  const char *pEol = (const char *)memchr(p, '\n', (size_t)(pEnd - p));
+  return pEol ? pEol + 1 : pEnd;
+}
+
+// The end of the line at p (whose first line ends at pNext): hex data may
+// continue on the next lines after a trailing backslash.
+const char *LogicalLineEnd(const char *p, const char *pNext, const char *pEnd) {
+  if (*p != '@' && *p != '"')
+    return pNext;
+  std::string name;
+  const char *pData = ParseName(p, pNext, name);
+  if (pData && pNext - pData >= 3 && memcmp(pData, "hex", 3) == 0)
+    while (pNext < pEnd && EndsWithBackslash(p, pNext))
+      pNext = NextLine(pNext, pEnd);
+  return pNext;
 }
 
 const char kDefaultHeader[] =
@@ -99,7 +154,457 @@ const char kDefaultHeader[] =
 
 } // namespace
 
-CRegFile::CRegFile() { BuildIndex(); }
+CRegFile::CRegFile() { ResetKeys(); }
+
+void CRegFile::Parse(const char *p, size_t n) {
+  m_Text.assign(p, n);
+  IndexSections();
+}
+
+void CRegFile::Parse(std::string &&text) {
+  m_Text = std::move(text);
+  IndexSections();
+}
+
+// A header is a line "[" path "]" at the start of a line. Most paths hold
+// no escape but doubled backslashes, and those are read in place.
+bool CRegFile::ReadHead(const char *p, Section &s) {
+  const char *pBegin = m_Text.data(), *pEnd = pBegin + m_Text.size();
+  const char *pNext = NextLine(p, pEnd);
+  const char *q = p + 1;
+  bool bPlain = true;
+  while (q < pNext && *q != ']') {
+    unsigned char c = (unsigned char)*q;
+    if (c == '\\' && q + 1 < pNext && q[1] == '\\') {
+      q += 2;
+      continue;
+    }
+    if (c < 0x20 || c > 0x7E || c == '\\') {
+      bPlain = false;
+      break;
+    }
+    ++q;
+  }
+  if (bPlain && q < pNext) {
+    s.pathAt = (size_t)(p + 1 - pBegin);
+    s.pathLen = (size_t)(q - (p + 1));
+    s.bDecoded = false;
+  } else {
+    std::u16string u;
+    if (!winetext::ParseEscaped(p + 1, pNext, ']', u))
+      return false;
+    std::string path = windows1252::FromUtf16(u);
+    s.pathAt = m_Decoded.size();
+    s.pathLen = path.size();
+    s.bDecoded = true;
+    m_Decoded += path;
+  }
+  s.head = (size_t)(p - pBegin);
+  s.body = (size_t)(pNext - pBegin);
+  s.changed = -1;
+  return true;
+}
+
+// Reads lines from the line start pSync on until one starts at or after p;
+// answers that line start. Only hex data continued over lines can run past p.
+const char *CRegFile::SkipContinued(const char *pSync, const char *p) const {
+  const char *pEnd = m_Text.data() + m_Text.size();
+  while (pSync < p)
+    pSync = LogicalLineEnd(pSync, NextLine(pSync, pEnd), pEnd);
+  return pSync;
+}
+
+void CRegFile::IndexSections() {
+  m_Sections.clear();
+  m_Changed.clear();
+  m_Decoded.clear();
+  ResetKeys();
+  const char *pBegin = m_Text.data(), *pEnd = pBegin + m_Text.size();
+  m_nHeaderEnd = m_Text.size();
+  // A line start known to be one, in the current section (null before the
+  // first): a "[" there may still be hex data continued from a line above.
+  const char *pSync = nullptr;
+  const char *p = pBegin;
+  while (p < pEnd) {
+    const char *q = (const char *)memchr(p, '[', (size_t)(pEnd - p));
+    if (!q)
+      break;
+    p = q + 1;
+    if (q != pBegin && q[-1] != '\n')
+      continue;
+    if (pSync) {
+      if (q < pSync)
+        continue;
+      const char *t = q;
+      while (t > pSync && IsTrailingSpace(t[-1]))
+        --t;
+      if (t > pSync && t[-1] == '\\') {
+        pSync = SkipContinued(pSync, q);
+        if (pSync != q)
+          continue;
+      }
+    }
+    Section s;
+    if (!ReadHead(q, s))
+      continue;
+    if (m_Sections.empty())
+      m_nHeaderEnd = s.head;
+    else
+      m_Sections.back().end = s.head;
+    m_Sections.push_back(s);
+    pSync = pBegin + s.body;
+    p = pSync;
+  }
+  if (!m_Sections.empty())
+    m_Sections.back().end = m_Text.size();
+}
+
+void CRegFile::PathOf(const Section &s, const char *&p, size_t &n) const {
+  if (s.changed >= 0) {
+    const std::string &path = m_Changed[(size_t)s.changed].path;
+    p = path.data();
+    n = path.size();
+  } else {
+    p = (s.bDecoded ? m_Decoded.data() : m_Text.data()) + s.pathAt;
+    n = s.pathLen;
+  }
+}
+
+std::string CRegFile::DecodedPath(size_t nSection) const {
+  const Section &s = m_Sections[nSection];
+  const char *p;
+  size_t n;
+  PathOf(s, p, n);
+  if (s.changed >= 0 || s.bDecoded)
+    return std::string(p, n);
+  // In place the separators are doubled.
+  std::string path;
+  path.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    path += p[i];
+    if (p[i] == '\\')
+      ++i;
+  }
+  return path;
+}
+
+void CRegFile::ResetKeys() {
+  m_Nodes.clear();
+  m_Nodes.emplace_back();
+}
+
+// Works out the sub-keys of a key from the sections below it, in file order,
+// and hands each sub-key the sections below it in turn.
+void CRegFile::Expand(int nNode) const {
+  Node &node = m_Nodes[(size_t)nNode];
+  if (node.bExpanded)
+    return;
+  node.bExpanded = true;
+  // The root has every section below it.
+  std::vector<Below> below;
+  below.swap(node.below);
+  const size_t nBelow = nNode == 0 ? m_Sections.size() : below.size();
+  std::string fold;
+  int nLast = -1;
+  const char *pLast = nullptr;
+  size_t nLastLen = 0;
+  for (size_t k = 0; k < nBelow; ++k) {
+    const Below b = nNode == 0 ? Below{k, 0} : below[k];
+    const char *p;
+    size_t n;
+    PathOf(m_Sections[b.section], p, n);
+    size_t i = b.at, nStart = 0, nLen = 0;
+    if (!NextComponent(p, n, i, nStart, nLen)) {
+      // Only the root's own section ends here: the others were handed on
+      // with something left of their paths.
+      if (node.section < 0)
+        node.section = (int)b.section;
+      continue;
+    }
+    int nChild;
+    if (nLast >= 0 && nLen == nLastLen && memcmp(p + nStart, pLast, nLen) == 0) {
+      // Sections of one key stand together in Wine's order.
+      nChild = nLast;
+    } else {
+      Fold(p + nStart, nLen, fold);
+      auto it = node.byFold.find(fold);
+      if (it != node.byFold.end()) {
+        nChild = it->second;
+      } else {
+        nChild = (int)m_Nodes.size();
+        node.byFold.emplace(fold, nChild);
+        node.children.push_back(nChild);
+        m_Nodes.emplace_back();
+        m_Nodes.back().name.assign(p + nStart, nLen);
+        m_Nodes.back().parent = nNode;
+      }
+      nLast = nChild;
+      pLast = p + nStart;
+      nLastLen = nLen;
+    }
+    Node &child = m_Nodes[(size_t)nChild];
+    if (AtEnd(p, n, i)) {
+      // A repeated section keeps the first; Wine's own files have none.
+      if (child.section < 0)
+        child.section = (int)b.section;
+    } else {
+      child.below.push_back({b.section, i});
+    }
+  }
+}
+
+int CRegFile::SectionOfNode(int nNode) const {
+  if (nNode == 0)
+    Expand(0);
+  return m_Nodes[(size_t)nNode].section;
+}
+
+int CRegFile::FindSubKey(int nNode, const std::string &path) const {
+  std::string fold;
+  size_t i = 0, nStart = 0, nLen = 0;
+  while (NextComponent(path.data(), path.size(), i, nStart, nLen)) {
+    Expand(nNode);
+    const Node &node = m_Nodes[(size_t)nNode];
+    Fold(path.data() + nStart, nLen, fold);
+    auto it = node.byFold.find(fold);
+    if (it == node.byFold.end())
+      return -1;
+    nNode = it->second;
+  }
+  return nNode;
+}
+
+int CRegFile::FindKey(const std::string &path) const { return FindSubKey(0, path); }
+
+std::string CRegFile::KeyPath(int nNode) const {
+  std::vector<int> chain;
+  for (int n = nNode; n > 0; n = m_Nodes[(size_t)n].parent)
+    chain.push_back(n);
+  std::string path;
+  for (size_t i = chain.size(); i-- > 0;) {
+    if (i + 1 < chain.size())
+      path += '\\';
+    path += m_Nodes[(size_t)chain[i]].name;
+  }
+  return path;
+}
+
+size_t CRegFile::SubKeyCount(int nNode) const {
+  Expand(nNode);
+  return m_Nodes[(size_t)nNode].children.size();
+}
+
+int CRegFile::SubKey(int nNode, size_t i) const {
+  Expand(nNode);
+  return m_Nodes[(size_t)nNode].children[i];
+}
+
+std::vector<CRegFile::Line> CRegFile::ReadLines(size_t nBody, size_t nEnd) const {
+  std::vector<Line> lines;
+  const char *p = m_Text.data() + nBody, *pEnd = m_Text.data() + nEnd;
+  while (p < pEnd) {
+    const char *pNext = LogicalLineEnd(p, NextLine(p, pEnd), pEnd);
+    Line line;
+    if (*p == '@' || *p == '"') {
+      if (ParseValueLine(p, pNext, line.value))
+        line.kind = Line::VALUE;
+    } else if (pNext - p >= 6 && memcmp(p, "#time=", 6) == 0) {
+      line.kind = Line::TIME;
+    }
+    line.raw.assign(p, pNext);
+    lines.push_back(std::move(line));
+    p = pNext;
+  }
+  return lines;
+}
+
+void CRegFile::ReadValues(int nNode) const {
+  Node &node = m_Nodes[(size_t)nNode];
+  if (node.bValuesRead)
+    return;
+  node.bValuesRead = true;
+  int nSection = SectionOfNode(nNode);
+  if (nSection < 0)
+    return;
+  const Section &s = m_Sections[(size_t)nSection];
+  if (s.changed >= 0) {
+    for (const Line &line : m_Changed[(size_t)s.changed].lines)
+      if (line.kind == Line::VALUE)
+        node.values.push_back(line.value);
+    return;
+  }
+  const char *p = m_Text.data() + s.body, *pEnd = m_Text.data() + s.end;
+  RegValue v;
+  while (p < pEnd) {
+    const char *pNext = LogicalLineEnd(p, NextLine(p, pEnd), pEnd);
+    if ((*p == '@' || *p == '"') && ParseValueLine(p, pNext, v))
+      node.values.push_back(std::move(v));
+    p = pNext;
+  }
+}
+
+size_t CRegFile::ValueCount(int nNode) const {
+  ReadValues(nNode);
+  return m_Nodes[(size_t)nNode].values.size();
+}
+
+const RegValue &CRegFile::Value(int nNode, size_t i) const {
+  ReadValues(nNode);
+  return m_Nodes[(size_t)nNode].values[i];
+}
+
+int CRegFile::FindValue(int nNode, const std::string &name) const {
+  ReadValues(nNode);
+  const Node &node = m_Nodes[(size_t)nNode];
+  for (size_t i = 0; i < node.values.size(); ++i)
+    if (winetext::CompareNames1252(node.values[i].name, name) == 0)
+      return (int)i;
+  return -1;
+}
+
+CRegFile::Changed &CRegFile::Own(size_t nSection) {
+  Section &s = m_Sections[nSection];
+  if (s.changed < 0) {
+    Changed c;
+    c.path = DecodedPath(nSection);
+    c.lines = ReadLines(s.body, s.end);
+    s.changed = (int)m_Changed.size();
+    m_Changed.push_back(std::move(c));
+  }
+  return m_Changed[(size_t)s.changed];
+}
+
+int CRegFile::SectionOf(const std::string &path) {
+  int nNode = FindKey(path);
+  if (nNode >= 0 && SectionOfNode(nNode) >= 0)
+    return m_Nodes[(size_t)nNode].section;
+  size_t i = 0;
+  while (i < m_Sections.size() && ComparePaths(DecodedPath(i), path) <= 0)
+    ++i;
+  Changed c;
+  c.path = nNode >= 0 ? KeyPath(nNode) : path;
+  c.dirty = true;
+  Section s;
+  s.changed = (int)m_Changed.size();
+  m_Changed.push_back(std::move(c));
+  m_Sections.insert(m_Sections.begin() + (long)i, s);
+  ResetKeys();
+  return (int)i;
+}
+
+long CRegFile::CreateKey(const std::string &path, bool *pbCreated) {
+  if (pbCreated)
+    *pbCreated = false;
+  std::vector<std::string> parts = Components(path);
+  int nNode = 0;
+  size_t i = 0;
+  std::string full, fold;
+  for (; i < parts.size(); ++i) {
+    Expand(nNode);
+    const Node &node = m_Nodes[(size_t)nNode];
+    Fold(parts[i].data(), parts[i].size(), fold);
+    auto it = node.byFold.find(fold);
+    if (it == node.byFold.end())
+      break;
+    nNode = it->second;
+    if (!full.empty())
+      full += '\\';
+    full += m_Nodes[(size_t)nNode].name;
+  }
+  if (i == parts.size())
+    return PLATFORM_OK;
+  for (; i < parts.size(); ++i) {
+    if (parts[i].size() > 255)
+      return PLATFORM_ERROR_INVALID_PARAMETER;
+    if (!full.empty())
+      full += '\\';
+    full += parts[i];
+  }
+  SectionOf(full);
+  if (pbCreated)
+    *pbCreated = true;
+  return PLATFORM_OK;
+}
+
+long CRegFile::SetValue(const std::string &path, const RegValue &value) {
+  if (FindKey(path) < 0)
+    return PLATFORM_ERROR_BADKEY;
+  Changed &s = Own((size_t)SectionOf(path));
+  s.dirty = true;
+  ResetKeys();
+  size_t nAt = s.lines.size(), nAfterLast = 0;
+  bool bSeen = false;
+  for (size_t i = 0; i < s.lines.size(); ++i) {
+    Line &line = s.lines[i];
+    if (line.kind != Line::VALUE) {
+      if (!bSeen && !line.raw.empty() && line.raw[0] == '#')
+        nAfterLast = i + 1;
+      continue;
+    }
+    int r = winetext::CompareNames1252(line.value.name, value.name);
+    if (r == 0) {
+      line.value.type = value.type;
+      line.value.data = value.data;
+      line.dirty = true;
+      return PLATFORM_OK;
+    }
+    if (r > 0 && nAt == s.lines.size())
+      nAt = i;
+    bSeen = true;
+    nAfterLast = i + 1;
+  }
+  if (nAt == s.lines.size())
+    nAt = nAfterLast;
+  Line line;
+  line.kind = Line::VALUE;
+  line.value = value;
+  line.dirty = true;
+  s.lines.insert(s.lines.begin() + (long)nAt, std::move(line));
+  return PLATFORM_OK;
+}
+
+long CRegFile::DeleteValue(const std::string &path, const std::string &name) {
+  int nNode = FindKey(path);
+  if (nNode < 0)
+    return PLATFORM_ERROR_BADKEY;
+  int nSection = SectionOfNode(nNode);
+  if (nSection < 0 || FindValue(nNode, name) < 0)
+    return PLATFORM_ERROR_FILE_NOT_FOUND;
+  Changed &s = Own((size_t)nSection);
+  for (size_t i = 0; i < s.lines.size(); ++i) {
+    if (s.lines[i].kind == Line::VALUE &&
+        winetext::CompareNames1252(s.lines[i].value.name, name) == 0) {
+      s.lines.erase(s.lines.begin() + (long)i);
+      s.dirty = true;
+      ResetKeys();
+      return PLATFORM_OK;
+    }
+  }
+  return PLATFORM_ERROR_FILE_NOT_FOUND;
+}
+
+long CRegFile::DeleteKey(const std::string &path) {
+  int nNode = FindKey(path);
+  if (nNode < 0)
+    return PLATFORM_ERROR_FILE_NOT_FOUND;
+  if (nNode == 0 || SubKeyCount(nNode) != 0)
+    return PLATFORM_ERROR_ACCESS_DENIED;
+  std::string full = KeyPath(nNode);
+  std::string parent =
+      full.substr(0, full.rfind('\\') == std::string::npos ? 0 : full.rfind('\\'));
+  int nParent = FindKey(parent);
+  bool bLastChild =
+      nParent > 0 && SubKeyCount(nParent) == 1 && SectionOfNode(nParent) < 0;
+  int nSection = SectionOfNode(nNode);
+  if (nSection >= 0)
+    m_Sections.erase(m_Sections.begin() + nSection);
+  ResetKeys();
+  // A key in between existed only through this one; it needs a section of
+  // its own now, as Wine writes one for a key without sub-keys.
+  if (bLastChild)
+    SectionOf(parent);
+  return PLATFORM_OK;
+}
 
 bool CRegFile::ParseValueLine(const char *p, const char *pEnd, RegValue &v) {
   p = ParseName(p, pEnd, v.name);
@@ -162,259 +667,7 @@ bool CRegFile::ParseValueLine(const char *p, const char *pEnd, RegValue &v) {
   return false;
 }
 
-void CRegFile::Parse(const char *p, size_t n) {
-  m_Header.clear();
-  m_Sections.clear();
-  const char *pEnd = p + n;
-  Section *pCur = nullptr;
-  while (p < pEnd) {
-    const char *pEol = (const char *)memchr(p, '\n', (size_t)(pEnd - p));
-    const char *pNext = pEol ? pEol + 1 : pEnd;
-    if (*p == '[') {
-      std::u16string u;
-      const char *pClose = winetext::ParseEscaped(p + 1, pNext, ']', u);
-      if (pClose) {
-        m_Sections.emplace_back();
-        pCur = &m_Sections.back();
-        pCur->path = windows1252::FromUtf16(u);
-        pCur->head.assign(p, pNext);
-        p = pNext;
-        continue;
-      }
-    }
-    if (!pCur) {
-      m_Header.append(p, pNext);
-      p = pNext;
-      continue;
-    }
-    Line line;
-    if (*p == '@' || *p == '"') {
-      // Hex data may continue on the next lines after a trailing backslash.
-      std::string name;
-      const char *pData = ParseName(p, pNext, name);
-      if (pData && pNext - pData >= 3 && memcmp(pData, "hex", 3) == 0) {
-        while (pNext < pEnd && EndsWithBackslash(p, pNext)) {
-          const char *pMore = (const char *)memchr(pNext, '\n', (size_t)(pEnd - pNext));
-          pNext = pMore ? pMore + 1 : pEnd;
-        }
-      }
-      if (ParseValueLine(p, pNext, line.value))
-        line.kind = Line::VALUE;
-    } else if (pNext - p >= 6 && memcmp(p, "#time=", 6) == 0) {
-      line.kind = Line::TIME;
-    }
-    line.raw.assign(p, pNext);
-    pCur->lines.push_back(std::move(line));
-    p = pNext;
-  }
-  BuildIndex();
-}
-
-void CRegFile::BuildIndex() {
-  m_Nodes.clear();
-  m_Nodes.emplace_back();
-  for (size_t s = 0; s < m_Sections.size(); ++s) {
-    int nNode = 0;
-    for (std::string &part : Components(m_Sections[s].path)) {
-      std::string fold = winetext::Fold1252(part);
-      auto it = m_Nodes[nNode].byFold.find(fold);
-      if (it != m_Nodes[nNode].byFold.end()) {
-        nNode = it->second;
-        continue;
-      }
-      int nNew = (int)m_Nodes.size();
-      m_Nodes[nNode].byFold.emplace(std::move(fold), nNew);
-      m_Nodes[nNode].children.push_back(nNew);
-      m_Nodes.emplace_back();
-      m_Nodes.back().name = std::move(part);
-      nNode = nNew;
-    }
-    // A repeated section keeps the first; Wine's own files have none.
-    if (m_Nodes[nNode].section >= 0)
-      continue;
-    m_Nodes[nNode].section = (int)s;
-    for (const Line &line : m_Sections[s].lines)
-      if (line.kind == Line::VALUE)
-        m_Nodes[nNode].values.push_back(&line.value);
-  }
-}
-
-int CRegFile::FindSubKey(int nNode, const std::string &path) const {
-  for (const std::string &part : Components(path)) {
-    auto it = m_Nodes[nNode].byFold.find(winetext::Fold1252(part));
-    if (it == m_Nodes[nNode].byFold.end())
-      return -1;
-    nNode = it->second;
-  }
-  return nNode;
-}
-
-int CRegFile::FindKey(const std::string &path) const { return FindSubKey(0, path); }
-
-std::string CRegFile::KeyPath(int nNode) const {
-  // Nodes keep no parent link; the path is found again from the root. Only
-  // changes need it, and they rewrite the whole file anyway.
-  std::vector<int> chain;
-  std::vector<std::pair<int, size_t>> stack{{0, 0}};
-  while (!stack.empty()) {
-    auto &top = stack.back();
-    if (top.first == nNode)
-      break;
-    if (top.second < m_Nodes[top.first].children.size()) {
-      int nChild = m_Nodes[top.first].children[top.second++];
-      stack.emplace_back(nChild, 0);
-    } else {
-      stack.pop_back();
-    }
-  }
-  std::string path;
-  for (size_t i = 1; i < stack.size(); ++i) {
-    if (i > 1)
-      path += '\\';
-    path += m_Nodes[stack[i].first].name;
-  }
-  return path;
-}
-
-const RegValue &CRegFile::Value(int nNode, size_t i) const {
-  return *m_Nodes[nNode].values[i];
-}
-
-int CRegFile::FindValue(int nNode, const std::string &name) const {
-  const Node &node = m_Nodes[nNode];
-  for (size_t i = 0; i < node.values.size(); ++i)
-    if (winetext::CompareNames1252(node.values[i]->name, name) == 0)
-      return (int)i;
-  return -1;
-}
-
-int CRegFile::SectionOf(const std::string &path) {
-  int nNode = FindKey(path);
-  if (nNode >= 0 && m_Nodes[nNode].section >= 0)
-    return m_Nodes[nNode].section;
-  size_t i = 0;
-  while (i < m_Sections.size() && ComparePaths(m_Sections[i].path, path) <= 0)
-    ++i;
-  Section s;
-  s.path = nNode >= 0 ? KeyPath(nNode) : path;
-  s.dirty = true;
-  m_Sections.insert(m_Sections.begin() + (long)i, std::move(s));
-  BuildIndex();
-  return (int)i;
-}
-
-long CRegFile::CreateKey(const std::string &path, bool *pbCreated) {
-  if (pbCreated)
-    *pbCreated = false;
-  std::vector<std::string> parts = Components(path);
-  int nNode = 0;
-  size_t i = 0;
-  std::string full;
-  for (; i < parts.size(); ++i) {
-    auto it = m_Nodes[nNode].byFold.find(winetext::Fold1252(parts[i]));
-    if (it == m_Nodes[nNode].byFold.end())
-      break;
-    nNode = it->second;
-    if (!full.empty())
-      full += '\\';
-    full += m_Nodes[nNode].name;
-  }
-  if (i == parts.size())
-    return PLATFORM_OK;
-  for (; i < parts.size(); ++i) {
-    if (parts[i].size() > 255)
-      return PLATFORM_ERROR_INVALID_PARAMETER;
-    if (!full.empty())
-      full += '\\';
-    full += parts[i];
-  }
-  SectionOf(full);
-  if (pbCreated)
-    *pbCreated = true;
-  return PLATFORM_OK;
-}
-
-long CRegFile::SetValue(const std::string &path, const RegValue &value) {
-  if (FindKey(path) < 0)
-    return PLATFORM_ERROR_BADKEY;
-  Section &s = m_Sections[(size_t)SectionOf(path)];
-  s.dirty = true;
-  size_t nAt = s.lines.size(), nAfterLast = 0;
-  bool bSeen = false;
-  for (size_t i = 0; i < s.lines.size(); ++i) {
-    Line &line = s.lines[i];
-    if (line.kind != Line::VALUE) {
-      if (!bSeen && !line.raw.empty() && line.raw[0] == '#')
-        nAfterLast = i + 1;
-      continue;
-    }
-    int r = winetext::CompareNames1252(line.value.name, value.name);
-    if (r == 0) {
-      line.value.type = value.type;
-      line.value.data = value.data;
-      line.dirty = true;
-      BuildIndex();
-      return PLATFORM_OK;
-    }
-    if (r > 0 && nAt == s.lines.size())
-      nAt = i;
-    bSeen = true;
-    nAfterLast = i + 1;
-  }
-  if (nAt == s.lines.size())
-    nAt = nAfterLast;
-  Line line;
-  line.kind = Line::VALUE;
-  line.value = value;
-  line.dirty = true;
-  s.lines.insert(s.lines.begin() + (long)nAt, std::move(line));
-  BuildIndex();
-  return PLATFORM_OK;
-}
-
-long CRegFile::DeleteValue(const std::string &path, const std::string &name) {
-  int nNode = FindKey(path);
-  if (nNode < 0)
-    return PLATFORM_ERROR_BADKEY;
-  int nSection = m_Nodes[nNode].section;
-  if (nSection < 0)
-    return PLATFORM_ERROR_FILE_NOT_FOUND;
-  Section &s = m_Sections[(size_t)nSection];
-  for (size_t i = 0; i < s.lines.size(); ++i) {
-    if (s.lines[i].kind == Line::VALUE &&
-        winetext::CompareNames1252(s.lines[i].value.name, name) == 0) {
-      s.lines.erase(s.lines.begin() + (long)i);
-      s.dirty = true;
-      BuildIndex();
-      return PLATFORM_OK;
-    }
-  }
-  return PLATFORM_ERROR_FILE_NOT_FOUND;
-}
-
-long CRegFile::DeleteKey(const std::string &path) {
-  int nNode = FindKey(path);
-  if (nNode < 0)
-    return PLATFORM_ERROR_FILE_NOT_FOUND;
-  if (nNode == 0 || !m_Nodes[nNode].children.empty())
-    return PLATFORM_ERROR_ACCESS_DENIED;
-  std::string full = KeyPath(nNode);
-  std::string parent =
-      full.substr(0, full.rfind('\\') == std::string::npos ? 0 : full.rfind('\\'));
-  int nParent = FindKey(parent);
-  bool bLastChild = nParent > 0 && m_Nodes[nParent].children.size() == 1 &&
-                    m_Nodes[nParent].section < 0;
-  if (m_Nodes[nNode].section >= 0)
-    m_Sections.erase(m_Sections.begin() + m_Nodes[nNode].section);
-  BuildIndex();
-  // A key in between existed only through this one; it needs a section of
-  // its own now, as Wine writes one for a key without sub-keys.
-  if (bLastChild)
-    SectionOf(parent);
-  return PLATFORM_OK;
-}
-
-void CRegFile::WriteSection(const Section &s, int64_t nSecs, int64_t nFileTime,
+void CRegFile::WriteSection(const Changed &s, int64_t nSecs, int64_t nFileTime,
                             std::string &out) const {
   char buf[64];
   out += '[';
@@ -442,14 +695,21 @@ void CRegFile::WriteSection(const Section &s, int64_t nSecs, int64_t nFileTime,
 
 std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
   std::string out;
-  size_t nGuess = m_Header.size() + 64;
+  size_t nGuess = m_nHeaderEnd + 64;
   for (const Section &s : m_Sections) {
-    nGuess += s.head.size() + 64;
-    for (const Line &line : s.lines)
-      nGuess += line.raw.size() + 16;
+    nGuess += 64;
+    if (s.changed < 0) {
+      nGuess += s.end - s.head;
+    } else {
+      for (const Line &line : m_Changed[(size_t)s.changed].lines)
+        nGuess += line.raw.size() + 16;
+    }
   }
   out.reserve(nGuess);
-  out = m_Header.empty() && !m_Sections.empty() ? kDefaultHeader : m_Header;
+  if (m_nHeaderEnd == 0 && !m_Sections.empty())
+    out = kDefaultHeader;
+  else
+    out.assign(m_Text, 0, m_nHeaderEnd);
   for (const Section &s : m_Sections) {
     // Wine puts an empty line before every section.
     if (!out.empty()) {
@@ -458,13 +718,10 @@ std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
       if (out.size() < 2 || out[out.size() - 2] != '\n')
         out += '\n';
     }
-    if (s.dirty) {
-      WriteSection(s, nUnixSeconds, nFileTime, out);
-    } else {
-      out += s.head;
-      for (const Line &line : s.lines)
-        out += line.raw;
-    }
+    if (s.changed >= 0 && m_Changed[(size_t)s.changed].dirty)
+      WriteSection(m_Changed[(size_t)s.changed], nUnixSeconds, nFileTime, out);
+    else
+      out.append(m_Text, s.head, s.end - s.head);
   }
   return out;
 }

@@ -8,12 +8,19 @@
 // which is written again in Wine's own layout with a new stamp; every other
 // line goes back out byte for byte.
 //
+// A real system.reg holds thousands of sections and the library asks for a
+// handful of keys, so reading is lazy: Parse keeps the bytes once and only
+// finds the section headers; a key's sub-keys are worked out when they are
+// first asked for, a section's values are decoded when its key's values are.
+// A change turns just its section into lines and drops what was worked out.
+//
 // Names and texts here are Windows-1252; value data is kept as Wine stores
 // it (strings as UTF-16LE with their terminator).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,18 +38,21 @@ public:
   // Replaces the contents with the parsed text; lines that are not
   // understood are kept as they are and take no part in lookups.
   void Parse(const char *p, size_t n);
+  // The same, taking the text over instead of copying it.
+  void Parse(std::string &&text);
   // The file's text, with changed sections stamped with the given time.
   std::string Serialize(int64_t nUnixSeconds, int64_t nFileTime) const;
 
-  // Keys are found by index; the root key is node 0. -1: no such key.
+  // Keys are found by index; the root key is node 0. -1: no such key. An
+  // index stays valid until the next change or Parse.
   int FindKey(const std::string &path) const;
   int FindSubKey(int nNode, const std::string &path) const;
-  const std::string &KeyName(int nNode) const { return m_Nodes[nNode].name; }
+  const std::string &KeyName(int nNode) const { return m_Nodes[(size_t)nNode].name; }
   // The full path of a key (components joined with single backslashes).
   std::string KeyPath(int nNode) const;
-  size_t SubKeyCount(int nNode) const { return m_Nodes[nNode].children.size(); }
-  int SubKey(int nNode, size_t i) const { return m_Nodes[nNode].children[i]; }
-  size_t ValueCount(int nNode) const { return m_Nodes[nNode].values.size(); }
+  size_t SubKeyCount(int nNode) const;
+  int SubKey(int nNode, size_t i) const;
+  size_t ValueCount(int nNode) const;
   const RegValue &Value(int nNode, size_t i) const;
   // Index of the named value (letter case ignored), or -1.
   int FindValue(int nNode, const std::string &name) const;
@@ -61,30 +71,60 @@ private:
     RegValue value;
     bool dirty = false;
   };
-  struct Section {
+  // A section a change has touched (or made), as lines.
+  struct Changed {
     std::string path;
-    std::string head; // the "[...] stamp" line as read
     std::vector<Line> lines;
     bool dirty = false;
   };
+  struct Section {
+    size_t head = 0, body = 0, end = 0; // its bytes in m_Text: "[...]" line, lines
+    // Its path: the bytes between the brackets when they hold no escape but
+    // doubled backslashes (components read the same either way), otherwise
+    // the decoded path in m_Decoded.
+    size_t pathAt = 0, pathLen = 0;
+    bool bDecoded = false;
+    int changed = -1; // index in m_Changed, or -1: as read
+  };
+  // A section below a key, with where the rest of its path starts.
+  struct Below {
+    size_t section, at;
+  };
   struct Node {
     std::string name;
+    int parent = -1;
     int section = -1;
+    bool bExpanded = false, bValuesRead = false;
+    std::vector<Below> below; // until expanded
     std::vector<int> children;
     std::unordered_map<std::string, int> byFold;
-    std::vector<const RegValue *> values;
+    std::vector<RegValue> values;
   };
 
-  void BuildIndex();
-  int Walk(int nNode, const std::string &path, bool bCreate);
+  void IndexSections();
+  bool ReadHead(const char *p, Section &s);
+  const char *SkipContinued(const char *pSync, const char *p) const;
+  void PathOf(const Section &s, const char *&p, size_t &n) const;
+  std::string DecodedPath(size_t nSection) const;
+  void ResetKeys();
+  void Expand(int nNode) const;
+  int SectionOfNode(int nNode) const;
+  void ReadValues(int nNode) const;
+  std::vector<Line> ReadLines(size_t nBody, size_t nEnd) const;
+  Changed &Own(size_t nSection);
   int SectionOf(const std::string &path); // creates one in Wine's order
-  void WriteSection(const Section &s, int64_t nSecs, int64_t nFileTime,
+  void WriteSection(const Changed &s, int64_t nSecs, int64_t nFileTime,
                     std::string &out) const;
   static bool ParseValueLine(const char *p, const char *pEnd, RegValue &v);
 
-  std::string m_Header;
+  std::string m_Text; // the file as read
+  size_t m_nHeaderEnd = 0;
+  std::string m_Decoded; // paths of headers with escapes
   std::vector<Section> m_Sections;
-  std::vector<Node> m_Nodes;
+  std::vector<Changed> m_Changed;
+  // Keys as far as they have been worked out; a deque keeps names and
+  // values where they are while more keys are added.
+  mutable std::deque<Node> m_Nodes;
 };
 
 // Wine's text of one value line (with its line feed), as its server writes it.
