@@ -171,21 +171,23 @@ void CRegFile::Parse(std::string &&text) {
 bool CRegFile::ReadHead(const char *p, Section &s) {
   const char *pBegin = m_Text.data(), *pEnd = pBegin + m_Text.size();
   const char *pNext = NextLine(p, pEnd);
-  const char *q = p + 1;
-  bool bPlain = true;
-  while (q < pNext && *q != ']') {
-    unsigned char c = (unsigned char)*q;
-    if (c == '\\' && q + 1 < pNext && q[1] == '\\') {
-      q += 2;
-      continue;
+  const char *q = (const char *)memchr(p + 1, ']', (size_t)(pNext - (p + 1)));
+  bool bPlain = q != nullptr;
+  if (bPlain) {
+    // Printable ASCII only (a loop the compiler can widen), and every
+    // backslash one of a pair; "\]" is an escaped bracket, not the end.
+    unsigned char nOutside = 0;
+    for (const char *r = p + 1; r < q; ++r)
+      nOutside |= (unsigned char)((unsigned char)(*r - 0x20) > 0x5E);
+    bPlain = nOutside == 0;
+    for (const char *r = p + 1; bPlain && r < q; r += 2) {
+      r = (const char *)memchr(r, '\\', (size_t)(q - r));
+      if (!r)
+        break;
+      bPlain = r + 1 < q && r[1] == '\\';
     }
-    if (c < 0x20 || c > 0x7E || c == '\\') {
-      bPlain = false;
-      break;
-    }
-    ++q;
   }
-  if (bPlain && q < pNext) {
+  if (bPlain) {
     s.pathAt = (size_t)(p + 1 - pBegin);
     s.pathLen = (size_t)(q - (p + 1));
     s.bDecoded = false;
@@ -221,6 +223,9 @@ void CRegFile::IndexSections() {
   ResetKeys();
   const char *pBegin = m_Text.data(), *pEnd = pBegin + m_Text.size();
   m_nHeaderEnd = m_Text.size();
+  // Wine's sections take a hundred bytes or more: room for them all at once,
+  // of which only what is used is ever touched.
+  m_Sections.reserve(m_Text.size() / 64 + 16);
   // A line start known to be one, in the current section (null before the
   // first): a "[" there may still be hex data continued from a line above.
   const char *pSync = nullptr;
