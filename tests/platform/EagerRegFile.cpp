@@ -1,6 +1,6 @@
 // EagerRegFile.cpp - the registry file read whole (the lazy reading's reference).
 #if !defined(_WIN32)
-#include "platform/EagerRegFile.h"
+#include "EagerRegFile.h"
 
 #include "foundation/HexDigit.h"
 #include "foundation/Windows1252.h"

@@ -3,7 +3,7 @@
 // files with the odd cases and on generated ones, before and after changes.
 #if !defined(_WIN32)
 
-#include "platform/EagerRegFile.h"
+#include "EagerRegFile.h"
 #include "platform/Platform.h"
 #include "platform/posix/RegFile.h"
 

@@ -1,0 +1,80 @@
+// regfile_lazy_vs_eager.cpp - the registry file read lazily against the
+// whole-file reading kept in the test tree: on any bytes the two must show
+// the same keys, names and values, write the same file, and stay the same
+// through a few changes.
+#include "platform/Platform.h"
+#include "platform/posix/RegFile.h"
+#include "tests/platform/EagerRegFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+template <typename File>
+void Dump(const File &file, int nNode, int nDepth, std::string &out) {
+  out += "[" + file.KeyPath(nNode) + "]\n";
+  for (size_t i = 0; i < file.ValueCount(nNode); ++i) {
+    const RegValue &v = file.Value(nNode, i);
+    out += v.name + "=" + std::to_string(v.type) + ":" + v.data + "\n";
+  }
+  out += std::to_string(file.FindKey(file.KeyPath(nNode)) >= 0) + "\n";
+  if (nDepth < 64)
+    for (size_t i = 0; i < file.SubKeyCount(nNode); ++i)
+      Dump(file, file.SubKey(nNode, i), nDepth + 1, out);
+}
+
+template <typename File> std::string Describe(const File &file) {
+  std::string out;
+  Dump(file, 0, 0, out);
+  return out + "---\n" + file.Serialize(1, 2);
+}
+
+void Same(const CEagerRegFile &eager, const CRegFile &lazy, const char *pszWhen) {
+  const std::string a = Describe(eager), b = Describe(lazy);
+  if (a != b) {
+    fprintf(stderr, "%s:\neager:\n%s\n---\nlazy:\n%s\n", pszWhen, a.c_str(), b.c_str());
+    abort();
+  }
+}
+
+// The first key with a section of its own, found the same way in both.
+template <typename File> std::string SomeKey(const File &file) {
+  int nNode = 0;
+  for (int i = 0; i < 4 && file.SubKeyCount(nNode); ++i)
+    nNode = file.SubKey(nNode, 0);
+  return file.KeyPath(nNode);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize) {
+  const std::string text(reinterpret_cast<const char *>(pData), nSize);
+  CEagerRegFile eager;
+  CRegFile lazy;
+  eager.Parse(text.data(), text.size());
+  lazy.Parse(text.data(), text.size());
+  // Something asked for before the comparison walks it all.
+  (void)lazy.FindKey("Software\\Microsoft\\HTML Help Collections");
+  Same(eager, lazy, "as read");
+  const std::string key = SomeKey(lazy);
+  RegValue v;
+  v.name = "Fuzz";
+  v.type = PLATFORM_REG_SZ;
+  v.data = std::string("x\0\0\0", 4);
+  if (eager.SetValue(key, v) != lazy.SetValue(key, v))
+    abort();
+  Same(eager, lazy, "after SetValue");
+  bool bEager = false, bLazy = false;
+  if (eager.CreateKey(key + "\\New\\Key", &bEager) !=
+          lazy.CreateKey(key + "\\New\\Key", &bLazy) ||
+      bEager != bLazy)
+    abort();
+  if (eager.DeleteValue(key, "fuzz") != lazy.DeleteValue(key, "fuzz") ||
+      eager.DeleteKey(key) != lazy.DeleteKey(key))
+    abort();
+  Same(eager, lazy, "after the changes");
+  return 0;
+}
