@@ -13,6 +13,7 @@
 // finds the section headers; a key's sub-keys are worked out when they are
 // first asked for, a section's values are decoded when its key's values are.
 // A change turns just its section into lines and drops what was worked out.
+// Lookups fill that in, so even const use is for one thread at a time.
 //
 // Names and texts here are Windows-1252; value data is kept as Wine stores
 // it (strings as UTF-16LE with their terminator).
