@@ -174,12 +174,18 @@ bool CRegFile::ReadHead(const char *p, Section &s) {
   const char *q = (const char *)memchr(p + 1, ']', (size_t)(pNext - (p + 1)));
   bool bPlain = q != nullptr;
   if (bPlain) {
-    // Printable ASCII only (a loop the compiler can widen), and every
-    // backslash one of a pair; "\]" is an escaped bracket, not the end.
-    unsigned char nOutside = 0;
-    for (const char *r = p + 1; r < q; ++r)
-      nOutside |= (unsigned char)((unsigned char)(*r - 0x20) > 0x5E);
-    bPlain = nOutside == 0;
+    // ASCII only (bytes below 128 decode to themselves), eight at a time,
+    // and every backslash one of a pair; "\]" is an escaped bracket.
+    uint64_t nBits = 0;
+    const char *r = p + 1;
+    for (; q - r >= 8; r += 8) {
+      uint64_t n8;
+      memcpy(&n8, r, 8);
+      nBits |= n8;
+    }
+    for (; r < q; ++r)
+      nBits |= (unsigned char)*r;
+    bPlain = (nBits & 0x8080808080808080ull) == 0;
     for (const char *r = p + 1; bPlain && r < q; r += 2) {
       r = (const char *)memchr(r, '\\', (size_t)(q - r));
       if (!r)

@@ -221,24 +221,12 @@ public:
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_Random); }
 
   std::string RawComponent() {
-    static const char *const kNames[] = {"Software",
-                                         "SOFTWARE",
-                                         "software",
-                                         "Microsoft",
-                                         "HTML Help Collections",
-                                         "html help COLLECTIONS",
-                                         "Wine",
-                                         "A",
-                                         "a",
-                                         "B",
-                                         "b",
-                                         "Sub",
-                                         "caf\\xe9",
-                                         "CAF\\xc9",
-                                         "x\\x263ay",
-                                         "br\\]acket",
-                                         "sp ace",
-                                         "Z"};
+    static const char *const kNames[] = {
+        "Software", "SOFTWARE", "software", "Microsoft", "HTML Help Collections",
+        "html help COLLECTIONS", "Wine", "A", "a", "B", "b", "Sub", "caf\\xe9",
+        "CAF\\xc9", "x\\x263ay", "br\\]acket", "sp ace", "Z",
+        // Bytes as they stand, read as their Latin-1 characters.
+        "raw\x80", "\xE9t\xE9", "\xC9T\xC9", "tab\there"};
     return kNames[Pick((int)(sizeof kNames / sizeof *kNames))];
   }
   std::string PlainComponent() {
