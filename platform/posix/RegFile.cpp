@@ -186,7 +186,7 @@ bool CRegFile::ReadHead(const char *p, Section &s) {
     for (; r < q; ++r)
       nBits |= (unsigned char)*r;
     bPlain = (nBits & 0x8080808080808080ull) == 0;
-    for (const char *r = p + 1; bPlain && r < q; r += 2) {
+    for (r = p + 1; bPlain && r < q; r += 2) {
       r = (const char *)memchr(r, '\\', (size_t)(q - r));
       if (!r)
         break;
