@@ -255,7 +255,9 @@ uint32_t ReadHostFile(const std::string &path, std::string &out) {
   struct stat st;
   if (fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode))
     return PLATFORM_ERROR_ACCESS_DENIED;
-  out.resize((size_t)st.st_size);
+  // One byte beyond the size, so that the read which finds the end has room
+  // and a file of the size it had costs no growth of the buffer.
+  out.resize((size_t)st.st_size + 1);
   size_t nRead = 0;
   for (;;) {
     if (nRead == out.size())

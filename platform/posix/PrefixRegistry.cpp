@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <utility>
 
 using posixerr::Fail;
 using posixerr::Win32FromErrno;
@@ -159,7 +160,7 @@ uint32_t CWinePrefixPlatform::Refresh(CachedRegFile &reg) {
   uint32_t nError = ReadHostFile(reg.hostPath, text);
   if (nError)
     return nError;
-  reg.file.Parse(text.data(), text.size());
+  reg.file.Parse(std::move(text)); // the registry file keeps the bytes it was read into
   reg.bLoaded = true;
   reg.nDev = (unsigned long long)st.st_dev;
   reg.nIno = (unsigned long long)st.st_ino;
