@@ -28,31 +28,48 @@ const CActionDef kActions[CA_COUNT] = {
     {"RemoveLocationRollback", OPERATION_INSTALL_LOCATION, OPERATION_REMOVE_LOCATION},
 };
 
-enum EValueKind { VALUE_TEXT, VALUE_NUMBER, VALUE_COLLECTION, VALUE_FLAG };
+enum EValueKind { VALUE_TEXT, VALUE_NUMBER, VALUE_COLLECTION, VALUE_FLAG, VALUE_BEFORE };
+
+// Who takes an argument.
+enum : unsigned {
+  TAKEN_BY_TITLE = 1u << 0,          // title actions
+  TAKEN_BY_LOCATION = 1u << 1,       // Location actions
+  TAKEN_BY_TITLE_ROLLBACK = 1u << 2, // the rollbacks of title actions only
+};
 
 struct CArgumentDef {
   const char *pszName;
   EValueKind kind;
-  bool bTitle;                          // taken by title actions
-  bool bLocation;                       // taken by Location actions
+  unsigned nTakenBy;
   std::string CActionArguments::*pText; // where a text goes
+  int CActionArguments::*pNumber;       // where a number goes
 };
 
 using A = CActionArguments;
+const unsigned kBoth = TAKEN_BY_TITLE | TAKEN_BY_LOCATION;
 const CArgumentDef kArguments[] = {
-    {"Contents", VALUE_TEXT, true, false, &A::contents},
-    {"Chm", VALUE_TEXT, true, false, &A::chm},
-    {"Chi", VALUE_TEXT, true, false, &A::chi},
-    {"Key", VALUE_TEXT, true, false, &A::key},
-    {"LocationRef", VALUE_TEXT, true, true, &A::locationRef},
-    {"Version", VALUE_NUMBER, true, false, nullptr},
-    {"Title", VALUE_TEXT, false, true, &A::title},
-    {"TitleLocation", VALUE_TEXT, false, true, &A::titleLocation},
-    {"Volume", VALUE_TEXT, false, true, &A::volume},
-    {"Collection", VALUE_COLLECTION, true, true, nullptr},
-    {"Backup", VALUE_FLAG, true, true, nullptr},
-    {"RebuildIndex", VALUE_FLAG, true, true, nullptr},
+    {"Contents", VALUE_TEXT, TAKEN_BY_TITLE, &A::contents, nullptr},
+    {"Chm", VALUE_TEXT, TAKEN_BY_TITLE, &A::chm, nullptr},
+    {"Chi", VALUE_TEXT, TAKEN_BY_TITLE, &A::chi, nullptr},
+    {"Key", VALUE_TEXT, TAKEN_BY_TITLE, &A::key, nullptr},
+    {"LocationRef", VALUE_TEXT, kBoth, &A::locationRef, nullptr},
+    {"Version", VALUE_NUMBER, TAKEN_BY_TITLE, nullptr, &A::nVersion},
+    {"Title", VALUE_TEXT, TAKEN_BY_LOCATION, &A::title, nullptr},
+    {"TitleLocation", VALUE_TEXT, TAKEN_BY_LOCATION, &A::titleLocation, nullptr},
+    {"Volume", VALUE_TEXT, TAKEN_BY_LOCATION, &A::volume, nullptr},
+    {"Collection", VALUE_COLLECTION, kBoth, nullptr, nullptr},
+    {"Backup", VALUE_FLAG, kBoth, nullptr, nullptr},
+    {"RebuildIndex", VALUE_FLAG, kBoth, nullptr, nullptr},
+    {"Before", VALUE_BEFORE, TAKEN_BY_TITLE_ROLLBACK, nullptr, nullptr},
+    {"BeforeChm", VALUE_TEXT, TAKEN_BY_TITLE_ROLLBACK, &A::beforeChm, nullptr},
+    {"BeforeChi", VALUE_TEXT, TAKEN_BY_TITLE_ROLLBACK, &A::beforeChi, nullptr},
+    {"BeforeLocationRef", VALUE_TEXT, TAKEN_BY_TITLE_ROLLBACK, &A::beforeLocationRef,
+     nullptr},
+    {"BeforeVersion", VALUE_NUMBER, TAKEN_BY_TITLE_ROLLBACK, nullptr, &A::nBeforeVersion},
 };
+
+// The words of Before, in the order of CActionArguments::EBefore.
+const char *const kBeforeWords[] = {"", "none", "dat", "col", "both"};
 
 bool IsTitleOperation(ERegistrarOperation operation) {
   return operation == OPERATION_INSTALL_TITLE || operation == OPERATION_REMOVE_TITLE;
@@ -90,7 +107,7 @@ bool ReadValue(const CArgumentDef &def, const std::string &value,
     args.*def.pText = value;
     return true;
   case VALUE_NUMBER:
-    if (!ReadNumber(value, args.nVersion)) {
+    if (!ReadNumber(value, args.*def.pNumber)) {
       error = Quoted(name) + " must be a decimal number, not " + Quoted(value);
       return false;
     }
@@ -119,6 +136,14 @@ bool ReadValue(const CArgumentDef &def, const std::string &value,
     }
     (name == "Backup" ? args.bBackup : args.bRebuildIndex) = value == "1";
     return true;
+  case VALUE_BEFORE:
+    for (int i = CActionArguments::BEFORE_NONE; i <= CActionArguments::BEFORE_BOTH; ++i)
+      if (value == kBeforeWords[i]) {
+        args.before = static_cast<CActionArguments::EBefore>(i);
+        return true;
+      }
+    error = Quoted(name) + " must be none, dat, col or both, not " + Quoted(value);
+    return false;
   }
   return false;
 }
@@ -143,7 +168,23 @@ bool CheckRequired(ERegistrarOperation dataOf, const CActionArguments &args,
   return true;
 }
 
+// The arguments an action's data may hold.
+unsigned TakenBy(ECustomAction action) {
+  switch (action) {
+  case CA_INSTALL_TITLE:
+  case CA_REMOVE_TITLE:
+    return TAKEN_BY_TITLE;
+  case CA_INSTALL_TITLE_ROLLBACK:
+  case CA_REMOVE_TITLE_ROLLBACK:
+    return TAKEN_BY_TITLE | TAKEN_BY_TITLE_ROLLBACK;
+  default:
+    return TAKEN_BY_LOCATION;
+  }
+}
+
 } // namespace
+
+const char *BeforeWord(CActionArguments::EBefore before) { return kBeforeWords[before]; }
 
 const char *CustomActionName(ECustomAction action) { return kActions[action].pszName; }
 
@@ -168,7 +209,7 @@ bool ParseActionArguments(ECustomAction action, const std::string &data,
   bool abSeen[sizeof kArguments / sizeof kArguments[0]] = {};
   for (const auto &pair : pairs) {
     const CArgumentDef *pDef = FindArgument(pair.first);
-    if (!pDef || !(IsTitleOperation(dataOf) ? pDef->bTitle : pDef->bLocation)) {
+    if (!pDef || !(pDef->nTakenBy & TakenBy(action))) {
       error = "CustomActionData: unknown argument " + Quoted(pair.first);
       return false;
     }

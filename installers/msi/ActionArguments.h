@@ -8,6 +8,11 @@
 // and RebuildIndex. An empty value is an absent one, as everywhere in the
 // library. Any other name, a name given twice, a malformed number or flag,
 // or a missing required argument is refused before any file is read.
+//
+// The rollbacks of the title actions also take what RecordTitleState
+// (TitleState.h) adds to their data: where the title was before (Before)
+// and, when hhcolreg.dat held it, its values there (BeforeChm, BeforeChi,
+// BeforeLocationRef, BeforeVersion), so that they put back that state.
 #pragma once
 
 #include <string>
@@ -45,11 +50,21 @@ struct CActionArguments {
   bool bBackup = false;
   bool bRebuildIndex = false;
 
+  // Where the title was in its collection before the action (rollbacks of
+  // title actions only); BEFORE_UNKNOWN when the data does not say.
+  enum EBefore { BEFORE_UNKNOWN, BEFORE_NONE, BEFORE_DAT, BEFORE_COL, BEFORE_BOTH };
+  EBefore before = BEFORE_UNKNOWN;
+  std::string beforeChm, beforeChi, beforeLocationRef; // its hhcolreg.dat values
+  int nBeforeVersion = -1;
+
   // The library's form of a text: null when absent.
   static const char *Text(const std::string &value) {
     return value.empty() ? nullptr : value.c_str();
   }
 };
+
+// The value of a Before pair ("none", "dat", "col", "both"; "" for unknown).
+const char *BeforeWord(CActionArguments::EBefore before);
 
 // Reads the CustomActionData of action into args. False with a one-line
 // reason in error when it is malformed or lacks what the action needs.

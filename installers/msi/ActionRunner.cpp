@@ -1,6 +1,8 @@
 // ActionRunner.cpp - the registrar calls behind each custom action.
 #include "installers/msi/ActionRunner.h"
 
+#include "installers/common/AnsiText.h"
+
 #include "registrar/RUVURari.h"
 #include "registrar/model/ContentsPath.h"
 
@@ -39,10 +41,16 @@ public:
     bool bDone = false;
     switch (CustomActionOperation(m_Action)) {
     case OPERATION_INSTALL_TITLE:
-      bDone = InstallTitle();
+      bDone = m_Action == CA_REMOVE_TITLE_ROLLBACK &&
+                      m_Args.before != CActionArguments::BEFORE_UNKNOWN
+                  ? UndoRemoval()
+                  : InstallTitle();
       break;
     case OPERATION_REMOVE_TITLE:
-      bDone = RemoveTitle();
+      bDone = m_Action == CA_INSTALL_TITLE_ROLLBACK &&
+                      m_Args.before != CActionArguments::BEFORE_UNKNOWN
+                  ? UndoInstall()
+                  : RemoveTitle();
       break;
     case OPERATION_INSTALL_LOCATION:
       bDone = InstallLocation();
@@ -95,6 +103,60 @@ private:
     return m_pReg->Install(Text(m_Args.contents), Text(m_Args.chm), Text(m_Args.chi),
                            Text(m_Args.key), Text(m_Args.locationRef), m_Args.nVersion,
                            nCollection, Backup(), RebuildIndex()) != 0;
+  }
+
+  // Installs the title again as it was before: its entry in the .col file
+  // (bCol) and its LocationHistory in hhcolreg.dat with the values it had
+  // there (bDat), leaving out the other.
+  bool PutBack(bool bCol, bool bDat) {
+    Loud();
+    const CActionArguments &a = m_Args;
+    return m_pReg->Install(
+               bCol ? Text(a.contents) : nullptr, bDat ? Text(a.beforeChm) : nullptr,
+               bDat ? Text(a.beforeChi) : nullptr, Text(a.key),
+               bDat ? Text(a.beforeLocationRef) : nullptr, bDat ? a.nBeforeVersion : -1,
+               a.nCollection, 0, RebuildIndex()) != 0;
+  }
+
+  // InstallTitleRollback with the state from before InstallTitle: what the
+  // install added goes, what it updated gets its old values back.
+  bool UndoInstall() {
+    switch (m_Args.before) {
+    case CActionArguments::BEFORE_BOTH:
+      Say("the title " + m_Args.key +
+          " was registered before the install: its hhcolreg.dat values are put back");
+      return PutBack(false, true);
+    case CActionArguments::BEFORE_DAT:
+      // Only the .col entry is new, and a removal takes both: the
+      // LocationHistory is installed again afterwards with its old values.
+      Say("the title " + m_Args.key +
+          " was in hhcolreg.dat before the install: it is removed, then its hhcolreg.dat "
+          "values are put back");
+      return RemoveTitle() && PutBack(false, true);
+    case CActionArguments::BEFORE_COL:
+      Say("the title " + m_Args.key +
+          " was in the .col file before the install: only its hhcolreg.dat entry is "
+          "removed");
+      m_Args.contents.clear();
+      return RemoveTitle();
+    default:
+      return RemoveTitle();
+    }
+  }
+
+  // RemoveTitleRollback with the state from before RemoveTitle: puts back
+  // what was there, with its old values.
+  bool UndoRemoval() {
+    const bool bDat = m_Args.before == CActionArguments::BEFORE_DAT ||
+                      m_Args.before == CActionArguments::BEFORE_BOTH;
+    const bool bCol = m_Args.before == CActionArguments::BEFORE_COL ||
+                      m_Args.before == CActionArguments::BEFORE_BOTH;
+    if (!bDat && !bCol) {
+      Say("the title " + m_Args.key +
+          " was not registered before the removal: nothing to put back");
+      return true;
+    }
+    return PutBack(bCol, bDat);
   }
 
   // The collections a removal is about: every row, or the one asked for
@@ -202,3 +264,17 @@ private:
 bool RunCustomAction(ECustomAction action, const std::string &data, CActionLog &log) {
   return CActionRun(action, log).Run(data);
 }
+
+#ifdef _WIN32
+bool RunCustomAction(ECustomAction action, const wchar_t *pszData, CActionLog &log) {
+  std::string data, why;
+  if (!WideToAnsi(pszData, data, why)) {
+    const std::string prefix =
+        std::string("ShelverCA: ") + CustomActionName(action) + ": ";
+    log.Line((prefix + "CustomActionData holds " + why + "; nothing was done").c_str());
+    log.Line((prefix + "failed").c_str());
+    return false;
+  }
+  return RunCustomAction(action, data, log);
+}
+#endif

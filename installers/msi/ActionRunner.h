@@ -28,4 +28,18 @@ public:
 // whatever the library's answer (which is that of the last collection's
 // file only). Rollbacks make no backups: the "Copy of" files the action
 // itself made hold the state from before it.
+//
+// The rollbacks of the title actions put back the state their data records
+// (TitleState.h): InstallTitleRollback removes only what the install added
+// and gives an updated LocationHistory its old values again;
+// RemoveTitleRollback installs again only what was there, with its old
+// values. Without a recorded state they do the plain inverse.
 bool RunCustomAction(ECustomAction action, const std::string &data, CActionLog &log);
+
+#ifdef _WIN32
+// The data as Windows Installer hands it over, UTF-16: converted to the
+// ANSI code page exactly first. A character the code page cannot hold
+// fails the action before the library is called, with a line saying which
+// and where, never replaced by '?' or a look-alike.
+bool RunCustomAction(ECustomAction action, const wchar_t *pszData, CActionLog &log);
+#endif

@@ -43,3 +43,16 @@ bool SplitCustomActionData(const std::string &text, CustomActionPairs &pairs,
   }
   return true;
 }
+
+void AppendCustomActionPair(std::string &text, const std::string &name,
+                            const std::string &value) {
+  if (!text.empty())
+    text += ';';
+  text += name;
+  text += '=';
+  size_t i = 0;
+  for (size_t nSemicolon; (nSemicolon = value.find(';', i)) != std::string::npos;
+       i = nSemicolon + 1)
+    text.append(value, i, nSemicolon + 1 - i).append(1, ';');
+  text.append(value, i, std::string::npos);
+}

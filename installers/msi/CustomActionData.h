@@ -23,3 +23,8 @@ using CustomActionPairs = std::vector<std::pair<std::string, std::string>>;
 // one-line reason in error (pairs then holds the pairs read before it).
 bool SplitCustomActionData(const std::string &text, CustomActionPairs &pairs,
                            std::string &error);
+
+// Appends one pair to text in the form SplitCustomActionData reads, each ';'
+// of the value doubled. The name must hold neither '=' nor ';'.
+void AppendCustomActionPair(std::string &text, const std::string &name,
+                            const std::string &value);

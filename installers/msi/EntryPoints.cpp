@@ -5,7 +5,14 @@
 // line the action logs goes to the installer's log at once through
 // MsiProcessMessage, so a failing install shows every step up to the
 // failure. Nothing is thrown into the installer.
+//
+// Properties are read as UTF-16 (the W functions) and converted to the
+// ANSI code page exactly, so that a character the code page cannot hold is
+// refused instead of arriving as '?'. The log lines stay ANSI: they are the
+// library's texts, which the A functions widen without loss.
+#include "installers/common/AnsiText.h"
 #include "installers/msi/ActionRunner.h"
+#include "installers/msi/TitleState.h"
 
 #include <windows.h>
 
@@ -37,28 +44,71 @@ private:
   MSIHANDLE m_hInstall;
 };
 
-std::string CustomActionData(MSIHANDLE hInstall) {
-  char szEmpty[1] = "";
+// A property's value; empty when it is not set.
+std::wstring Property(MSIHANDLE hInstall, const wchar_t *pszName) {
+  wchar_t szEmpty[1] = L"";
   DWORD nLength = 0;
-  if (MsiGetPropertyA(hInstall, "CustomActionData", szEmpty, &nLength) != ERROR_MORE_DATA)
-    return std::string();
-  std::string data(nLength + 1, '\0');
-  nLength = static_cast<DWORD>(data.size());
-  if (MsiGetPropertyA(hInstall, "CustomActionData", &data[0], &nLength) != ERROR_SUCCESS)
-    return std::string();
-  data.resize(nLength);
-  return data;
+  if (MsiGetPropertyW(hInstall, pszName, szEmpty, &nLength) != ERROR_MORE_DATA)
+    return std::wstring();
+  std::wstring value(nLength + 1, L'\0');
+  nLength = static_cast<DWORD>(value.size());
+  if (MsiGetPropertyW(hInstall, pszName, &value[0], &nLength) != ERROR_SUCCESS)
+    return std::wstring();
+  value.resize(nLength);
+  return value;
 }
 
 UINT Run(MSIHANDLE hInstall, ECustomAction action) {
   try {
     CInstallerLog log(hInstall);
-    return RunCustomAction(action, CustomActionData(hInstall), log)
+    return RunCustomAction(action, Property(hInstall, L"CustomActionData").c_str(), log)
                ? ERROR_SUCCESS
                : ERROR_INSTALL_FAILURE;
   } catch (...) {
     return ERROR_INSTALL_FAILURE;
   }
+}
+
+// The properties named in ShelverTitleRollbacks (separated by ';'), each
+// the CustomActionData of a title action's rollback, get the title's state
+// added (TitleState.h).
+UINT RecordStates(MSIHANDLE hInstall) {
+  CInstallerLog log(hInstall);
+  const std::wstring names = Property(hInstall, L"ShelverTitleRollbacks");
+  if (names.empty()) {
+    log.Line("ShelverCA: RecordTitleState: ShelverTitleRollbacks names no property");
+    log.Line("ShelverCA: RecordTitleState: failed");
+    return ERROR_INSTALL_FAILURE;
+  }
+  for (size_t nStart = 0; nStart <= names.size();) {
+    size_t nEnd = names.find(L';', nStart);
+    if (nEnd == std::wstring::npos)
+      nEnd = names.size();
+    const std::wstring name = names.substr(nStart, nEnd - nStart);
+    nStart = nEnd + 1;
+    const std::wstring value = Property(hInstall, name.c_str());
+    if (name.empty() || value.empty())
+      continue; // a rollback not scheduled this time
+    std::string label, data, amended, why;
+    if (!WideToAnsi(name.c_str(), label, why))
+      label = "(a property)";
+    if (!WideToAnsi(value.c_str(), data, why)) {
+      const std::string prefix = "ShelverCA: RecordTitleState: " + label + ": ";
+      log.Line((prefix + "the data holds " + why + "; nothing was done").c_str());
+      log.Line((prefix + "failed").c_str());
+      return ERROR_INSTALL_FAILURE;
+    }
+    if (!AddTitleState(label.c_str(), data, amended, log))
+      return ERROR_INSTALL_FAILURE;
+    if (MsiSetPropertyW(hInstall, name.c_str(), AnsiToWide(amended).c_str()) !=
+        ERROR_SUCCESS) {
+      log.Line(("ShelverCA: RecordTitleState: " + label + ": cannot set the property")
+                   .c_str());
+      log.Line("ShelverCA: RecordTitleState: failed");
+      return ERROR_INSTALL_FAILURE;
+    }
+  }
+  return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -86,6 +136,14 @@ UINT __stdcall RemoveLocation(MSIHANDLE hInstall) {
 }
 UINT __stdcall RemoveLocationRollback(MSIHANDLE hInstall) {
   return Run(hInstall, CA_REMOVE_LOCATION_ROLLBACK);
+}
+// Immediate, not in the script: see TitleState.h.
+UINT __stdcall RecordTitleState(MSIHANDLE hInstall) {
+  try {
+    return RecordStates(hInstall);
+  } catch (...) {
+    return ERROR_INSTALL_FAILURE;
+  }
 }
 
 } // extern "C"

@@ -1,7 +1,7 @@
 // MessageSink.cpp - the details list, the script callback and the log file.
 #include "installers/nsis/MessageSink.h"
 
-#include "installers/nsis/AnsiText.h"
+#include "installers/common/AnsiText.h"
 
 #include <commctrl.h>
 

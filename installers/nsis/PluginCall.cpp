@@ -1,7 +1,7 @@
 // PluginCall.cpp - arguments, conversions and results of one plug-in call.
 #include "installers/nsis/PluginCall.h"
 
-#include "installers/nsis/AnsiText.h"
+#include "installers/common/AnsiText.h"
 
 #include <cctype>
 #include <cerrno>

@@ -29,6 +29,27 @@ TEST(ActionArguments, EveryTitleArgument) {
   EXPECT_TRUE(args.bRebuildIndex);
 }
 
+TEST(ActionArguments, StateRecordedForARollback) {
+  CActionArguments args;
+  std::string error;
+  ASSERT_TRUE(
+      ParseActionArguments(CA_INSTALL_TITLE_ROLLBACK,
+                           std::string("Key=") + kKey +
+                               ";Before=dat;BeforeChm=C:\\o.chm;BeforeChi=C:\\o.chi;"
+                               "BeforeLocationRef=Disc;BeforeVersion=4",
+                           args, error))
+      << error;
+  EXPECT_EQ(args.before, CActionArguments::BEFORE_DAT);
+  EXPECT_EQ(args.beforeChm, "C:\\o.chm");
+  EXPECT_EQ(args.beforeChi, "C:\\o.chi");
+  EXPECT_EQ(args.beforeLocationRef, "Disc");
+  EXPECT_EQ(args.nBeforeVersion, 4);
+  EXPECT_EQ(args.nVersion, -1);
+  ASSERT_TRUE(ParseActionArguments(CA_REMOVE_TITLE_ROLLBACK, std::string("Key=") + kKey,
+                                   args, error));
+  EXPECT_EQ(args.before, CActionArguments::BEFORE_UNKNOWN);
+}
+
 TEST(ActionArguments, DefaultsOfAbsentArguments) {
   CActionArguments args;
   std::string error;
@@ -134,6 +155,15 @@ const RefusalCase kRefusals[] = {
      "CustomActionData: \"Backup\" must be 0 or 1, not \"yes\""},
     {CA_REMOVE_TITLE, "Key=K;RebuildIndex=2",
      "CustomActionData: \"RebuildIndex\" must be 0 or 1, not \"2\""},
+    // The recorded state is for the rollbacks of title actions only.
+    {CA_INSTALL_TITLE, "Key=K;Before=none",
+     "CustomActionData: unknown argument \"Before\""},
+    {CA_REMOVE_LOCATION_ROLLBACK, "LocationRef=D;TitleLocation=x;Before=none",
+     "CustomActionData: unknown argument \"Before\""},
+    {CA_INSTALL_TITLE_ROLLBACK, "Key=K;Before=some",
+     "CustomActionData: \"Before\" must be none, dat, col or both, not \"some\""},
+    {CA_REMOVE_TITLE_ROLLBACK, "Key=K;Before=both;BeforeVersion=v",
+     "CustomActionData: \"BeforeVersion\" must be a decimal number, not \"v\""},
 };
 
 class Refusal : public ::testing::TestWithParam<RefusalCase> {};

@@ -2,6 +2,7 @@
 // environment: what they log, what they answer and what they leave in the
 // files.
 #include "installers/msi/ActionRunner.h"
+#include "installers/msi/TitleState.h"
 
 #include "RegistrarFixture.h"
 
@@ -173,5 +174,141 @@ TEST_F(ActionRunner, LocationActions) {
                         "ShelverCA: RemoveLocation: failed"}))
       << Log();
 }
+
+// The state RecordTitleState adds to a rollback's data, read now.
+std::string WithState(const std::string &data, CCollectedLog &log) {
+  std::string amended;
+  EXPECT_TRUE(AddTitleState("InstallTitleRollback", data, amended, log));
+  return amended;
+}
+
+struct UpgradeCase {
+  const char *pszName;
+  const char *pszContents;
+  bool bToolsKey; // the example's own title (registered in collection 1)
+  bool bDropDat;  // its hhcolreg.dat entry removed first: only the .col entry stays
+  const char *pszBefore;
+};
+
+const UpgradeCase kUpgrades[] = {
+    {"UpdateOfBoth", "Visual Tools", true, false, "both"},
+    {"NewColEntry", "Sprocket SDK\\Reference", true, false, "dat"},
+    {"NewDatEntry", "Visual Tools", true, true, "col"},
+    {"NewTitle", "Sprocket SDK\\Reference", false, false, "none"},
+};
+
+class InstallRollback : public ActionRunner,
+                        public ::testing::WithParamInterface<UpgradeCase> {};
+
+// Whatever the install added or updated, its rollback leaves every file as
+// it was before, the old values of an updated title included.
+TEST_P(InstallRollback, PutsBackTheStateBefore) {
+  const UpgradeCase &c = GetParam();
+  const char *pszKey = c.bToolsKey ? kToolsKey : kKey;
+  if (c.bDropDat) {
+    ASSERT_EQ(reg.Remove(nullptr, kToolsKey, 1, 0, 0), 1);
+  }
+  const Lines before = Files();
+  const std::string data = std::string("Contents=") + c.pszContents +
+                           ";Chm=" + Win("Help\\Titles\\new.chm") +
+                           ";Chi=" + Win("Help\\Titles\\new.chi") + ";Key=" + pszKey +
+                           ";LocationRef=NewDisc;Version=7;Collection=1";
+  const std::string rollback = WithState(data, log);
+  EXPECT_NE(rollback.find(std::string(";Before=") + c.pszBefore), std::string::npos)
+      << rollback;
+  ASSERT_TRUE(Run(CA_INSTALL_TITLE, data)) << Log();
+  ASSERT_NE(Files(), before);
+  ASSERT_TRUE(Run(CA_INSTALL_TITLE_ROLLBACK, rollback)) << Log();
+  EXPECT_EQ(Files(), before) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, InstallRollback, ::testing::ValuesIn(kUpgrades),
+                         [](const ::testing::TestParamInfo<UpgradeCase> &info) {
+                           return std::string(info.param.pszName);
+                         });
+
+TEST_F(ActionRunner, RecordedStateCarriesTheOldValues) {
+  const std::string data =
+      std::string("Contents=Visual Tools;Key=") + kToolsKey + ";Collection=1;";
+  const std::string titles = Win("Help\\Titles\\");
+  EXPECT_EQ(WithState(data, log), std::string("Contents=Visual Tools;Key=") + kToolsKey +
+                                      ";Collection=1;Before=both;BeforeChm=" + titles +
+                                      "tools.chm;BeforeChi=" + titles +
+                                      "tools.chi;BeforeLocationRef=" + kToolsLocation +
+                                      ";BeforeVersion=2");
+  EXPECT_EQ(log.lines.back(),
+            std::string("ShelverCA: RecordTitleState: InstallTitleRollback: "
+                        "the title ") +
+                kToolsKey +
+                " is registered in hhcolreg.dat and the .col file of "
+                "collection 1: Before=both");
+}
+
+TEST_F(ActionRunner, NothingRecordedWhenTheStateCannotBeTold) {
+  std::string amended;
+  const std::string all = std::string("Key=") + kToolsKey + ";Collection=all";
+  EXPECT_TRUE(AddTitleState("RemoveTitleRollback", all, amended, log));
+  EXPECT_EQ(amended, all);
+  const std::string recorded = std::string("Key=") + kToolsKey + ";Before=none";
+  EXPECT_TRUE(AddTitleState("RemoveTitleRollback", recorded, amended, log));
+  EXPECT_EQ(amended, recorded);
+  EXPECT_FALSE(AddTitleState("RemoveTitleRollback", "Contents=A", amended, log));
+  EXPECT_EQ(log.lines.back(), "ShelverCA: RecordTitleState: RemoveTitleRollback: failed");
+}
+
+TEST_F(ActionRunner, RemoveTitleRollbackPutsBackTheOldValues) {
+  // The package knows neither the title's files nor its version: the
+  // rollback takes them from the recorded state.
+  const Lines before = Files();
+  const std::string data =
+      std::string("Contents=Visual Tools;Key=") + kToolsKey + ";Collection=1";
+  const std::string rollback = WithState(data, log);
+  ASSERT_TRUE(Run(CA_REMOVE_TITLE, data)) << Log();
+  ASSERT_FALSE(reg.CheckDocCompilation(kToolsKey, -1));
+  ASSERT_TRUE(Run(CA_REMOVE_TITLE_ROLLBACK, rollback)) << Log();
+  EXPECT_EQ(Files(), before) << Log();
+}
+
+TEST_F(ActionRunner, RemoveTitleRollbackPutsBackNothingThatWasNotThere) {
+  const Lines before = Files();
+  const std::string data = std::string("Contents=Visual Tools;Chm=") +
+                           Win("Help\\Titles\\s.chm") +
+                           ";Chi=" + Win("Help\\Titles\\s.chi") + ";Key=" + kKey;
+  const std::string rollback = WithState(data, log);
+  ASSERT_TRUE(Run(CA_REMOVE_TITLE, data)) << Log();
+  ASSERT_TRUE(Run(CA_REMOVE_TITLE_ROLLBACK, rollback)) << Log();
+  EXPECT_EQ(log.lines,
+            (Lines{std::string("ShelverCA: RemoveTitleRollback: the title ") + kKey +
+                   " was not registered before the removal: nothing to put back"}));
+  EXPECT_EQ(Files(), before);
+}
+
+#ifdef _WIN32
+// Windows Installer hands the data over as UTF-16: a character the ANSI
+// code page (1252 here) cannot hold is refused before any file is read,
+// one it can hold arrives as its byte.
+TEST_F(ActionRunner, DataOutsideTheAnsiCodePageIsRefused) {
+  const Lines before = Files();
+  const std::wstring key(kKey, kKey + std::char_traits<char>::length(kKey));
+  const std::wstring refused = L"Contents=Sprocket SDK\\R\u0100f;Key=" + key;
+  EXPECT_FALSE(RunCustomAction(CA_INSTALL_TITLE, refused.c_str(), log));
+  EXPECT_EQ(
+      log.lines,
+      (Lines{"ShelverCA: InstallTitle: CustomActionData holds U+0100 (character 24), "
+             "which the ANSI code page 1252 cannot hold; nothing was done",
+             "ShelverCA: InstallTitle: failed"}));
+  EXPECT_EQ(Files(), before);
+
+  log.lines.clear();
+  const std::wstring held = L"Contents=Sprocket SDK\\R\u00e9f;Key=" + key;
+  ASSERT_TRUE(RunCustomAction(CA_INSTALL_TITLE, held.c_str(), log)) << Log();
+  char szKey[64] = "";
+  int nLevel = 0;
+  EXPECT_TRUE(reg.CheckCOL("Sprocket SDK\\R\xe9"
+                           "f",
+                           kKey, 3, &nLevel, szKey, 63));
+  EXPECT_EQ(nLevel, 3);
+}
+#endif
 
 } // namespace

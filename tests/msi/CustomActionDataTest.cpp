@@ -51,4 +51,17 @@ TEST_P(Split, PairsOrReason) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, Split, ::testing::ValuesIn(kCases));
 
+TEST(CustomActionData, AppendedPairsReadBackAsTheyWere) {
+  const CustomActionPairs written = {
+      {"Key", "{K}"}, {"Chm", "C:\\a;b;;c.chm"}, {"Empty", ""}, {"End", "x;"}};
+  std::string text;
+  for (const auto &pair : written)
+    AppendCustomActionPair(text, pair.first, pair.second);
+  EXPECT_EQ(text, "Key={K};Chm=C:\\a;;b;;;;c.chm;Empty=;End=x;;");
+  CustomActionPairs read;
+  std::string error;
+  ASSERT_TRUE(SplitCustomActionData(text, read, error)) << error;
+  EXPECT_EQ(read, written);
+}
+
 } // namespace

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#ifdef UNICODE
+#ifdef _WIN32
 // Converts to the ANSI code page exactly. On failure answers false and says
 // in why (ANSI text) which character could not be held and where, as
 // "U+0100 (character 12), which the ANSI code page 1252 cannot hold".

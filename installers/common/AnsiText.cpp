@@ -1,7 +1,7 @@
 // AnsiText.cpp - exact conversion between UTF-16 and the ANSI code page.
-#include "installers/nsis/AnsiText.h"
+#include "installers/common/AnsiText.h"
 
-#ifdef UNICODE
+#ifdef _WIN32
 #include <windows.h>
 
 #include <cstdio>

@@ -1,0 +1,25 @@
+// TitleState.h - where a title is registered, recorded for its rollback.
+//
+// A rollback must put back the state from before its action, and by the
+// time it runs the action has changed it. So RecordTitleState (the entry point), an
+// immediate action run while the install is planned (after the property-setting action
+// that forms the rollback's data, before the rollback action takes it), reads the title's
+// state in its collection and adds it to the rollback's CustomActionData: "Before" says
+// whether hhcolreg.dat held a LocationHistory of the title for that collection and
+// whether the .col file held its entry under the contents path (none, dat, col or both);
+// when hhcolreg.dat held it, BeforeChm, BeforeChi, BeforeLocationRef and
+// BeforeVersion carry its values there.
+#pragma once
+
+#include "installers/msi/ActionRunner.h"
+
+#include <string>
+
+// Reads the data of a title action's rollback (the form of InstallTitle's or
+// RemoveTitle's data) and answers it in amended with the state added. When
+// the state cannot be told (Collection=all, no readable help environment,
+// no default collection, a state recorded already) amended is the data as
+// it was and a line says why. False, after a line, for malformed data.
+// pszLabel names the data (its property) in the lines.
+bool AddTitleState(const char *pszLabel, const std::string &data, std::string &amended,
+                   CActionLog &log);
