@@ -104,8 +104,8 @@ in_col_file() {
   found="$("$native" --prefix "$machine" check --contents "$CONTENTS" --key "$KEY" || true)"
   grep -qx 'level: 3' <<<"$found" && grep -qxF "key: $KEY" <<<"$found"
 }
-as_before() { # what
-  diff -r "$scratch/help-before" "$machine/$HELP" >"$scratch/help.diff" ||
+as_before() { # what [saved help folder]
+  diff -r "${2:-$scratch/help-before}" "$machine/$HELP" >"$scratch/help.diff" ||
     fail "$1: the help files are not byte for byte as before: $(cat "$scratch/help.diff")"
 }
 
@@ -162,5 +162,35 @@ msiexec gone.log /x 'C:\sprocket-help.msi' ||
 grep -qxF "ShelverCA: RemoveTitle: the title $KEY is not registered: nothing to remove" \
   <(action_lines gone.log RemoveTitle) || fail "the uninstall did not say there was nothing to remove"
 as_before "uninstall of a title removed already"
+
+# 5. The title registered before with other values (as by an older
+# version): the failing install updates it, then rolls back, which puts
+# the old values back instead of removing the title.
+"$native" --prefix "$machine" --quiet install --contents "$CONTENTS" \
+  --chm 'C:\Old\sprockets.chm' --chi 'C:\Old\sprockets.chi' --key "$KEY" --version 0 ||
+  fail "registering the older title"
+cp -R "$machine/$HELP" "$scratch/help-old"
+rc=0
+msiexec upgrade.log /i 'C:\sprocket-help-fails.msi' || rc=$?
+[[ "$rc" != 0 ]] || fail "the package that fails on purpose installed over the older title"
+grep -qx 'Updating existing LocationHistory entry' <(action_lines upgrade.log InstallTitle) ||
+  fail "the install did not update the older title"
+grep -qxF "ShelverCA: InstallTitleRollback: the title $KEY was registered before the install: its hhcolreg.dat values are put back" \
+  <(action_lines upgrade.log InstallTitleRollback) || fail "the rollback did not put the old values back"
+as_before "rollback of an update" "$scratch/help-old"
+
+# 6. A property holding a character the ANSI code page cannot hold
+# (U+0100, as UTF-8 on the command line): refused while the install is
+# planned, before the library is called; every file as before.
+rm -rf "$scratch/help-old"
+cp -R "$machine/$HELP" "$scratch/help-old"
+rc=0
+LC_ALL=C.UTF-8 msiexec nonansi.log /i 'C:\sprocket-help.msi' \
+  "HELP_CONTENTS=Sprocket SDK\Reference "$'\xc4\x80' || rc=$?
+[[ "$rc" != 0 ]] || fail "a package property outside the ANSI code page installed"
+grep -qxF 'ShelverCA: RecordTitleState: InstallTitleRollback: the data holds U+0100 (character 33), which the ANSI code page 1252 cannot hold; nothing was done' \
+  <(action_lines nonansi.log RecordInstallState) ||
+  fail "the refusal of U+0100 is not in the log: $(action_lines nonansi.log RecordInstallState)"
+as_before "refused property" "$scratch/help-old"
 
 echo "msi ($arch): install, uninstall and rollback registered and removed the title, logs as the library said"
