@@ -1,8 +1,10 @@
 // AnsiText.h - texts between the installer's characters and the library's.
 //
-// The library works in 8-bit ANSI. A Unicode installer hands us UTF-16, and
-// a character the ANSI code page cannot hold must be refused: Windows would
-// otherwise put '?' or a look-alike ("best fit") into hhcolreg.dat.
+// The library works in 8-bit ANSI. A Unicode NSIS installer and Windows
+// Installer hand us UTF-16, and a character the ANSI code page cannot hold
+// must be refused: Windows would otherwise put '?' or a look-alike ("best
+// fit") into hhcolreg.dat. Both the NSIS plug-in and the custom actions use
+// these, so both refuse alike.
 #pragma once
 
 #include <string>
