@@ -167,7 +167,7 @@ as_before "uninstall of a title removed already"
 # version): the failing install updates it, then rolls back, which puts
 # the old values back instead of removing the title.
 "$native" --prefix "$machine" --quiet install --contents "$CONTENTS" \
-  --chm 'C:\Old\sprockets.chm' --chi 'C:\Old\sprockets.chi' --key "$KEY" --version 0 ||
+  --chm 'C:\Old\sprockets.chm' --chi 'C:\Old\sprockets.chi' --key "$KEY" --title-version 0 ||
   fail "registering the older title"
 cp -R "$machine/$HELP" "$scratch/help-old"
 rc=0
