@@ -5,14 +5,8 @@
 # shellcheck source=tests/host/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-make_prefix
-cp -R "$PREFIX" "$SCRATCH/pristine"
-PRISTINE="$SCRATCH/pristine/drive_c/ProgramData/Microsoft/HTML Help"
-P=(--prefix "$PREFIX")
-K='{0B5E7A42-91C3-4D8E-A6F2-3C7B19D04E85}'
+make_widget_prefix
 K2='{3A7C5E91-2D4B-4F6A-9C8E-1B0D2F4A6C83}'
-CHM='C:\Program Files\Widget SDK\Help\widgets.chm'
-CHI='C:\Program Files\Widget SDK\Help\widgets.chi'
 same_as_pristine() {
   for file in MSDNEX.col MSDNTOOLS.col hhcolreg.dat; do
     expect_same_file "$PRISTINE/$file" "$HELPDIR/$file"

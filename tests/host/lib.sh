@@ -106,6 +106,20 @@ make_prefix() {
   HELPDIR="$PREFIX/drive_c/ProgramData/Microsoft/HTML Help"
 }
 
+# The example prefix with a pristine copy beside it, and the widget title
+# most cases register: the shared start of the operation scripts.
+# shellcheck disable=SC2034 # read by the scripts that source this one
+make_widget_prefix() {
+  make_prefix
+  cp -R "$PREFIX" "$SCRATCH/pristine"
+  PRISTINE="$SCRATCH/pristine/drive_c/ProgramData/Microsoft/HTML Help"
+  P=(--prefix "$PREFIX")
+  K='{0B5E7A42-91C3-4D8E-A6F2-3C7B19D04E85}'
+  CONTENTS='Widget SDK\Reference'
+  CHM='C:\Program Files\Widget SDK\Help\widgets.chm'
+  CHI='C:\Program Files\Widget SDK\Help\widgets.chi'
+}
+
 finish() {
   echo "$CHECKS checks, $FAILURES failed"
   ((FAILURES == 0))

@@ -7,14 +7,7 @@
 # shellcheck source=tests/host/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-make_prefix
-cp -R "$PREFIX" "$SCRATCH/pristine"
-PRISTINE="$SCRATCH/pristine/drive_c/ProgramData/Microsoft/HTML Help"
-P=(--prefix "$PREFIX")
-K='{0B5E7A42-91C3-4D8E-A6F2-3C7B19D04E85}'
-CONTENTS='Widget SDK\Reference'
-CHM='C:\Program Files\Widget SDK\Help\widgets.chm'
-CHI='C:\Program Files\Widget SDK\Help\widgets.chi'
+make_widget_prefix
 TAB=$'\t'
 
 case_name "info"
