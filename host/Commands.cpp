@@ -298,28 +298,33 @@ int RunLocationInstall(const CCommandLine &line, CReport &report) {
                       " in hhcolreg.dat");
 }
 
-int RunLocationCheck(const CCommandLine &line, CReport &report) {
+namespace {
+
+// location check and location remove take the ref alone and differ only in
+// the member they call, whether it writes, and what success says.
+int RunLocationByRef(const CCommandLine &line, CReport &report,
+                     ShelverCheckLocationFn CRegistrarEntries::*pfnMember, bool bWrites,
+                     const char *pszSuccess) {
   CRegistrarSession session(report);
   CRequest request = RequestOf(line);
   if (!OpenSession(session))
     return report.Finish(request.operation, false);
-  int nResult = session.Run(CALL_LOCK_FIRST, false, [&] {
-    return session.Call().pfnCheckLocation(session.Object(), line.Text("ref"));
+  int nResult = session.Run(CALL_LOCK_FIRST, bWrites, [&] {
+    return (session.Call().*pfnMember)(session.Object(), line.Text("ref"));
   });
-  return Conclude(session, request, nResult != 0,
-                  "Location " + request.ref + " is registered");
+  return Conclude(session, request, nResult != 0, "Location " + request.ref + pszSuccess);
+}
+
+} // namespace
+
+int RunLocationCheck(const CCommandLine &line, CReport &report) {
+  return RunLocationByRef(line, report, &CRegistrarEntries::pfnCheckLocation, false,
+                          " is registered");
 }
 
 int RunLocationRemove(const CCommandLine &line, CReport &report) {
-  CRegistrarSession session(report);
-  CRequest request = RequestOf(line);
-  if (!OpenSession(session))
-    return report.Finish(request.operation, false);
-  int nResult = session.Run(CALL_LOCK_FIRST, true, [&] {
-    return session.Call().pfnRemoveLocation(session.Object(), line.Text("ref"));
-  });
-  return Conclude(session, request, nResult != 0,
-                  "Location " + request.ref + " removed from hhcolreg.dat");
+  return RunLocationByRef(line, report, &CRegistrarEntries::pfnRemoveLocation, true,
+                          " removed from hhcolreg.dat");
 }
 
 int RunInfo(const CCommandLine &, CReport &report) {
