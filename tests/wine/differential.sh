@@ -16,31 +16,18 @@ arch="${1:?usage: differential.sh x64|x86 TEMPLATE LINUX_SHELVER WINDOWS_SHELVER
 template="${2:?}"
 native="${3:?}"
 windows="${4:?}"
-case "$arch" in
-x64) loader=/usr/lib/wine/wine64 ;;
-x86) loader=/usr/lib/wine/wine ;;
-*)
-  echo "differential.sh: unknown architecture '$arch'" >&2
-  exit 2
-  ;;
-esac
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/wine/prefix.sh
+source "$here/prefix.sh"
+loader="$(wine_loader "$arch" differential.sh)"
 example="$here/../../examples/prefix"
 export WINEDEBUG=-all
 
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/shelver-differential.XXXXXX")"
-cleanup() {
-  WINEPREFIX="$scratch/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+make_wine_scratch differential
 fail() {
   echo "FAILED: $*"
   exit 1
 }
-
-# shellcheck source=tests/wine/prefix.sh
-source "$here/prefix.sh"
 
 wine_prefix="$scratch/wine"
 own_prefix "$template" "$wine_prefix"

@@ -18,32 +18,19 @@ template="${2:?}"
 native="${3:?}"
 windows="${4:?}"
 rounds="${5:-3}"
-case "$arch" in
-x64) loader=/usr/lib/wine/wine64 ;;
-x86) loader=/usr/lib/wine/wine ;;
-*)
-  echo "mixed-hosts.sh: unknown architecture '$arch'" >&2
-  exit 2
-  ;;
-esac
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=tests/wine/prefix.sh
+source "$here/prefix.sh"
+loader="$(wine_loader "$arch" mixed-hosts.sh)"
 example="$here/../../examples/prefix"
 export WINEDEBUG=-all
 
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/shelver-mixed.XXXXXX")"
+make_wine_scratch mixed
 prefix="$scratch/wine"
-cleanup() {
-  WINEPREFIX="$prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 fail() {
   echo "FAILED: $*"
   exit 1
 }
-
-# shellcheck source=tests/wine/prefix.sh
-source "$here/prefix.sh"
 own_prefix "$template" "$prefix"
 example_help_environment "$example" "$prefix" "$loader" /usr/lib/wine/wineserver
 help="$prefix/drive_c/ProgramData/Microsoft/HTML Help"

@@ -1,7 +1,29 @@
 # shellcheck shell=bash
 # Sourced by the Wine suites that work on a machine of their own
-# (tests/wine/differential.sh, tests/nsis/installer.sh): copying a prefix,
-# and giving one the example help environment.
+# (tests/wine/differential.sh, tests/wine/mixed-hosts.sh,
+# tests/nsis/installer.sh): choosing the loader, a scratch folder, copying a
+# prefix, and giving one the example help environment.
+
+# The Wine loader of an architecture; any other word ends the script with
+# status 2, as a usage error.
+wine_loader() { # x64|x86, the script's name
+  case "$1" in
+  x64) echo /usr/lib/wine/wine64 ;;
+  x86) echo /usr/lib/wine/wine ;;
+  *)
+    echo "$2: unknown architecture '$1'" >&2
+    exit 2
+    ;;
+  esac
+}
+
+# Sets scratch to a new folder, removed when the script ends, its prefix
+# ($scratch/wine) first stopped so that no server keeps files open in it.
+make_wine_scratch() { # name
+  scratch="$(mktemp -d "${TMPDIR:-/tmp}/shelver-$1.XXXXXX")"
+  trap 'WINEPREFIX="$scratch/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
+rm -rf "$scratch"' EXIT
+}
 
 # A prefix of our own: the template's tree hard-linked, and real copies of
 # everything Wine or the tests write (the registry files, the help, program
