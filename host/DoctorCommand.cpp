@@ -49,13 +49,8 @@ public:
   // False when the environment cannot be read (reported).
   bool Diagnose(std::vector<CDoctorFinding> &findings) {
     CBoundRegistrar reg;
-    std::string error;
-    if (!reg.Open(error)) {
-      m_Report.Failure(error);
-      return false;
-    }
     m_Environment.reset(new CInspectedEnvironment);
-    if (!LoadInspectedEnvironment(reg, m_Report, *m_Environment))
+    if (!OpenInspectedEnvironment(reg, m_Report, *m_Environment))
       return false;
     ::Diagnose(
         *m_Environment,

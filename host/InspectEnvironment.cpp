@@ -25,6 +25,16 @@ std::string Text(const char *psz) { return psz ? psz : ""; }
 
 } // namespace
 
+bool OpenInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
+                              CInspectedEnvironment &environment) {
+  std::string error;
+  if (!reg.Open(error)) {
+    report.Failure(error);
+    return false;
+  }
+  return LoadInspectedEnvironment(reg, report, environment);
+}
+
 bool LoadInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
                               CInspectedEnvironment &environment) {
   const CRegistrarEntries &call = reg.Call();

@@ -12,5 +12,10 @@
 bool LoadInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
                               CInspectedEnvironment &environment);
 
+// Opens a registrar of the loaded library into reg, then fills environment
+// from it; false after reporting why.
+bool OpenInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
+                              CInspectedEnvironment &environment);
+
 // "1, 3": the numbers of the collections the library knows.
 std::string CollectionNumbers(const CInspectedEnvironment &environment);

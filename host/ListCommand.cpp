@@ -98,11 +98,7 @@ int RunList(const CCommandLine &line, CReport &report) {
       [&]() {
         CBoundRegistrar reg;
         CInspectedEnvironment environment;
-        if (!reg.Open(error)) {
-          report.Failure(error);
-          return;
-        }
-        if (!LoadInspectedEnvironment(reg, report, environment))
+        if (!OpenInspectedEnvironment(reg, report, environment))
           return;
         if (bOneCollection && !environment.Collection(nCollection) &&
             !environment.model.Collection(nCollection)) {

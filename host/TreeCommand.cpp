@@ -69,11 +69,7 @@ int RunTree(const CCommandLine &line, CReport &report) {
       [&]() {
         CBoundRegistrar reg;
         CInspectedEnvironment environment;
-        if (!reg.Open(error)) {
-          report.Failure(error);
-          return;
-        }
-        if (!LoadInspectedEnvironment(reg, report, environment))
+        if (!OpenInspectedEnvironment(reg, report, environment))
           return;
         const int nCollection = line.Number("collection", environment.nDefaultCollection);
         const CInspectedCollection *pCollection = environment.Collection(nCollection);
