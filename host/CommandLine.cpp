@@ -2,8 +2,8 @@
 #include "host/CommandLine.h"
 
 #include "host/Commands.h"
-#include "host/InspectCommands.h"
 #include "host/Loader.h"
+#include "host/SurveyCommands.h"
 
 #include <cerrno>
 #include <climits>
@@ -104,7 +104,7 @@ std::vector<CCommandDef> BuildCommandTable() {
          "replace FILE (atomically) instead of printing"}},
        1,
        RunFmt},
-      // Inspection: read-only except doctor --fix.
+      // Survey: read-only except doctor --fix.
       {"list",
        "list every registered title: key, files, and its place in each collection",
        "[--collection N]",

@@ -8,11 +8,11 @@
 // change to "Copy of NAME" beside it, the library's backup name, so that
 // the copies hold the files as they were before doctor. Interrupts wait
 // while it mends.
-#include "host/InspectCommands.h"
-#include "host/InspectEnvironment.h"
 #include "host/LibraryLock.h"
 #include "host/Loader.h"
-#include "host/inspect/Doctor.h"
+#include "host/SurveyCommands.h"
+#include "host/SurveyEnvironment.h"
+#include "host/survey/Doctor.h"
 #include "platform/Platform.h"
 
 #include <set>
@@ -49,8 +49,8 @@ public:
   // False when the environment cannot be read (reported).
   bool Diagnose(std::vector<CDoctorFinding> &findings) {
     CBoundRegistrar reg;
-    m_Environment.reset(new CInspectedEnvironment);
-    if (!OpenInspectedEnvironment(reg, m_Report, *m_Environment))
+    m_Environment.reset(new CSurveyedEnvironment);
+    if (!OpenSurveyedEnvironment(reg, m_Report, *m_Environment))
       return false;
     ::Diagnose(
         *m_Environment,
@@ -100,7 +100,7 @@ private:
       return false;
     if (finding.mend != MEND_REMOVE_ENTRY)
       return true;
-    const CInspectedCollection *pCollection =
+    const CSurveyedCollection *pCollection =
         m_Environment->Collection(finding.nCollection);
     return !pCollection || BackUpFile(pCollection->path);
   }
@@ -122,7 +122,7 @@ private:
     case MEND_REMOVE_ENTRY: {
       bDone = call.pfnRemove(p, finding.contents.c_str(), finding.key.c_str(),
                              finding.nCollection, 0, 0);
-      const CInspectedCollection *pCollection =
+      const CSurveyedCollection *pCollection =
           m_Environment->Collection(finding.nCollection);
       change = "removed the title entry of " + finding.key + " under \"" +
                finding.contents + "\" from " +
@@ -152,7 +152,7 @@ private:
   }
 
   CReport &m_Report;
-  std::unique_ptr<CInspectedEnvironment> m_Environment;
+  std::unique_ptr<CSurveyedEnvironment> m_Environment;
   std::set<std::string> m_Tried;
   std::set<std::string> m_BackedUp;
   std::string m_MendedJson;

@@ -1,15 +1,15 @@
 // FileTools.cpp - lint and fmt: the markup engine on files named by the user.
 //
 // These are file tools, not registrar operations, so they use the engine
-// of the inspection library linked into the command instead of the loaded
+// of the survey library linked into the command instead of the loaded
 // library. A FILE of "-" is standard input.
 #include "host/Commands.h"
 #include "host/Loader.h"
 #include "host/StandardInput.h"
 
-#include "host/inspect/HelpDocument.h"
-#include "host/inspect/LineDiff.h"
-#include "host/inspect/StructureLint.h"
+#include "host/survey/HelpDocument.h"
+#include "host/survey/LineDiff.h"
+#include "host/survey/StructureLint.h"
 #include "platform/Platform.h"
 
 #include <cstdio>

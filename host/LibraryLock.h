@@ -1,6 +1,6 @@
 // LibraryLock.h - work done while the library holds its machine-wide lock.
 //
-// The inspection commands read hhcolreg.dat and every .col file, and doctor
+// The survey commands read hhcolreg.dat and every .col file, and doctor
 // --fix changes them; another set-up saving between two of those reads
 // would make a title look half registered. An operation of the library
 // holds the lock from its start, and an operation started from inside its

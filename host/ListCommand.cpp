@@ -1,7 +1,7 @@
 // ListCommand.cpp - shelver list: every registered title and where it is.
-#include "host/InspectCommands.h"
-#include "host/InspectEnvironment.h"
 #include "host/LibraryLock.h"
+#include "host/SurveyCommands.h"
+#include "host/SurveyEnvironment.h"
 
 namespace {
 
@@ -9,10 +9,10 @@ std::string OrNone(const std::string &text) { return text.empty() ? "(none)" : t
 
 // Where the title entry of the key stands in the collection, in words and
 // as JSON; found tells whether there is one.
-void Placement(const CInspectedEnvironment &environment, int nCollection,
+void Placement(const CSurveyedEnvironment &environment, int nCollection,
                const std::string &key, std::string &words, std::string &json) {
   json = "null";
-  const CInspectedCollection *pCollection = environment.Collection(nCollection);
+  const CSurveyedCollection *pCollection = environment.Collection(nCollection);
   if (!pCollection) {
     words = "not a collection the library can use";
     return;
@@ -30,7 +30,7 @@ void Placement(const CInspectedEnvironment &environment, int nCollection,
   json = JsonString(pEntry->contents);
 }
 
-void List(const CInspectedEnvironment &environment, bool bOneCollection, int nCollection,
+void List(const CSurveyedEnvironment &environment, bool bOneCollection, int nCollection,
           CReport &report) {
   // The lines go out in one piece: a registry of thousands of titles must
   // not cost a write call per line.
@@ -97,8 +97,8 @@ int RunList(const CCommandLine &line, CReport &report) {
   const bool bRan = RunUnderLibraryLock(
       [&]() {
         CBoundRegistrar reg;
-        CInspectedEnvironment environment;
-        if (!OpenInspectedEnvironment(reg, report, environment))
+        CSurveyedEnvironment environment;
+        if (!OpenSurveyedEnvironment(reg, report, environment))
           return;
         if (bOneCollection && !environment.Collection(nCollection) &&
             !environment.model.Collection(nCollection)) {

@@ -3,7 +3,7 @@
 
 #include "foundation/Windows1252.h"
 #include "host/Loader.h"
-#include "host/inspect/StructureLint.h"
+#include "host/survey/StructureLint.h"
 #include "markup/Parser.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // TreeCommand.cpp - shelver tree: a collection's table of contents.
-#include "host/InspectCommands.h"
-#include "host/InspectEnvironment.h"
 #include "host/LibraryLock.h"
+#include "host/SurveyCommands.h"
+#include "host/SurveyEnvironment.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ const CTitleHistory *Registration(const CRegistryModel &model, const std::string
 // text (one line each) and to the JSON array.
 class CTreePrinter {
 public:
-  CTreePrinter(const CInspectedEnvironment &environment, int nCollection)
+  CTreePrinter(const CSurveyedEnvironment &environment, int nCollection)
       : m_Environment(environment), m_nCollection(nCollection) {}
 
   void Folders(const std::vector<CContentsNode> &folders, int nDepth, std::string &text,
@@ -56,7 +56,7 @@ public:
   }
 
 private:
-  const CInspectedEnvironment &m_Environment;
+  const CSurveyedEnvironment &m_Environment;
   int m_nCollection;
 };
 
@@ -68,11 +68,11 @@ int RunTree(const CCommandLine &line, CReport &report) {
   const bool bRan = RunUnderLibraryLock(
       [&]() {
         CBoundRegistrar reg;
-        CInspectedEnvironment environment;
-        if (!OpenInspectedEnvironment(reg, report, environment))
+        CSurveyedEnvironment environment;
+        if (!OpenSurveyedEnvironment(reg, report, environment))
           return;
         const int nCollection = line.Number("collection", environment.nDefaultCollection);
-        const CInspectedCollection *pCollection = environment.Collection(nCollection);
+        const CSurveyedCollection *pCollection = environment.Collection(nCollection);
         if (!pCollection) {
           report.Failure(
               line.Has("collection")

@@ -18,7 +18,7 @@
 namespace {
 
 // Opens the fields of a parser to the tests.
-class CInspectedParser : public CParser {
+class CExposedParser : public CParser {
 public:
   using CParser::m_bStopOnMismatch;
   using CParser::m_cBang;
@@ -43,7 +43,7 @@ public:
 void IgnoreReport(int, const char *, int, int, void *) {}
 
 TEST(ParserState, ANewParserStartsWithTheDocumentedFields) {
-  CInspectedParser parser;
+  CExposedParser parser;
   EXPECT_EQ(
       std::string("<>/!?-\r\n"),
       std::string({parser.m_cTagOpen, parser.m_cTagClose, parser.m_cSlash, parser.m_cBang,
@@ -82,7 +82,7 @@ TEST(ParserState, ANewParserStartsWithTheDocumentedFields) {
 }
 
 TEST(ParserState, ResetEmptiesTheDocumentAndKeepsTheCallback) {
-  CInspectedParser parser;
+  CExposedParser parser;
   int nUser = 0;
   parser.SetReportCallback(&IgnoreReport, &nUser);
   ASSERT_EQ(1, parser.ParseBuffer("<a x=1/>text"));
@@ -119,7 +119,7 @@ TEST(ParserState, ResetEmptiesTheDocumentAndKeepsTheCallback) {
 }
 
 TEST(ParserState, WithoutStopOnMismatchAWrongEndTagIsReportedAndSkipped) {
-  CInspectedParser parser;
+  CExposedParser parser;
   parser.m_bStopOnMismatch = 0;
   CDiagnosticLog log(parser);
   ASSERT_EQ(1, parser.ParseBuffer("<a><b></a></b></a>"));

@@ -5,7 +5,7 @@
 // 450-499 warnings (the library reads it, but not as a person would expect).
 #pragma once
 
-#include "host/inspect/HelpDocument.h"
+#include "host/survey/HelpDocument.h"
 
 #include <string>
 #include <vector>

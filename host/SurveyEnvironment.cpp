@@ -1,5 +1,5 @@
-// InspectEnvironment.cpp - discovery by the library, reading by our parser.
-#include "host/InspectEnvironment.h"
+// SurveyEnvironment.cpp - discovery by the library, reading by our parser.
+#include "host/SurveyEnvironment.h"
 
 #include <cstring>
 #include <set>
@@ -25,18 +25,18 @@ std::string Text(const char *psz) { return psz ? psz : ""; }
 
 } // namespace
 
-bool OpenInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
-                              CInspectedEnvironment &environment) {
+bool OpenSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
+                             CSurveyedEnvironment &environment) {
   std::string error;
   if (!reg.Open(error)) {
     report.Failure(error);
     return false;
   }
-  return LoadInspectedEnvironment(reg, report, environment);
+  return LoadSurveyedEnvironment(reg, report, environment);
 }
 
-bool LoadInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
-                              CInspectedEnvironment &environment) {
+bool LoadSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
+                             CSurveyedEnvironment &environment) {
   const CRegistrarEntries &call = reg.Call();
   void *p = reg.Object();
   // Our own parse reports the diagnostics of these files, under their names.
@@ -68,7 +68,7 @@ bool LoadInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
     if (!pInfo)
       continue;
     environment.collections.emplace_back();
-    CInspectedCollection &collection = environment.collections.back();
+    CSurveyedCollection &collection = environment.collections.back();
     collection.nNumber = nNumber;
     collection.title = std::string(pInfo->szTitle, strnlen(pInfo->szTitle, 261));
     collection.path =
@@ -86,16 +86,16 @@ bool LoadInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
     return false;
   }
   ReadRegistryModel(environment.registry.Root(), environment.model);
-  for (CInspectedCollection &collection : environment.collections) {
+  for (CSurveyedCollection &collection : environment.collections) {
     CFileDiagnostics diagnostics = {&report, collection.path};
     ReadCollectionFile(collection, OnDiagnostic, &diagnostics);
   }
   return true;
 }
 
-std::string CollectionNumbers(const CInspectedEnvironment &environment) {
+std::string CollectionNumbers(const CSurveyedEnvironment &environment) {
   std::string numbers;
-  for (const CInspectedCollection &collection : environment.collections)
+  for (const CSurveyedCollection &collection : environment.collections)
     numbers += (numbers.empty() ? "" : ", ") + std::to_string(collection.nNumber);
   return numbers.empty() ? "none" : numbers;
 }

@@ -1,24 +1,24 @@
 // Environment.cpp - reading the collection files of the environment.
-#include "host/inspect/Environment.h"
+#include "host/survey/Environment.h"
 
-std::string CInspectedCollection::FileName() const {
+std::string CSurveyedCollection::FileName() const {
   size_t nSlash = path.find_last_of('\\');
   return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
 }
 
-const CPlacedEntry *CInspectedCollection::Entry(const std::string &key) const {
+const CPlacedEntry *CSurveyedCollection::Entry(const std::string &key) const {
   auto it = entryIndex.find(FoldedName(key));
   return it == entryIndex.end() ? nullptr : &entries[it->second];
 }
 
-const CInspectedCollection *CInspectedEnvironment::Collection(int nNumber) const {
-  for (const CInspectedCollection &collection : collections)
+const CSurveyedCollection *CSurveyedEnvironment::Collection(int nNumber) const {
+  for (const CSurveyedCollection &collection : collections)
     if (collection.nNumber == nNumber)
       return &collection;
   return nullptr;
 }
 
-void ReadCollectionFile(CInspectedCollection &collection, ParserReportCallback pfnReport,
+void ReadCollectionFile(CSurveyedCollection &collection, ParserReportCallback pfnReport,
                         void *pUserData) {
   collection.document.reset(new CHelpDocument);
   CHelpDocument &document = *collection.document;

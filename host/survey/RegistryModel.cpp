@@ -1,7 +1,7 @@
 // RegistryModel.cpp - the sections of hhcolreg.dat as plain records.
-#include "host/inspect/RegistryModel.h"
+#include "host/survey/RegistryModel.h"
 
-#include "host/inspect/HelpDocument.h"
+#include "host/survey/HelpDocument.h"
 
 namespace {
 

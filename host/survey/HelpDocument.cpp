@@ -1,5 +1,5 @@
 // HelpDocument.cpp - reading, parsing and the small lookups of both files.
-#include "host/inspect/HelpDocument.h"
+#include "host/survey/HelpDocument.h"
 
 #include "foundation/QuickString.h"
 

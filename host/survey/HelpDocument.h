@@ -5,7 +5,7 @@
 // parse notes element positions for the findings about it.
 #pragma once
 
-#include "host/inspect/MarkedParser.h"
+#include "host/survey/MarkedParser.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-// Environment.h - the help environment as the inspection commands see it.
+// Environment.h - the help environment as the survey commands see it.
 //
 // Where the files are comes from the library itself (its accessors: the help
 // directory, the registry file, the collections table), so that these
@@ -6,16 +6,16 @@
 // was read from them.
 #pragma once
 
-#include "host/inspect/ContentsModel.h"
-#include "host/inspect/HelpDocument.h"
-#include "host/inspect/RegistryModel.h"
+#include "host/survey/ContentsModel.h"
+#include "host/survey/HelpDocument.h"
+#include "host/survey/RegistryModel.h"
 
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-struct CInspectedCollection {
+struct CSurveyedCollection {
   int nNumber = -1;
   std::string title; // the display title of the library's table
   std::string path;  // the .col file (a Windows path)
@@ -35,19 +35,19 @@ struct CInspectedCollection {
   const CPlacedEntry *Entry(const std::string &key) const;
 };
 
-struct CInspectedEnvironment {
+struct CSurveyedEnvironment {
   std::string helpDirectory;
   std::string registryFileName;
   int nDefaultCollection = -1;
   CHelpDocument registry;
   CRegistryModel model;
-  std::vector<CInspectedCollection> collections;
+  std::vector<CSurveyedCollection> collections;
 
   std::string RegistryPath() const { return helpDirectory + registryFileName; }
-  const CInspectedCollection *Collection(int nNumber) const;
+  const CSurveyedCollection *Collection(int nNumber) const;
 };
 
 // Reads and parses one collection's file (path and number set), its
 // diagnostics to the callback.
-void ReadCollectionFile(CInspectedCollection &collection, ParserReportCallback pfnReport,
+void ReadCollectionFile(CSurveyedCollection &collection, ParserReportCallback pfnReport,
                         void *pUserData);

@@ -1,5 +1,5 @@
 // Doctor.cpp - what is registered against what is there.
-#include "host/inspect/Doctor.h"
+#include "host/survey/Doctor.h"
 
 #include <set>
 
@@ -16,7 +16,7 @@ const char kDoctorBrokenCollectionFile[] = "broken-collection-file";
 namespace {
 
 // Only collections whose file was read whole can say what they lack.
-bool Readable(const CInspectedCollection *pCollection) {
+bool Readable(const CSurveyedCollection *pCollection) {
   return pCollection && pCollection->bParsed && pCollection->bHasFolders;
 }
 
@@ -27,9 +27,9 @@ bool RegisteredIn(const CRegisteredTitle &title, int nCollection) {
   return false;
 }
 
-void CheckCollectionFiles(const CInspectedEnvironment &environment,
+void CheckCollectionFiles(const CSurveyedEnvironment &environment,
                           std::vector<CDoctorFinding> &findings) {
-  for (const CInspectedCollection &collection : environment.collections) {
+  for (const CSurveyedCollection &collection : environment.collections) {
     CDoctorFinding finding;
     finding.nCollection = collection.nNumber;
     const std::string which = "collection " + std::to_string(collection.nNumber);
@@ -60,7 +60,7 @@ std::set<std::string> DuplicateKeys(const CRegistryModel &model) {
 
 // The library's operations reach only the first DocCompilation of a key:
 // for a duplicate, what they would change is not what was found.
-void CheckTitles(const CInspectedEnvironment &environment,
+void CheckTitles(const CSurveyedEnvironment &environment,
                  const std::function<bool(const std::string &)> &fileExists,
                  const std::set<std::string> &duplicates,
                  std::vector<CDoctorFinding> &findings) {
@@ -103,7 +103,7 @@ void CheckTitles(const CInspectedEnvironment &environment,
         finding.text = title.key + " in " + which + ": " + history.chi + " is missing";
         findings.push_back(finding);
       }
-      const CInspectedCollection *pCollection =
+      const CSurveyedCollection *pCollection =
           environment.Collection(history.nCollection);
       if (!Readable(pCollection) || pCollection->Entry(title.key))
         continue;
@@ -117,10 +117,10 @@ void CheckTitles(const CInspectedEnvironment &environment,
   }
 }
 
-void CheckTitleEntries(const CInspectedEnvironment &environment,
+void CheckTitleEntries(const CSurveyedEnvironment &environment,
                        const std::set<std::string> &duplicates,
                        std::vector<CDoctorFinding> &findings) {
-  for (const CInspectedCollection &collection : environment.collections) {
+  for (const CSurveyedCollection &collection : environment.collections) {
     if (!Readable(&collection))
       continue;
     for (const CPlacedEntry &entry : collection.entries) {
@@ -148,7 +148,7 @@ void CheckTitleEntries(const CInspectedEnvironment &environment,
   }
 }
 
-void CheckLocations(const CInspectedEnvironment &environment,
+void CheckLocations(const CSurveyedEnvironment &environment,
                     std::vector<CDoctorFinding> &findings) {
   std::set<std::string> referred;
   for (const CRegisteredTitle &title : environment.model.titles)
@@ -170,7 +170,7 @@ void CheckLocations(const CInspectedEnvironment &environment,
 
 } // namespace
 
-void Diagnose(const CInspectedEnvironment &environment,
+void Diagnose(const CSurveyedEnvironment &environment,
               const std::function<bool(const std::string &)> &fileExists,
               std::vector<CDoctorFinding> &findings) {
   findings.clear();

@@ -1,5 +1,5 @@
 // MarkedParser.cpp - element positions noted while parsing.
-#include "host/inspect/MarkedParser.h"
+#include "host/survey/MarkedParser.h"
 
 int CMarkedParser::ParseText(const char *pText) {
   m_Positions.clear();

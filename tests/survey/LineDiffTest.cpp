@@ -1,7 +1,7 @@
 // LineDiffTest.cpp - the unified diff: exact output for the shapes that
 // matter, and on random texts a shortest diff that patch would turn into
 // the new text.
-#include "host/inspect/LineDiff.h"
+#include "host/survey/LineDiff.h"
 
 #include <gtest/gtest.h>
 

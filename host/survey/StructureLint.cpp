@@ -1,8 +1,8 @@
 // StructureLint.cpp - the structure checks of both kinds of file.
-#include "host/inspect/StructureLint.h"
+#include "host/survey/StructureLint.h"
 
-#include "host/inspect/ContentsModel.h"
-#include "host/inspect/RegistryModel.h"
+#include "host/survey/ContentsModel.h"
+#include "host/survey/RegistryModel.h"
 
 #include <algorithm>
 #include <map>

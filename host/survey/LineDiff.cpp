@@ -1,5 +1,5 @@
 // LineDiff.cpp - Myers' line diff and the unified form of its result.
-#include "host/inspect/LineDiff.h"
+#include "host/survey/LineDiff.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,7 +1,7 @@
 // ContentsModel.cpp - the folder tree of a .col file as plain records.
-#include "host/inspect/ContentsModel.h"
+#include "host/survey/ContentsModel.h"
 
-#include "host/inspect/HelpDocument.h"
+#include "host/survey/HelpDocument.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // one of the library's operations can mend it, which one.
 #pragma once
 
-#include "host/inspect/Environment.h"
+#include "host/survey/Environment.h"
 
 #include <functional>
 #include <string>
@@ -44,6 +44,6 @@ extern const char kDoctorMissingCollectionFile[];
 extern const char kDoctorBrokenCollectionFile[]; // does not parse, or no Folders
 
 // The findings about the environment; fileExists answers for a Windows path.
-void Diagnose(const CInspectedEnvironment &environment,
+void Diagnose(const CSurveyedEnvironment &environment,
               const std::function<bool(const std::string &)> &fileExists,
               std::vector<CDoctorFinding> &findings);

@@ -1,5 +1,5 @@
 // MarkedParserTest.cpp - where lint says an element begins.
-#include "host/inspect/HelpDocument.h"
+#include "host/survey/HelpDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
-// InspectEnvironment.h - the help environment read through the library's
+// SurveyEnvironment.h - the help environment read through the library's
 // discovery: its accessors say where the files are, our parser reads them.
 #pragma once
 
 #include "host/BoundRegistrar.h"
 #include "host/Report.h"
-#include "host/inspect/Environment.h"
+#include "host/survey/Environment.h"
 
 // Fills environment from a registrar of the loaded library; false after
 // reporting why (no help environment, hhcolreg.dat unreadable). Parser
 // diagnostics go to the report under the file's path.
-bool LoadInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
-                              CInspectedEnvironment &environment);
+bool LoadSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
+                             CSurveyedEnvironment &environment);
 
 // Opens a registrar of the loaded library into reg, then fills environment
 // from it; false after reporting why.
-bool OpenInspectedEnvironment(CBoundRegistrar &reg, CReport &report,
-                              CInspectedEnvironment &environment);
+bool OpenSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
+                             CSurveyedEnvironment &environment);
 
 // "1, 3": the numbers of the collections the library knows.
-std::string CollectionNumbers(const CInspectedEnvironment &environment);
+std::string CollectionNumbers(const CSurveyedEnvironment &environment);

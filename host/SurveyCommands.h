@@ -1,4 +1,4 @@
-// InspectCommands.h - list, tree and doctor: what is registered, read with
+// SurveyCommands.h - list, tree and doctor: what is registered, read with
 // our own parser from the files the library's discovery names.
 #pragma once
 
