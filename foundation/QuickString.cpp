@@ -8,8 +8,9 @@
 
 namespace {
 
-const int32_t QUICKSTRING_GROW_BY = CQuickString::kGrowBy;
-const uint32_t QUICKSTRING_MAX_ALLOC = 0xFFFFFFFFu;
+const uint32_t QUICKSTRING_GROW_BY = CQuickString::kGrowBy;
+// The top bit of the allocation marks a borrowed buffer.
+const uint32_t QUICKSTRING_MAX_ALLOC = 0x7FFFFFFFu;
 
 inline bool IsWhiteSpace(unsigned char c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20;
@@ -64,13 +65,11 @@ CQuickString::CQuickString(const CQuickString &other) : CQuickString() {
 }
 
 CQuickString::CQuickString(CQuickString &&other) noexcept
-    : m_pszData(other.m_pszData), m_nAlloc(other.m_nAlloc), m_nLength(other.m_nLength),
-      m_nGrowBy(other.m_nGrowBy), m_bBorrowed(other.m_bBorrowed) {
-  other.m_bBorrowed = 0;
+    : m_pszData(other.m_pszData), m_nAllocBits(other.m_nAllocBits),
+      m_nLength(other.m_nLength) {
   other.m_pszData = nullptr;
-  other.m_nAlloc = 0;
+  other.m_nAllocBits = 0;
   other.m_nLength = 0;
-  other.m_nGrowBy = QUICKSTRING_GROW_BY;
 }
 
 CQuickString &CQuickString::operator=(const char *pszText) {
@@ -87,16 +86,12 @@ CQuickString &CQuickString::operator=(const CQuickString &other) {
 CQuickString &CQuickString::operator=(CQuickString &&other) noexcept {
   if (this != &other) {
     FreeBuffer();
-    m_bBorrowed = other.m_bBorrowed;
-    other.m_bBorrowed = 0;
     m_pszData = other.m_pszData;
-    m_nAlloc = other.m_nAlloc;
+    m_nAllocBits = other.m_nAllocBits;
     m_nLength = other.m_nLength;
-    m_nGrowBy = other.m_nGrowBy;
     other.m_pszData = nullptr;
-    other.m_nAlloc = 0;
+    other.m_nAllocBits = 0;
     other.m_nLength = 0;
-    other.m_nGrowBy = QUICKSTRING_GROW_BY;
   }
   return *this;
 }
@@ -117,7 +112,7 @@ CQuickString &CQuickString::operator+=(const CQuickString &other) {
 }
 
 uint32_t CQuickString::GetLength() const {
-  uint32_t nLength = m_pszData ? BoundedLength(m_pszData, m_nAlloc) : 0;
+  uint32_t nLength = m_pszData ? BoundedLength(m_pszData, GetAlloc()) : 0;
   PRECONDITION(nLength == m_nLength, "QuickString");
   return m_nLength;
 }
@@ -128,7 +123,7 @@ int CQuickString::Assign(const char *pszText) {
     return 1;
   }
   uint32_t nLength;
-  if (!TextLength(pszText, nLength) || nLength > 0x7FFFFFFFu) {
+  if (!TextLength(pszText, nLength) || nLength >= QUICKSTRING_MAX_ALLOC) {
     Empty();
     return 0;
   }
@@ -141,7 +136,7 @@ int CQuickString::Assign(const char *pszText) {
     return 0;
   pszNew[0] = 0;
   m_pszData = pszNew;
-  m_nAlloc = 1;
+  m_nAllocBits = 1;
   return 1;
 }
 
@@ -151,6 +146,10 @@ int CQuickString::Assign(const char *pszText, int nCount) {
     return 1;
   }
   uint32_t nLength = BoundedLength(pszText, static_cast<uint32_t>(nCount));
+  if (nLength >= QUICKSTRING_MAX_ALLOC) {
+    Empty();
+    return 0;
+  }
   // The new buffer is filled before the old one goes, so a text taken from
   // this very string stays readable while it is copied.
   char *pszNew = NewBuffer(nLength + 1);
@@ -162,9 +161,8 @@ int CQuickString::Assign(const char *pszText, int nCount) {
   pszNew[nLength] = 0;
   FreeBuffer();
   m_pszData = pszNew;
-  m_nAlloc = nLength + 1;
+  m_nAllocBits = nLength + 1;
   m_nLength = nLength;
-  m_nGrowBy = QUICKSTRING_GROW_BY;
   return 1;
 }
 
@@ -172,7 +170,7 @@ int CQuickString::Append(const char *pszText) {
   if (!pszText)
     return 0;
   uint32_t nLength;
-  if (!TextLength(pszText, nLength) || nLength > 0x7FFFFFFFu)
+  if (!TextLength(pszText, nLength) || nLength >= QUICKSTRING_MAX_ALLOC)
     return 0;
   return Append(pszText, static_cast<int>(nLength));
 }
@@ -186,12 +184,14 @@ int CQuickString::Append(const char *pszText, int nCount) {
   if (nAdd >= QUICKSTRING_MAX_ALLOC - m_nLength)
     return 0;
   uint32_t nNeed = m_nLength + nAdd + 1;
-  if (m_nAlloc < nNeed) {
+  const uint32_t nOldAlloc = GetAlloc();
+  // A borrowed buffer is never written: it always makes way for an owned one.
+  if (nOldAlloc < nNeed || IsBorrowed()) {
     // A string that already holds text grows geometrically, so that a run
     // of appends costs linear time; a first append takes exactly its need.
     uint32_t nAlloc = nNeed;
-    if (m_pszData && m_nAlloc <= QUICKSTRING_MAX_ALLOC / 2 && m_nAlloc * 2 > nNeed)
-      nAlloc = m_nAlloc * 2;
+    if (m_pszData && nOldAlloc <= QUICKSTRING_MAX_ALLOC / 2 && nOldAlloc * 2 > nNeed)
+      nAlloc = nOldAlloc * 2;
     char *pszNew = NewBuffer(nAlloc);
     if (!pszNew)
       return 0;
@@ -201,7 +201,7 @@ int CQuickString::Append(const char *pszText, int nCount) {
     std::memcpy(pszNew + m_nLength, pszText, nAdd);
     FreeBuffer();
     m_pszData = pszNew;
-    m_nAlloc = nAlloc;
+    m_nAllocBits = nAlloc;
   } else {
     std::memmove(m_pszData + m_nLength, pszText, nAdd);
   }
@@ -213,15 +213,17 @@ int CQuickString::Append(const char *pszText, int nCount) {
 int CQuickString::AppendChar(char ch) {
   if (m_nLength >= QUICKSTRING_MAX_ALLOC - 2)
     return 0;
-  if (m_nAlloc < m_nLength + 2) {
-    // Grows by at least m_nGrowBy, and by doubling on long texts, so that
-    // collecting a text one byte at a time reallocates only O(log n) times.
+  const uint32_t nOldAlloc = GetAlloc();
+  if (nOldAlloc < m_nLength + 2 || IsBorrowed()) {
+    // Grows by at least the growth step, and by doubling on long texts, so
+    // that collecting a text one byte at a time reallocates only O(log n)
+    // times.
     uint32_t nAlloc = m_nLength + 1;
-    nAlloc = (nAlloc <= QUICKSTRING_MAX_ALLOC - static_cast<uint32_t>(m_nGrowBy))
-                 ? nAlloc + static_cast<uint32_t>(m_nGrowBy)
+    nAlloc = (nAlloc <= QUICKSTRING_MAX_ALLOC - QUICKSTRING_GROW_BY)
+                 ? nAlloc + QUICKSTRING_GROW_BY
                  : QUICKSTRING_MAX_ALLOC;
-    if (m_nAlloc <= QUICKSTRING_MAX_ALLOC / 2 && m_nAlloc * 2 > nAlloc)
-      nAlloc = m_nAlloc * 2;
+    if (nOldAlloc <= QUICKSTRING_MAX_ALLOC / 2 && nOldAlloc * 2 > nAlloc)
+      nAlloc = nOldAlloc * 2;
     char *pszNew = NewBuffer(nAlloc);
     if (!pszNew)
       return 0;
@@ -229,7 +231,7 @@ int CQuickString::AppendChar(char ch) {
       std::memcpy(pszNew, m_pszData, m_nLength);
     FreeBuffer();
     m_pszData = pszNew;
-    m_nAlloc = nAlloc;
+    m_nAllocBits = nAlloc;
   }
   m_pszData[m_nLength++] = ch;
   m_pszData[m_nLength] = 0;
@@ -237,15 +239,21 @@ int CQuickString::AppendChar(char ch) {
 }
 
 int CQuickString::SetCapacity(uint32_t nAlloc) {
-  if (nAlloc == m_nAlloc)
+  if (nAlloc == GetAlloc())
     return 1;
   if (nAlloc == 0) {
     Empty();
     return 1;
   }
   // Never shrinks: a smaller size than the current one is already met.
-  if (nAlloc < m_nAlloc)
+  if (nAlloc < GetAlloc())
     return 1;
+  if (nAlloc > QUICKSTRING_MAX_ALLOC)
+    return 0;
+  return Reallocate(nAlloc);
+}
+
+int CQuickString::Reallocate(uint32_t nAlloc) {
   char *pszNew = NewBuffer(nAlloc);
   if (!pszNew)
     return 0;
@@ -254,7 +262,7 @@ int CQuickString::SetCapacity(uint32_t nAlloc) {
   pszNew[m_nLength] = 0;
   FreeBuffer();
   m_pszData = pszNew;
-  m_nAlloc = nAlloc;
+  m_nAllocBits = nAlloc;
   return 1;
 }
 
@@ -272,6 +280,11 @@ int CQuickString::TrimRight() {
   uint32_t nLength = m_nLength;
   while (nLength > 0 && IsWhiteSpace(static_cast<unsigned char>(m_pszData[nLength - 1])))
     --nLength;
+  if (nLength == m_nLength)
+    return 1;
+  // Trimmed in place, in an owned buffer of the same size.
+  if (!Own())
+    return 0;
   m_nLength = nLength;
   m_pszData[nLength] = 0;
   return 1;
@@ -291,7 +304,7 @@ int CQuickString::TrimLeft() {
   pszNew[nRest] = 0;
   FreeBuffer();
   m_pszData = pszNew;
-  m_nAlloc = nRest + 1;
+  m_nAllocBits = nRest + 1;
   m_nLength = nRest;
   return 1;
 }

@@ -11,21 +11,22 @@
 // The one read-only text every empty string reads as.
 extern const char g_szQuickStringEmpty[];
 
+// No virtual destructor and no per-object growth step: nothing derives from
+// the class, and the document tree holds strings by the million, so each is
+// just its pointer, its allocation (whose top bit marks a borrowed buffer)
+// and its length, 16 bytes on 64-bit targets.
 class CQuickString {
 public:
-  // The one-character growth step (m_nGrowBy), set on construction and by
-  // Empty().
+  // How many bytes beyond need a one-character append allocates.
   enum { kGrowBy = 10 };
 
   // The constructor, destructor and Borrow are here so that the document
   // tree, which makes and drops strings by the million, inlines them.
-  CQuickString()
-      : m_pszData(nullptr), m_nAlloc(0), m_nLength(0), m_nGrowBy(kGrowBy),
-        m_bBorrowed(0) {}
+  CQuickString() : m_pszData(nullptr), m_nAllocBits(0), m_nLength(0) {}
   CQuickString(const char *pszText);
   CQuickString(const CQuickString &other);
   CQuickString(CQuickString &&other) noexcept;
-  virtual ~CQuickString() { FreeBuffer(); }
+  ~CQuickString() { FreeBuffer(); }
 
   CQuickString &operator=(const char *pszText);
   CQuickString &operator=(const CQuickString &other);
@@ -36,9 +37,8 @@ public:
   void Empty() {
     FreeBuffer();
     m_pszData = nullptr;
-    m_nAlloc = 0;
+    m_nAllocBits = 0;
     m_nLength = 0;
-    m_nGrowBy = kGrowBy;
   }
   // Inline: the tree and the writer ask for texts by the million.
   int IsEmpty() const { return (!m_pszData || m_pszData[0] == 0) ? 1 : 0; }
@@ -67,44 +67,50 @@ public:
   uint32_t StoredLength() const { return m_nLength; }
 
   // Bytes allocated, terminator included (0 without a buffer).
-  uint32_t GetAlloc() const { return m_nAlloc; }
+  uint32_t GetAlloc() const { return m_nAllocBits & kAllocMask; }
+
+  // Whether the text is a borrowed buffer (see Borrow).
+  bool IsBorrowed() const { return (m_nAllocBits & kBorrowedBit) != 0; }
 
   // Takes nLength bytes followed by a 0 byte at pBuffer as the text without
   // owning them: the buffer (an arena's, which outlives the string) is
-  // never freed by the string, and any change that needs a new buffer
-  // leaves it for an owned one. Changes in place write into it, so it must
-  // belong to this string alone.
-  void Borrow(char *pBuffer, uint32_t nLength) {
+  // never freed by the string and never written through it, so that any
+  // number of strings may borrow the same one; every change takes an owned
+  // buffer first. nLength is below 2 GB.
+  void Borrow(const char *pBuffer, uint32_t nLength) {
     FreeBuffer();
-    m_pszData = pBuffer;
-    m_nAlloc = pBuffer ? nLength + 1 : 0;
+    m_pszData = const_cast<char *>(pBuffer);
+    m_nAllocBits = pBuffer ? (nLength + 1) | kBorrowedBit : 0;
     m_nLength = pBuffer ? nLength : 0;
-    m_nGrowBy = kGrowBy;
-    m_bBorrowed = pBuffer ? 1 : 0;
   }
 
   // Borrow, for a string that holds no buffer (as constructed or emptied):
   // nothing to free first. pBuffer is not null.
-  void BorrowIntoEmpty(char *pBuffer, uint32_t nLength) {
-    m_pszData = pBuffer;
-    m_nAlloc = nLength + 1;
+  void BorrowIntoEmpty(const char *pBuffer, uint32_t nLength) {
+    m_pszData = const_cast<char *>(pBuffer);
+    m_nAllocBits = (nLength + 1) | kBorrowedBit;
     m_nLength = nLength;
-    m_bBorrowed = 1;
   }
 
 private:
+  enum : uint32_t { kBorrowedBit = 0x80000000u, kAllocMask = 0x7FFFFFFFu };
+
   char *m_pszData;
-  uint32_t m_nAlloc;
+  // The allocation in the low 31 bits; kBorrowedBit while m_pszData is a
+  // borrowed buffer.
+  uint32_t m_nAllocBits;
   uint32_t m_nLength;
-  int32_t m_nGrowBy;
-  // Set while m_pszData is a borrowed buffer (see Borrow).
-  int32_t m_bBorrowed;
 
   void FreeBuffer() {
-    if (!m_bBorrowed)
+    if (!(m_nAllocBits & kBorrowedBit))
       delete[] m_pszData;
-    m_bBorrowed = 0;
   }
+  // Takes a new buffer of exactly nAlloc bytes holding the text, freeing
+  // the old one (a borrowed one is left as it is); 0, and nothing changed,
+  // when memory runs out.
+  int Reallocate(uint32_t nAlloc);
+  // An owned copy of a borrowed text before it is changed in place.
+  int Own() { return IsBorrowed() ? Reallocate(GetAlloc()) : 1; }
 };
 
 // Multibyte-aware comparison without regard to letter case in the process's
