@@ -32,66 +32,80 @@ enum { PARSER_VALUE_NONE = -1, PARSER_VALUE_TEXT = 0, PARSER_VALUE_INT = 1 };
 
 class CParserElement;
 
-// The children or the attributes of an element, in document order. Arrays
-// made during a parse come from the parser's arena, packed at 8-byte
-// alignment and marked in the capacity so that nothing frees them; growth
-// after the parse takes the heap.
+// The children or the attributes of an element, in document order. The
+// list itself is one pointer (most elements of these files have children or
+// attributes, not both): the count and capacity sit in a small header just
+// before the items, and an empty list has no array at all. Arrays made
+// during a parse come from the parser's arena and are marked in the header
+// so that nothing frees them; growth after the parse takes the heap.
 template <class T> class CNodeList {
 public:
-  CNodeList() : m_pItems(nullptr), m_nCount(0), m_nCapacity(0) {}
+  CNodeList() : m_pItems(nullptr) {}
   ~CNodeList() { FreeItems(); }
   CNodeList(const CNodeList &) = delete;
   CNodeList &operator=(const CNodeList &) = delete;
 
-  size_t size() const { return m_nCount; }
+  size_t size() const { return m_pItems ? Head()->nCount : 0; }
   T *operator[](size_t i) const { return m_pItems[i]; }
   T *const *begin() const { return m_pItems; }
-  T *const *end() const { return m_pItems + m_nCount; }
+  T *const *end() const { return m_pItems ? m_pItems + Head()->nCount : nullptr; }
 
   // Appends p (new room from pArena when given); false, and the list
   // unchanged, when memory runs out.
   bool Add(T *p, CMarkupArena *pArena = nullptr) {
-    if (m_nCount == Capacity() && !Grow(m_nCount + 1, pArena))
+    const uint32_t nCount = Count();
+    if (nCount == Capacity() && !Grow(nCount + 1, pArena))
       return false;
-    m_pItems[m_nCount++] = p;
+    m_pItems[nCount] = p;
+    Head()->nCount = nCount + 1;
     return true;
   }
   // Appends n items at once; an empty list takes an array of exactly n.
   bool AddAll(T *const *pItems, size_t n, CMarkupArena *pArena) {
-    if (n > kMaxCapacity - m_nCount)
+    const uint32_t nCount = Count();
+    if (n > kMaxCapacity - nCount)
       return false;
-    if (m_nCount + n > Capacity() && !Grow(m_nCount + (uint32_t)n, pArena))
+    if (nCount + n > Capacity() && !Grow(nCount + (uint32_t)n, pArena))
       return false;
-    memcpy(m_pItems + m_nCount, pItems, n * sizeof(T *));
-    m_nCount += (uint32_t)n;
+    memcpy(m_pItems + nCount, pItems, n * sizeof(T *));
+    Head()->nCount = nCount + (uint32_t)n;
     return true;
   }
   bool Insert(size_t nIndex, T *p) {
-    if (m_nCount == Capacity() && !Grow(m_nCount + 1, nullptr))
+    const uint32_t nCount = Count();
+    if (nCount == Capacity() && !Grow(nCount + 1, nullptr))
       return false;
-    memmove(m_pItems + nIndex + 1, m_pItems + nIndex, (m_nCount - nIndex) * sizeof(T *));
+    memmove(m_pItems + nIndex + 1, m_pItems + nIndex, (nCount - nIndex) * sizeof(T *));
     m_pItems[nIndex] = p;
-    ++m_nCount;
+    Head()->nCount = nCount + 1;
     return true;
   }
   void Erase(size_t nIndex) {
+    const uint32_t nCount = Count();
     memmove(m_pItems + nIndex, m_pItems + nIndex + 1,
-            (m_nCount - nIndex - 1) * sizeof(T *));
-    --m_nCount;
+            (nCount - nIndex - 1) * sizeof(T *));
+    Head()->nCount = nCount - 1;
   }
   void clear() {
     FreeItems();
     m_pItems = nullptr;
-    m_nCount = m_nCapacity = 0;
   }
 
 private:
   enum : uint32_t { kInArena = 0x80000000u, kMaxCapacity = 0x10000000u };
+  // 8 bytes, so that the items after it keep their alignment.
+  struct CHead {
+    uint32_t nCount;
+    // The capacity, with kInArena for an array of the arena.
+    uint32_t nCapacityBits;
+  };
 
-  uint32_t Capacity() const { return m_nCapacity & ~kInArena; }
+  CHead *Head() const { return reinterpret_cast<CHead *>(m_pItems) - 1; }
+  uint32_t Count() const { return m_pItems ? Head()->nCount : 0; }
+  uint32_t Capacity() const { return m_pItems ? Head()->nCapacityBits & ~kInArena : 0; }
   void FreeItems() {
-    if (!(m_nCapacity & kInArena))
-      MarkupFreeArray(m_pItems);
+    if (m_pItems && !(Head()->nCapacityBits & kInArena))
+      MarkupFreeArray(Head());
   }
   // Room for at least nNeed items.
   bool Grow(uint32_t nNeed, CMarkupArena *pArena) {
@@ -100,35 +114,38 @@ private:
     // Most elements of these files are leaves with one attribute; an empty
     // list in the arena takes just what it needs.
     const uint32_t nOld = Capacity();
+    const uint32_t nCount = Count();
     uint32_t nCapacity = nOld ? nOld * 2 : (pArena ? nNeed : 4);
     if (nCapacity < nNeed)
       nCapacity = nNeed;
     if (nCapacity > kMaxCapacity)
       nCapacity = kMaxCapacity;
-    const size_t nBytes = nCapacity * sizeof(T *);
+    const size_t nBytes = sizeof(CHead) + nCapacity * sizeof(T *);
     void *pNew = pArena ? pArena->AllocateArray(nBytes) : MarkupHeapArray(nBytes);
     if (!pNew)
       return false;
-    if (m_nCount)
-      memcpy(pNew, m_pItems, m_nCount * sizeof(T *));
+    CHead *pHead = static_cast<CHead *>(pNew);
+    T **pItems = reinterpret_cast<T **>(pHead + 1);
+    if (nCount)
+      memcpy(pItems, m_pItems, nCount * sizeof(T *));
     FreeItems();
-    m_pItems = static_cast<T **>(pNew);
-    m_nCapacity = nCapacity | (pArena ? kInArena : 0u);
+    pHead->nCount = nCount;
+    pHead->nCapacityBits = nCapacity | (pArena ? kInArena : 0u);
+    m_pItems = pItems;
     return true;
   }
 
+  // Null, or the first item, just past the array's head.
   T **m_pItems;
-  uint32_t m_nCount;
-  uint32_t m_nCapacity;
 };
 
 class CParserObject {
 public:
   // The constructors and the parser's appends are inline: a parse makes
   // and adds nodes by the million.
-  CParserObject() : m_nType(PARSER_NONE), m_pParent(nullptr), m_nValueType(0) {}
+  CParserObject() : m_pParent(nullptr), m_nType(PARSER_NONE), m_nValueType(0) {}
   CParserObject(CParserObject *pParent, int nType, const char *pszText)
-      : m_nType(nType), m_pParent(pParent), m_nValueType(0) {
+      : m_pParent(pParent), m_nType(nType), m_nValueType(0) {
     // A null text leaves the string as constructed: empty.
     if (pszText)
       m_Text.Assign(pszText);
@@ -167,9 +184,10 @@ public:
   CQuickString &TextString() { return m_Text; }
 
 protected:
+  // The two 32-bit fields last, side by side: no padding in any node.
   CQuickString m_Text;
-  int32_t m_nType;
   CParserObject *m_pParent;
+  int32_t m_nType;
   int32_t m_nValueType;
 };
 
