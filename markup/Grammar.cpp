@@ -175,7 +175,7 @@ CParserElement *CParser::NewElement(CParserElement *pParent, const char *pName,
     Report(PARSER_ERR_OUT_OF_MEMORY, "Unable to create new parser Element");
     return nullptr;
   }
-  if (!ArenaText(pElement->TextString(), pName, nName)) {
+  if (!NameText(pElement->TextString(), pName, nName)) {
     delete pElement;
     return nullptr;
   }
@@ -234,8 +234,7 @@ int CParser::ParseAttributes(CParserElement *pElement) {
     int bOk = 0;
     const char *pName = nullptr;
     size_t nName = 0;
-    if (!ReadNameRun(pName, nName) ||
-        !ArenaText(pAttribute->TextString(), pName, nName)) {
+    if (!ReadNameRun(pName, nName) || !NameText(pAttribute->TextString(), pName, nName)) {
       // the reader has reported, or memory ran out
     } else if (!GetToken(m_Token, 0)) {
       Report(PARSER_ERR_TOKEN, "Error while parsing attribute (element %s, name %s).",

@@ -48,6 +48,7 @@ void CParser::Reset() {
   m_Root.DeleteObjects();
   m_Root.DeleteAttributes();
   m_Arena.Rewind();
+  m_Names.Clear();
   m_nLine = 0;
   m_nColumn = 0;
   m_pBufStart = nullptr;

@@ -29,6 +29,7 @@
 #include "foundation/StringHashTable.h"
 #include "markup/Arena.h"
 #include "markup/CharClass.h"
+#include "markup/NameTable.h"
 #include "markup/Output.h"
 #include "markup/Tree.h"
 // ParserReportCallback: a host registers it through ordinal 3, so the
@@ -227,6 +228,8 @@ protected:
   // deleting the tree, a parse frees what it did not need. Declared before
   // the root, so that it outlives it.
   CMarkupArena m_Arena;
+  // The names of the parsed tree, each once in the arena; cleared with it.
+  CMarkupNameTable m_Names;
   CParserElement m_Root;
   CParserToken m_Token;
   const char *m_pBufStart;
@@ -306,6 +309,9 @@ private:
   // Gives text a copy of the nLength bytes at p in the arena; empty when
   // nLength is 0.
   bool ArenaText(CQuickString &text, const char *p, size_t nLength);
+  // ArenaText for an element or attribute name: every node with the same
+  // name borrows the one copy of it.
+  bool NameText(CQuickString &text, const char *p, size_t nLength);
   int BuildEncodeCache();
   int WriteFault();
   int WriteElementSteps(CMarkupOutput &file, CParserElement *pElement, int nLevel);

@@ -224,7 +224,7 @@ int CParser::ParsePlainAttributes(CParserElement *pElement) {
     } else {
       pStop = nullptr;
       pAttribute = NewAttribute(pElement);
-      if (pAttribute && !ArenaText(pAttribute->TextString(), p, nName)) {
+      if (pAttribute && !NameText(pAttribute->TextString(), p, nName)) {
         delete pAttribute;
         return 0;
       }
@@ -294,33 +294,32 @@ int CParser::PlainIntegerValue(const char *p, const char *pEnd) {
   return (int)nValue;
 }
 
-// The parser's node and its texts in one piece of the arena (a failure
-// there goes the general way, which says what ran out).
+// The parser's node with its shared name, and an attribute's value in one
+// piece of the arena with the node (a failure there goes the general way,
+// which says what ran out).
 CParserElement *CParser::NewPlainElement(CParserElement *pParent, const char *pName,
                                          size_t nName) {
-  void *pMemory = nName < 0x7FFFFFFFu
-                      ? m_Arena.AllocateNode(sizeof(CParserElement) + nName + 1)
-                      : nullptr;
-  if (!pMemory)
+  void *pMemory =
+      nName < 0x7FFFFFFFu ? m_Arena.AllocateNode(sizeof(CParserElement)) : nullptr;
+  const char *pShared = pMemory ? m_Names.Share(pName, nName, m_Arena) : nullptr;
+  if (!pShared)
     return NewElement(pParent, pName, nName);
   CParserElement *pElement = ::new (pMemory) CParserElement(pParent, nullptr);
-  char *pText = static_cast<char *>(pMemory) + sizeof(CParserElement);
-  MarkupCopyBytes(pText, pName, nName);
-  pText[nName] = '\0';
-  pElement->TextString().BorrowIntoEmpty(pText, (uint32_t)nName);
+  pElement->TextString().BorrowIntoEmpty(pShared, (uint32_t)nName);
   return pElement;
 }
 
 CParserAttribute *CParser::NewPlainAttribute(CParserElement *pElement, const char *pName,
                                              size_t nName, const char *pValue,
                                              size_t nValue) {
-  const size_t nTexts = nName + 1 + (nValue ? nValue + 1 : 0);
+  const size_t nTexts = nValue ? nValue + 1 : 0;
   void *pMemory = nName < 0x7FFFFFFFu && nValue < 0x7FFFFFFFu
                       ? m_Arena.AllocateNode(sizeof(CParserAttribute) + nTexts)
                       : nullptr;
-  if (!pMemory) {
+  const char *pShared = pMemory ? m_Names.Share(pName, nName, m_Arena) : nullptr;
+  if (!pShared) {
     CParserAttribute *pAttribute = NewAttribute(pElement);
-    if (pAttribute && (!ArenaText(pAttribute->TextString(), pName, nName) ||
+    if (pAttribute && (!NameText(pAttribute->TextString(), pName, nName) ||
                        !ArenaText(pAttribute->ValueString(), pValue, nValue))) {
       delete pAttribute;
       return nullptr;
@@ -328,12 +327,9 @@ CParserAttribute *CParser::NewPlainAttribute(CParserElement *pElement, const cha
     return pAttribute;
   }
   CParserAttribute *pAttribute = ::new (pMemory) CParserAttribute();
-  char *pText = static_cast<char *>(pMemory) + sizeof(CParserAttribute);
-  MarkupCopyBytes(pText, pName, nName);
-  pText[nName] = '\0';
-  pAttribute->TextString().BorrowIntoEmpty(pText, (uint32_t)nName);
+  pAttribute->TextString().BorrowIntoEmpty(pShared, (uint32_t)nName);
   if (nValue) {
-    pText += nName + 1;
+    char *pText = static_cast<char *>(pMemory) + sizeof(CParserAttribute);
     MarkupCopyBytes(pText, pValue, nValue);
     pText[nValue] = '\0';
     pAttribute->ValueString().BorrowIntoEmpty(pText, (uint32_t)nValue);

@@ -237,6 +237,19 @@ bool CParser::ArenaText(CQuickString &text, const char *p, size_t nLength) {
   return true;
 }
 
+bool CParser::NameText(CQuickString &text, const char *p, size_t nLength) {
+  text.Empty();
+  if (nLength == 0)
+    return true;
+  if (nLength > 0x7FFFFFFFu)
+    return false;
+  const char *pShared = m_Names.Share(p, nLength, m_Arena);
+  if (!pShared)
+    return false;
+  text.Borrow(pShared, (uint32_t)nLength);
+  return true;
+}
+
 bool CParser::ReadQuotedValue(CQuickString &text, char cQuote) {
   // A value that is one run up to its closing quote is taken whole; any
   // other goes the general way from the same position.

@@ -1,5 +1,5 @@
-// ArenaTest.cpp - a parsed tree lives in its parser's arena: nodes, names,
-// one-run values and the children and attribute lists. Editing such a tree
+// ArenaTest.cpp - a parsed tree lives in its parser's arena: nodes, shared
+// names, one-run values and the children and attribute lists. Editing such a tree
 // afterwards moves what changes to the heap; deleting and re-parsing must
 // free exactly what the heap holds (a wrong free aborts, and the sanitizer
 // build names it).
@@ -85,6 +85,62 @@ TEST(Arena, FailedParseKeepsTheCompletedNodes) {
   ASSERT_EQ(1u, log.items.size());
   EXPECT_EQ("Missing end tag 'B'.", log.items[0].text);
   EXPECT_EQ("<A value=\"1\"/>\r\n", WriteToString(parser));
+}
+
+// Every element and attribute of one name borrows one copy of it; a change
+// to one node's name, through any member that writes, leaves every other
+// node's name as it was. Both modes build the tree alike.
+TEST(Arena, SharedNamesChangeOneNodeAtATime) {
+  const char kNames[] = "<XML>\r\n"
+                        "   <Name value=\"a\"/>\r\n"
+                        "   <Name value=\"b\"/>\r\n"
+                        "   <Name value=\"c\"/>\r\n"
+                        "</XML>\r\n";
+  struct Case {
+    const char *pszName;
+    void (*change)(CQuickString &);
+    const char *pszElement;
+    const char *pszAttribute;
+  };
+  const Case cases[] = {
+      {"AppendChar", [](CQuickString &s) { s.AppendChar('s'); }, "Names", "values"},
+      {"Append", [](CQuickString &s) { s.Append("X"); }, "NameX", "valueX"},
+      {"Assign", [](CQuickString &s) { s.Assign("Other"); }, "Other", "Other"},
+      {"SetCapacity", [](CQuickString &s) { s.SetCapacity(64); }, "Name", "value"},
+      {"Append then TrimRight",
+       [](CQuickString &s) {
+         s.Append("  ");
+         s.TrimRight();
+       },
+       "Name", "value"},
+      {"TrimLeft", [](CQuickString &s) { s.TrimLeft(); }, "Name", "value"},
+      {"Empty", [](CQuickString &s) { s.Empty(); }, "", ""},
+  };
+  for (int nMode : {PARSER_MODE_PLAIN, PARSER_MODE_GENERAL}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.pszName);
+      SCOPED_TRACE(nMode);
+      CParser parser(nMode);
+      ASSERT_EQ(1, parser.ParseBuffer(kNames));
+      CParserElement *pXml = parser.Root()->FindElement("XML");
+      ASSERT_NE(pXml, nullptr);
+      ASSERT_EQ(3, pXml->ObjectCount());
+      CParserElement *apNames[3];
+      for (int i = 0; i < 3; ++i)
+        apNames[i] = static_cast<CParserElement *>(pXml->Object(i));
+      // Shared, not copied per node.
+      EXPECT_EQ(apNames[0]->Text(), apNames[2]->Text());
+      EXPECT_EQ(apNames[0]->Attribute(0)->Text(), apNames[2]->Attribute(0)->Text());
+      c.change(apNames[1]->TextString());
+      c.change(apNames[1]->Attribute(0)->TextString());
+      EXPECT_STREQ(c.pszElement, apNames[1]->Text());
+      EXPECT_STREQ(c.pszAttribute, apNames[1]->Attribute(0)->Text());
+      for (int i : {0, 2}) {
+        EXPECT_STREQ("Name", apNames[i]->Text());
+        EXPECT_STREQ("value", apNames[i]->Attribute(0)->Text());
+      }
+    }
+  }
 }
 
 TEST(Arena, NodesAreToldApartByAddress) {
