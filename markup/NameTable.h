@@ -31,12 +31,25 @@ public:
   // The arena's copy of the nName bytes at pName, followed by a 0 byte:
   // the one kept for those bytes, or a new one. Long names and names past
   // the table's fill get a copy of their own. Null when memory runs out.
+  // bReadable: 8 bytes can be read at pName, whatever the name's length.
   // (Inline: a parse asks once per element and attribute.)
-  const char *Share(const char *pName, size_t nName, CMarkupArena &arena) {
+  const char *Share(const char *pName, size_t nName, CMarkupArena &arena,
+                    bool bReadable = false) {
     if (nName > kMaxName || (!m_pSlots && !MakeSlots(arena)))
       return arena.CopyText(pName, nName);
-    const uint32_t nHash = Hash(pName, nName);
-    for (uint32_t i = nHash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+    uint64_t nFirst, nLast;
+    if (kLittleEndian && bReadable && nName <= 8) {
+      // One load, the bytes past the name masked off.
+      memcpy(&nFirst, pName, 8);
+      nFirst &= nName ? ~0ull >> (64 - 8 * nName) : 0;
+      nLast = 0;
+    } else {
+      Words(pName, nName, nFirst, nLast);
+    }
+    const uint64_t nMix =
+        (nFirst ^ (nLast * 0xC2B2AE3D27D4EB4Full) ^ nName) * 0x9E3779B97F4A7C15ull;
+    for (uint32_t i = (uint32_t)(nMix >> 57) & (kSlots - 1);;
+         i = (i + 1) & (kSlots - 1)) {
       CSlot &slot = m_pSlots[i];
       if (!slot.pText) {
         if (m_nUsed >= kMaxUsed)
@@ -44,14 +57,16 @@ public:
         char *pCopy = arena.CopyText(pName, nName);
         if (pCopy) {
           slot.pText = pCopy;
-          slot.nLength = (uint32_t)nName;
-          slot.nHash = nHash;
+          slot.nFirst = nFirst;
+          slot.nLast = nLast;
+          slot.nLength = nName;
           ++m_nUsed;
         }
         return pCopy;
       }
-      if (slot.nHash == nHash && slot.nLength == nName &&
-          memcmp(slot.pText, pName, nName) == 0)
+      // Up to 16 bytes the two words are the whole name.
+      if (slot.nFirst == nFirst && slot.nLast == nLast && slot.nLength == nName &&
+          (nName <= 16 || memcmp(slot.pText, pName, nName) == 0))
         return slot.pText;
     }
   }
@@ -62,15 +77,30 @@ private:
   enum : uint32_t { kSlots = 128, kMaxUsed = 96, kMaxName = 64 };
   struct CSlot {
     const char *pText;
-    uint32_t nLength;
-    uint32_t nHash;
+    uint64_t nFirst;
+    uint64_t nLast;
+    size_t nLength;
   };
 
-  static uint32_t Hash(const char *p, size_t n) {
-    uint32_t h = 2166136261u ^ (uint32_t)n;
-    for (size_t i = 0; i < n; ++i)
-      h = (h ^ (unsigned char)p[i]) * 16777619u;
-    return h ^ (h >> 15);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  static constexpr bool kLittleEndian = true;
+#else
+  static constexpr bool kLittleEndian = false;
+#endif
+
+  // The first and last 8 bytes of a name (its bytes alone, the rest 0, when
+  // shorter): with the length, all of a name of up to 16 bytes, read
+  // without a loop and never past the name. A name of up to 8 bytes reads
+  // as it does with the one masked load.
+  static void Words(const char *p, size_t n, uint64_t &nFirst, uint64_t &nLast) {
+    nFirst = 0;
+    nLast = 0;
+    if (n > 8) {
+      memcpy(&nFirst, p, 8);
+      memcpy(&nLast, p + n - 8, 8);
+    } else {
+      memcpy(&nFirst, p, n);
+    }
   }
 
   bool MakeSlots(CMarkupArena &arena) {

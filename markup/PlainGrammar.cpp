@@ -301,7 +301,8 @@ CParserElement *CParser::NewPlainElement(CParserElement *pParent, const char *pN
                                          size_t nName) {
   void *pMemory =
       nName < 0x7FFFFFFFu ? m_Arena.AllocateNode(sizeof(CParserElement)) : nullptr;
-  const char *pShared = pMemory ? m_Names.Share(pName, nName, m_Arena) : nullptr;
+  const char *pShared =
+      pMemory ? m_Names.Share(pName, nName, m_Arena, pName + 8 <= m_pPlainEnd) : nullptr;
   if (!pShared)
     return NewElement(pParent, pName, nName);
   CParserElement *pElement = ::new (pMemory) CParserElement(pParent, nullptr);
@@ -316,7 +317,8 @@ CParserAttribute *CParser::NewPlainAttribute(CParserElement *pElement, const cha
   void *pMemory = nName < 0x7FFFFFFFu && nValue < 0x7FFFFFFFu
                       ? m_Arena.AllocateNode(sizeof(CParserAttribute) + nTexts)
                       : nullptr;
-  const char *pShared = pMemory ? m_Names.Share(pName, nName, m_Arena) : nullptr;
+  const char *pShared =
+      pMemory ? m_Names.Share(pName, nName, m_Arena, pName + 8 <= m_pPlainEnd) : nullptr;
   if (!pShared) {
     CParserAttribute *pAttribute = NewAttribute(pElement);
     if (pAttribute && (!NameText(pAttribute->TextString(), pName, nName) ||
