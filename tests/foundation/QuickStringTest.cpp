@@ -139,7 +139,7 @@ TEST(QuickString, AppendCharGrowsGeometrically) {
     ASSERT_LT(s.GetLength(), s.GetAlloc());
   }
   EXPECT_EQ(s.GetLength(), 100000u);
-  // Doubling: a few dozen reallocations at most, not one per m_nGrowBy bytes.
+  // Doubling: a few dozen reallocations at most, not one per growth step.
   EXPECT_LE(nGrowths, 40);
   // The first growth still leaves room for the following bytes.
   CQuickString t;
