@@ -32,43 +32,19 @@ public:
   // the one kept for those bytes, or a new one. Long names and names past
   // the table's fill get a copy of their own. Null when memory runs out.
   // bReadable: 8 bytes can be read at pName, whatever the name's length.
-  // (Inline: a parse asks once per element and attribute.)
+  // (Inline, a name found at its first slot: a parse asks once per element
+  // and attribute, and nearly always for a name it has seen.)
   const char *Share(const char *pName, size_t nName, CMarkupArena &arena,
                     bool bReadable = false) {
-    if (nName > kMaxName || (!m_pSlots && !MakeSlots(arena)))
-      return arena.CopyText(pName, nName);
-    uint64_t nFirst, nLast;
-    if (kLittleEndian && bReadable && nName <= 8) {
-      // One load, the bytes past the name masked off.
-      memcpy(&nFirst, pName, 8);
-      nFirst &= nName ? ~0ull >> (64 - 8 * nName) : 0;
-      nLast = 0;
-    } else {
-      Words(pName, nName, nFirst, nLast);
-    }
-    const uint64_t nMix =
-        (nFirst ^ (nLast * 0xC2B2AE3D27D4EB4Full) ^ nName) * 0x9E3779B97F4A7C15ull;
-    for (uint32_t i = (uint32_t)(nMix >> 57) & (kSlots - 1);;
-         i = (i + 1) & (kSlots - 1)) {
-      CSlot &slot = m_pSlots[i];
-      if (!slot.pText) {
-        if (m_nUsed >= kMaxUsed)
-          return arena.CopyText(pName, nName);
-        char *pCopy = arena.CopyText(pName, nName);
-        if (pCopy) {
-          slot.pText = pCopy;
-          slot.nFirst = nFirst;
-          slot.nLast = nLast;
-          slot.nLength = nName;
-          ++m_nUsed;
-        }
-        return pCopy;
-      }
-      // Up to 16 bytes the two words are the whole name.
-      if (slot.nFirst == nFirst && slot.nLast == nLast && slot.nLength == nName &&
-          (nName <= 16 || memcmp(slot.pText, pName, nName) == 0))
+    if (nName <= 16 && m_pSlots) {
+      uint64_t nFirst, nLast;
+      Key(pName, nName, bReadable, nFirst, nLast);
+      const CSlot &slot = m_pSlots[SlotOf(nFirst, nLast, nName)];
+      if (slot.pText && slot.nFirst == nFirst && slot.nLast == nLast &&
+          slot.nLength == nName)
         return slot.pText;
     }
+    return Find(pName, nName, arena, bReadable);
   }
 
 private:
@@ -81,6 +57,28 @@ private:
     uint64_t nLast;
     size_t nLength;
   };
+
+  // Share past its first slot: the probe, a new name, a long one.
+  const char *Find(const char *pName, size_t nName, CMarkupArena &arena, bool bReadable);
+
+  static uint32_t SlotOf(uint64_t nFirst, uint64_t nLast, size_t nName) {
+    const uint64_t nMix =
+        (nFirst ^ (nLast * 0xC2B2AE3D27D4EB4Full) ^ nName) * 0x9E3779B97F4A7C15ull;
+    return (uint32_t)(nMix >> 57) & (kSlots - 1);
+  }
+
+  // The two words a name is keyed by (see Words), with one masked load
+  // for a short name where 8 bytes can be read.
+  static void Key(const char *pName, size_t nName, bool bReadable, uint64_t &nFirst,
+                  uint64_t &nLast) {
+    if (kLittleEndian && bReadable && nName <= 8) {
+      memcpy(&nFirst, pName, 8);
+      nFirst &= nName ? ~0ull >> (64 - 8 * nName) : 0;
+      nLast = 0;
+    } else {
+      Words(pName, nName, nFirst, nLast);
+    }
+  }
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   static constexpr bool kLittleEndian = true;
@@ -103,14 +101,7 @@ private:
     }
   }
 
-  bool MakeSlots(CMarkupArena &arena) {
-    void *pMemory = arena.AllocateArray(kSlots * sizeof(CSlot));
-    if (!pMemory)
-      return false;
-    memset(pMemory, 0, kSlots * sizeof(CSlot));
-    m_pSlots = static_cast<CSlot *>(pMemory);
-    return true;
-  }
+  bool MakeSlots(CMarkupArena &arena);
 
   // Null until the parse's first name.
   CSlot *m_pSlots;
