@@ -87,7 +87,7 @@ CParserElement::~CParserElement() { DeleteAll(); }
 // Appending can only fail when memory runs out; the node then stays with
 // the caller, who still owns it.
 CParserObject *CParserElement::AddObject(CParserObject *pNode) {
-  if (!pNode || !m_Objects.Add(pNode))
+  if (!pNode || !Objects().Add(pNode))
     return nullptr;
   pNode->SetParent(this);
   return pNode;
@@ -111,7 +111,7 @@ CParserObject *CParserElement::InsertObject(int nIndex, CParserObject *pNode) {
     nIndex = 0;
   if (nIndex > ObjectCount())
     nIndex = ObjectCount();
-  if (!m_Objects.Insert((size_t)nIndex, pNode))
+  if (!Objects().Insert((size_t)nIndex, pNode))
     return nullptr;
   pNode->SetParent(this);
   return pNode;
@@ -131,9 +131,9 @@ CParserElement *CParserElement::InsertElement(int nIndex, const char *pszName) {
 CParserObject *CParserElement::MoveObject(int nIndex, CParserObject *pNode) {
   if (!pNode)
     return nullptr;
-  for (size_t i = 0; i < m_Objects.size(); ++i) {
-    if (m_Objects[i] == pNode) {
-      m_Objects.Erase(i);
+  for (size_t i = 0; i < Objects().size(); ++i) {
+    if (Objects()[i] == pNode) {
+      Objects().Erase(i);
       break;
     }
   }
@@ -143,8 +143,8 @@ CParserObject *CParserElement::MoveObject(int nIndex, CParserObject *pNode) {
 int CParserElement::DeleteObject(int nIndex) {
   if (nIndex < 0 || nIndex >= ObjectCount())
     return 0;
-  CParserObject *pNode = m_Objects[(size_t)nIndex];
-  m_Objects.Erase((size_t)nIndex);
+  CParserObject *pNode = Objects()[(size_t)nIndex];
+  Objects().Erase((size_t)nIndex);
   delete pNode;
   return 1;
 }
@@ -152,8 +152,8 @@ int CParserElement::DeleteObject(int nIndex) {
 int CParserElement::DeleteObject(CParserObject *pNode) {
   if (!pNode)
     return 0;
-  for (size_t i = 0; i < m_Objects.size(); ++i) {
-    if (m_Objects[i] == pNode)
+  for (size_t i = 0; i < Objects().size(); ++i) {
+    if (Objects()[i] == pNode)
       return DeleteObject((int)i);
   }
   return 0;
@@ -185,17 +185,17 @@ void CParserAttribute::ReleaseParsed() {
 }
 
 void CParserElement::DeleteObjects() {
-  for (CParserObject *pNode : m_Objects) {
+  for (CParserObject *pNode : Objects()) {
     if (IsParsedElement(pNode))
       static_cast<CParserElement *>(pNode)->ReleaseParsed();
     else
       delete pNode;
   }
-  m_Objects.clear();
+  Objects().clear();
 }
 
 CParserAttribute *CParserElement::AddAttribute(CParserAttribute *pAttribute) {
-  if (!pAttribute || !m_Attributes.Add(pAttribute))
+  if (!pAttribute || !Attributes().Add(pAttribute))
     return nullptr;
   pAttribute->SetParent(this);
   return pAttribute;
@@ -231,13 +231,13 @@ CParserAttribute *CParserElement::AddAttribute(const char *pszName, int nValue) 
 }
 
 void CParserElement::DeleteAttributes() {
-  for (CParserAttribute *pAttribute : m_Attributes) {
+  for (CParserAttribute *pAttribute : Attributes()) {
     if (IsParsedAttribute(pAttribute))
       pAttribute->ReleaseParsed();
     else
       delete pAttribute;
   }
-  m_Attributes.clear();
+  Attributes().clear();
 }
 
 void CParserElement::DeleteAll() {
@@ -251,7 +251,7 @@ CParserElement *CParserElement::FindElement(const char *pszPath,
     return nullptr;
   // One name, the usual case in loops over entries: no path fields to copy.
   if (!std::strchr(pszPath, '\\')) {
-    for (CParserObject *pChild : m_Objects)
+    for (CParserObject *pChild : Objects())
       if (pChild->Type() == PARSER_ELEMENT && pChild->IsText(pszPath, bCaseSensitive))
         return static_cast<CParserElement *>(pChild);
     return nullptr;
@@ -264,7 +264,7 @@ CParserElement *CParserElement::FindElement(const char *pszPath,
   CParserElement *pFound = nullptr;
   for (int nField = 1; !segment.IsEmpty(); ++nField) {
     pFound = nullptr;
-    for (CParserObject *pChild : pCurrent->m_Objects) {
+    for (CParserObject *pChild : pCurrent->Objects()) {
       if (pChild->Type() == PARSER_ELEMENT &&
           pChild->IsText(segment.GetText(), bCaseSensitive)) {
         pFound = static_cast<CParserElement *>(pChild);
@@ -281,7 +281,7 @@ CParserAttribute *CParserElement::FindAttribute(const char *pszName,
                                                 int bCaseSensitive) const {
   if (!pszName)
     return nullptr;
-  for (CParserAttribute *pAttribute : m_Attributes) {
+  for (CParserAttribute *pAttribute : Attributes()) {
     if (pAttribute->IsText(pszName, bCaseSensitive))
       return pAttribute;
   }
@@ -293,7 +293,7 @@ CParserAttribute *CParserElement::FindAttributeText(const char *pszName,
                                                     int bCaseSensitive) const {
   if (!pszName || !pszText)
     return nullptr;
-  for (CParserAttribute *pAttribute : m_Attributes) {
+  for (CParserAttribute *pAttribute : Attributes()) {
     if (pAttribute->ValueType() == PARSER_VALUE_TEXT &&
         pAttribute->IsText(pszName, bCaseSensitive) &&
         pAttribute->IsValue(pszText, bCaseSensitive))
@@ -306,7 +306,7 @@ CParserAttribute *CParserElement::FindAttributeInt(const char *pszName, int nVal
                                                    int bCaseSensitive) const {
   if (!pszName)
     return nullptr;
-  for (CParserAttribute *pAttribute : m_Attributes) {
+  for (CParserAttribute *pAttribute : Attributes()) {
     if (pAttribute->ValueType() == PARSER_VALUE_INT &&
         pAttribute->IsText(pszName, bCaseSensitive) && pAttribute->IntValue() == nValue)
       return pAttribute;

@@ -31,112 +31,196 @@ enum {
 enum { PARSER_VALUE_NONE = -1, PARSER_VALUE_TEXT = 0, PARSER_VALUE_INT = 1 };
 
 class CParserElement;
+class CParserObject;
 
-// The children or the attributes of an element, in document order. The
-// list itself is one pointer (most elements of these files have children or
-// attributes, not both): the count and capacity sit in a small header just
-// before the items, and an empty list has no array at all. Arrays made
-// during a parse come from the parser's arena and are marked in the header
-// so that nothing frees them; growth after the parse takes the heap.
-template <class T> class CNodeList {
+// The children and the attributes of an element, each in document order,
+// behind one pointer (the tree holds elements by the million, most of them
+// leaves with one attribute): one array holds the children's slots, then
+// the attributes', after a head with the two counts and capacities; an
+// element with neither has no array at all. Arrays made during a parse come
+// from the parser's arena and are marked in the head so that nothing frees
+// them; growth after the parse takes the heap. List 0 is the children,
+// list 1 the attributes.
+class CNodeLists {
 public:
-  CNodeList() : m_pItems(nullptr) {}
-  ~CNodeList() { FreeItems(); }
-  CNodeList(const CNodeList &) = delete;
-  CNodeList &operator=(const CNodeList &) = delete;
+  CNodeLists() : m_pHead(nullptr) {}
+  ~CNodeLists() { Free(); }
+  CNodeLists(const CNodeLists &) = delete;
+  CNodeLists &operator=(const CNodeLists &) = delete;
 
-  size_t size() const { return m_pItems ? Head()->nCount : 0; }
-  T *operator[](size_t i) const { return m_pItems[i]; }
-  T *const *begin() const { return m_pItems; }
-  T *const *end() const { return m_pItems ? m_pItems + Head()->nCount : nullptr; }
+  uint32_t Count(int k) const { return m_pHead ? m_pHead->anCount[k] : 0; }
+  // The first slot of list k (null without an array).
+  CParserObject *const *Slots(int k) const {
+    return m_pHead ? First() + (k ? Capacity(0) : 0) : nullptr;
+  }
 
-  // Appends p (new room from pArena when given); false, and the list
-  // unchanged, when memory runs out.
-  bool Add(T *p, CMarkupArena *pArena = nullptr) {
-    const uint32_t nCount = Count();
-    if (nCount == Capacity() && !Grow(nCount + 1, pArena))
+  // Appends p to list k (new room from pArena when given); false, and the
+  // list unchanged, when memory runs out.
+  bool Add(int k, CParserObject *p, CMarkupArena *pArena) {
+    if (!m_pHead && pArena)
+      return AddFirst(k, &p, 1, *pArena);
+    const uint32_t nCount = Count(k);
+    if (nCount == Capacity(k) && !Grow(k, nCount + 1, pArena))
       return false;
-    m_pItems[nCount] = p;
-    Head()->nCount = nCount + 1;
+    MutableSlots(k)[nCount] = p;
+    m_pHead->anCount[k] = nCount + 1;
     return true;
   }
-  // Appends n items at once; an empty list takes an array of exactly n.
-  bool AddAll(T *const *pItems, size_t n, CMarkupArena *pArena) {
-    const uint32_t nCount = Count();
+  // Appends n items at once; an empty list takes room for exactly n.
+  bool AddAll(int k, CParserObject *const *pItems, size_t n, CMarkupArena *pArena) {
+    const uint32_t nCount = Count(k);
+    if (n == 0)
+      return true;
+    if (!m_pHead && pArena && n <= kMaxCapacity)
+      return AddFirst(k, pItems, n, *pArena);
     if (n > kMaxCapacity - nCount)
       return false;
-    if (nCount + n > Capacity() && !Grow(nCount + (uint32_t)n, pArena))
+    if (nCount + n > Capacity(k) && !Grow(k, nCount + (uint32_t)n, pArena))
       return false;
-    memcpy(m_pItems + nCount, pItems, n * sizeof(T *));
-    Head()->nCount = nCount + (uint32_t)n;
+    memcpy(MutableSlots(k) + nCount, pItems, n * sizeof(CParserObject *));
+    m_pHead->anCount[k] = nCount + (uint32_t)n;
     return true;
   }
-  bool Insert(size_t nIndex, T *p) {
-    const uint32_t nCount = Count();
-    if (nCount == Capacity() && !Grow(nCount + 1, nullptr))
+  bool Insert(int k, size_t nIndex, CParserObject *p) {
+    const uint32_t nCount = Count(k);
+    if (nCount == Capacity(k) && !Grow(k, nCount + 1, nullptr))
       return false;
-    memmove(m_pItems + nIndex + 1, m_pItems + nIndex, (nCount - nIndex) * sizeof(T *));
-    m_pItems[nIndex] = p;
-    Head()->nCount = nCount + 1;
+    CParserObject **pSlots = MutableSlots(k);
+    memmove(pSlots + nIndex + 1, pSlots + nIndex,
+            (nCount - nIndex) * sizeof(CParserObject *));
+    pSlots[nIndex] = p;
+    m_pHead->anCount[k] = nCount + 1;
     return true;
   }
-  void Erase(size_t nIndex) {
-    const uint32_t nCount = Count();
-    memmove(m_pItems + nIndex, m_pItems + nIndex + 1,
-            (nCount - nIndex - 1) * sizeof(T *));
-    Head()->nCount = nCount - 1;
+  void Erase(int k, size_t nIndex) {
+    const uint32_t nCount = Count(k);
+    CParserObject **pSlots = MutableSlots(k);
+    memmove(pSlots + nIndex, pSlots + nIndex + 1,
+            (nCount - nIndex - 1) * sizeof(CParserObject *));
+    m_pHead->anCount[k] = nCount - 1;
   }
-  void clear() {
-    FreeItems();
-    m_pItems = nullptr;
+  // Empties list k; the array goes once both lists are empty.
+  void Clear(int k) {
+    if (!m_pHead)
+      return;
+    m_pHead->anCount[k] = 0;
+    if (m_pHead->anCount[1 - k] == 0) {
+      Free();
+      m_pHead = nullptr;
+    }
   }
 
 private:
   enum : uint32_t { kInArena = 0x80000000u, kMaxCapacity = 0x10000000u };
-  // 8 bytes, so that the items after it keep their alignment.
+  // 16 bytes, so that the slots after it keep their alignment.
   struct CHead {
-    uint32_t nCount;
-    // The capacity, with kInArena for an array of the arena.
-    uint32_t nCapacityBits;
+    uint32_t anCount[2];
+    // The capacities; the first with kInArena for an array of the arena.
+    uint32_t anCapacityBits[2];
   };
 
-  CHead *Head() const { return reinterpret_cast<CHead *>(m_pItems) - 1; }
-  uint32_t Count() const { return m_pItems ? Head()->nCount : 0; }
-  uint32_t Capacity() const { return m_pItems ? Head()->nCapacityBits & ~kInArena : 0; }
-  void FreeItems() {
-    if (m_pItems && !(Head()->nCapacityBits & kInArena))
-      MarkupFreeArray(Head());
+  CParserObject **First() const {
+    return reinterpret_cast<CParserObject **>(m_pHead + 1);
   }
-  // Room for at least nNeed items.
-  bool Grow(uint32_t nNeed, CMarkupArena *pArena) {
+  CParserObject **MutableSlots(int k) const { return First() + (k ? Capacity(0) : 0); }
+  uint32_t Capacity(int k) const {
+    return m_pHead ? m_pHead->anCapacityBits[k] & ~kInArena : 0;
+  }
+  void Free() {
+    if (m_pHead && !(m_pHead->anCapacityBits[0] & kInArena))
+      MarkupFreeArray(m_pHead);
+  }
+  // The parser's usual case, an element's first list: an array of exactly
+  // the n items in the arena.
+  bool AddFirst(int k, CParserObject *const *pItems, size_t n, CMarkupArena &arena) {
+    CHead *pHead = static_cast<CHead *>(
+        arena.AllocateArray(sizeof(CHead) + n * sizeof(CParserObject *)));
+    if (!pHead)
+      return false;
+    pHead->anCount[k] = (uint32_t)n;
+    pHead->anCount[1 - k] = 0;
+    pHead->anCapacityBits[k] = (uint32_t)n;
+    pHead->anCapacityBits[1 - k] = 0;
+    pHead->anCapacityBits[0] |= kInArena;
+    memcpy(pHead + 1, pItems, n * sizeof(CParserObject *));
+    m_pHead = pHead;
+    return true;
+  }
+  // Room for at least nNeed items in list k; the other list keeps its room.
+  bool Grow(int k, uint32_t nNeed, CMarkupArena *pArena) {
     if (nNeed > kMaxCapacity)
       return false;
-    // Most elements of these files are leaves with one attribute; an empty
-    // list in the arena takes just what it needs.
-    const uint32_t nOld = Capacity();
-    const uint32_t nCount = Count();
+    // An empty list in the arena takes just what it needs.
+    const uint32_t nOld = Capacity(k);
+    uint32_t anCapacity[2];
     uint32_t nCapacity = nOld ? nOld * 2 : (pArena ? nNeed : 4);
     if (nCapacity < nNeed)
       nCapacity = nNeed;
     if (nCapacity > kMaxCapacity)
       nCapacity = kMaxCapacity;
-    const size_t nBytes = sizeof(CHead) + nCapacity * sizeof(T *);
+    anCapacity[k] = nCapacity;
+    anCapacity[1 - k] = Capacity(1 - k);
+    const size_t nBytes =
+        sizeof(CHead) + ((size_t)anCapacity[0] + anCapacity[1]) * sizeof(CParserObject *);
     void *pNew = pArena ? pArena->AllocateArray(nBytes) : MarkupHeapArray(nBytes);
     if (!pNew)
       return false;
     CHead *pHead = static_cast<CHead *>(pNew);
-    T **pItems = reinterpret_cast<T **>(pHead + 1);
-    if (nCount)
-      memcpy(pItems, m_pItems, nCount * sizeof(T *));
-    FreeItems();
-    pHead->nCount = nCount;
-    pHead->nCapacityBits = nCapacity | (pArena ? kInArena : 0u);
-    m_pItems = pItems;
+    CParserObject **pFirst = reinterpret_cast<CParserObject **>(pHead + 1);
+    const uint32_t anCount[2] = {Count(0), Count(1)};
+    if (anCount[0])
+      memcpy(pFirst, Slots(0), anCount[0] * sizeof(CParserObject *));
+    if (anCount[1])
+      memcpy(pFirst + anCapacity[0], Slots(1), anCount[1] * sizeof(CParserObject *));
+    Free();
+    pHead->anCount[0] = anCount[0];
+    pHead->anCount[1] = anCount[1];
+    pHead->anCapacityBits[0] = anCapacity[0] | (pArena ? kInArena : 0u);
+    pHead->anCapacityBits[1] = anCapacity[1];
+    m_pHead = pHead;
     return true;
   }
 
-  // Null, or the first item, just past the array's head.
-  T **m_pItems;
+  CHead *m_pHead;
+};
+
+// One of an element's two lists, as the element's members walk and change
+// it: items of type T (the children or the attributes).
+template <class T, int k> class CNodeListRef {
+public:
+  explicit CNodeListRef(CNodeLists &lists) : m_Lists(lists) {}
+
+  class CIterator {
+  public:
+    explicit CIterator(CParserObject *const *p) : m_p(p) {}
+    T *operator*() const { return static_cast<T *>(*m_p); }
+    CIterator &operator++() {
+      ++m_p;
+      return *this;
+    }
+    bool operator!=(const CIterator &other) const { return m_p != other.m_p; }
+
+  private:
+    CParserObject *const *m_p;
+  };
+
+  size_t size() const { return m_Lists.Count(k); }
+  T *operator[](size_t i) const { return static_cast<T *>(m_Lists.Slots(k)[i]); }
+  CIterator begin() const { return CIterator(m_Lists.Slots(k)); }
+  CIterator end() const {
+    CParserObject *const *p = m_Lists.Slots(k);
+    return CIterator(p ? p + m_Lists.Count(k) : nullptr);
+  }
+  bool Add(T *p, CMarkupArena *pArena = nullptr) { return m_Lists.Add(k, p, pArena); }
+  bool AddAll(CParserObject *const *pItems, size_t n, CMarkupArena *pArena) {
+    return m_Lists.AddAll(k, pItems, n, pArena);
+  }
+  bool Insert(size_t nIndex, T *p) { return m_Lists.Insert(k, nIndex, p); }
+  void Erase(size_t nIndex) { m_Lists.Erase(k, nIndex); }
+  void clear() { m_Lists.Clear(k); }
+
+private:
+  CNodeLists &m_Lists;
 };
 
 class CParserObject {
@@ -225,16 +309,16 @@ public:
       : CParserObject(pParent, PARSER_ELEMENT, pszName) {}
   ~CParserElement() override;
 
-  int ObjectCount() const { return (int)m_Objects.size(); }
-  CParserObject *Object(int i) const { return m_Objects[(size_t)i]; }
-  int AttributeCount() const { return (int)m_Attributes.size(); }
-  CParserAttribute *Attribute(int i) const { return m_Attributes[(size_t)i]; }
+  int ObjectCount() const { return (int)Objects().size(); }
+  CParserObject *Object(int i) const { return Objects()[(size_t)i]; }
+  int AttributeCount() const { return (int)Attributes().size(); }
+  CParserAttribute *Attribute(int i) const { return Attributes()[(size_t)i]; }
 
   CParserObject *AddObject(CParserObject *pNode);
   // AddObject and AddAttribute for the parser, whose lists grow in its
   // arena.
   CParserObject *AddObject(CParserObject *pNode, CMarkupArena &arena) {
-    if (!pNode || !m_Objects.Add(pNode, &arena))
+    if (!pNode || !Objects().Add(pNode, &arena))
       return nullptr;
     pNode->SetParent(this);
     return pNode;
@@ -242,14 +326,14 @@ public:
   // Appends n nodes at once (the parser's, whose children wait until their
   // element's content ends); false, and nothing added, when memory runs out.
   bool AddChildren(CParserObject *const *ppNodes, size_t n, CMarkupArena &arena) {
-    if (!m_Objects.AddAll(ppNodes, n, &arena))
+    if (!Objects().AddAll(ppNodes, n, &arena))
       return false;
     for (size_t i = 0; i < n; ++i)
       ppNodes[i]->SetParent(this);
     return true;
   }
   CParserAttribute *AddAttribute(CParserAttribute *pAttribute, CMarkupArena &arena) {
-    if (!pAttribute || !m_Attributes.Add(pAttribute, &arena))
+    if (!pAttribute || !Attributes().Add(pAttribute, &arena))
       return nullptr;
     pAttribute->SetParent(this);
     return pAttribute;
@@ -278,6 +362,12 @@ public:
   void ReleaseParsed();
 
 protected:
-  CNodeList<CParserObject> m_Objects;
-  CNodeList<CParserAttribute> m_Attributes;
+  CNodeLists m_Lists;
+  // The two lists of m_Lists, each as a list of its own.
+  CNodeListRef<CParserObject, 0> Objects() const {
+    return CNodeListRef<CParserObject, 0>(const_cast<CNodeLists &>(m_Lists));
+  }
+  CNodeListRef<CParserAttribute, 1> Attributes() const {
+    return CNodeListRef<CParserAttribute, 1>(const_cast<CNodeLists &>(m_Lists));
+  }
 };

@@ -1,5 +1,6 @@
 // Tests of the document tree: nodes, lookups, values, moves and deletes.
 #include "markup/Tree.h"
+#include "markup/Parser.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,49 @@ TEST(Tree, DeleteObjectByIndexAndByNode) {
   element.DeleteAll();
   EXPECT_EQ(0, element.ObjectCount());
   EXPECT_EQ(0, element.AttributeCount());
+}
+
+// The children and the attributes share one array: growing, inserting into
+// and emptying either list leaves the other whole and in order, on the heap
+// and in a parser's arena alike.
+TEST(Tree, ChildrenAndAttributesGrowAndEmptyApart) {
+  const auto check = [](CParserElement &element, int nStart) {
+    SCOPED_TRACE(nStart);
+    const int nBefore = element.ObjectCount();
+    const int nAttributesBefore = element.AttributeCount();
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_NE(nullptr, element.AddElement(("c" + std::to_string(i)).c_str()));
+      ASSERT_NE(nullptr, element.AddAttribute(("a" + std::to_string(i)).c_str(), i));
+    }
+    ASSERT_NE(nullptr, element.InsertElement(0, "first"));
+    ASSERT_EQ(nBefore + 41, element.ObjectCount());
+    ASSERT_EQ(nAttributesBefore + 40, element.AttributeCount());
+    EXPECT_STREQ("first", element.Object(0)->Text());
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_STREQ(("c" + std::to_string(i)).c_str(),
+                   element.Object(nBefore + 1 + i)->Text());
+      EXPECT_EQ(i, element.Attribute(nAttributesBefore + i)->IntValue());
+      EXPECT_EQ(&element, element.Attribute(nAttributesBefore + i)->Parent());
+    }
+    element.DeleteObjects();
+    EXPECT_EQ(0, element.ObjectCount());
+    ASSERT_EQ(nAttributesBefore + 40, element.AttributeCount());
+    EXPECT_EQ(39, element.Attribute(nAttributesBefore + 39)->IntValue());
+    ASSERT_NE(nullptr, element.AddElement("again"));
+    element.DeleteAttributes();
+    EXPECT_EQ(0, element.AttributeCount());
+    ASSERT_EQ(1, element.ObjectCount());
+    EXPECT_STREQ("again", element.Object(0)->Text());
+  };
+  CParserElement heap;
+  check(heap, 0);
+  // A parsed element's lists in the arena, with a child and an attribute.
+  CParser parser;
+  ASSERT_EQ(1, parser.ParseBuffer("<XML k=\"v\">\r\n   <c/>\r\n</XML>\r\n"));
+  CParserElement *pXml = parser.Root()->FindElement("XML");
+  ASSERT_NE(nullptr, pXml);
+  ASSERT_EQ(1, pXml->AttributeCount());
+  check(*pXml, 1);
 }
 
 } // namespace
