@@ -102,7 +102,9 @@ private:
   uint32_t m_nLength;
 
   void FreeBuffer() {
-    if (!(m_nAllocBits & kBorrowedBit))
+    // Tested here: a parsed tree's strings, borrowed or never given a
+    // buffer, go by the million without a call.
+    if (m_pszData && !(m_nAllocBits & kBorrowedBit))
       delete[] m_pszData;
   }
   // Takes a new buffer of exactly nAlloc bytes holding the text, freeing
