@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -248,13 +249,9 @@ uint32_t ReplaceHostFile(std::string target, CHostSource &source,
   return PLATFORM_OK;
 }
 
-uint32_t ReadHostFile(const std::string &path, std::string &out) {
-  CUniqueFd fd(OpenHost(path.c_str(), O_RDONLY));
-  if (!fd.Valid())
-    return Win32FromErrno(errno);
-  struct stat st;
-  if (fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode))
-    return PLATFORM_ERROR_ACCESS_DENIED;
+namespace {
+
+uint32_t ReadAll(int fd, const struct stat &st, std::string &out) {
   // One byte beyond the size, so that the read which finds the end has room
   // and a file of the size it had costs no growth of the buffer.
   out.resize((size_t)st.st_size + 1);
@@ -262,7 +259,7 @@ uint32_t ReadHostFile(const std::string &path, std::string &out) {
   for (;;) {
     if (nRead == out.size())
       out.resize(out.size() + 4096 + out.size() / 2);
-    ssize_t r = read(fd.Get(), &out[nRead], out.size() - nRead);
+    ssize_t r = read(fd, &out[nRead], out.size() - nRead);
     if (r < 0) {
       if (errno == EINTR)
         continue;
@@ -273,5 +270,61 @@ uint32_t ReadHostFile(const std::string &path, std::string &out) {
     nRead += (size_t)r;
   }
   out.resize(nRead);
+  return PLATFORM_OK;
+}
+
+// A read-only mapping, unmapped when the last user lets it go.
+struct CMapping {
+  void *p;
+  size_t n;
+  CMapping(void *pAt, size_t nSize) : p(pAt), n(nSize) {}
+  ~CMapping() { munmap(p, n); }
+  CMapping(const CMapping &) = delete;
+  CMapping &operator=(const CMapping &) = delete;
+};
+
+} // namespace
+
+uint32_t ReadHostFile(const std::string &path, std::string &out) {
+  CUniqueFd fd(OpenHost(path.c_str(), O_RDONLY));
+  if (!fd.Valid())
+    return Win32FromErrno(errno);
+  struct stat st;
+  if (fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode))
+    return PLATFORM_ERROR_ACCESS_DENIED;
+  return ReadAll(fd.Get(), st, out);
+}
+
+uint32_t LoadHostFile(const std::string &path, HostBytes &out, bool bMap) {
+  out = HostBytes();
+  CUniqueFd fd(OpenHost(path.c_str(), O_RDONLY));
+  if (!fd.Valid())
+    return Win32FromErrno(errno);
+  if (fstat(fd.Get(), &out.st) != 0 || S_ISDIR(out.st.st_mode))
+    return PLATFORM_ERROR_ACCESS_DENIED;
+  // A mapping spares the copy and the fresh pages of a read: most of a
+  // registry file is never looked at. Only a plain file of one name is
+  // mapped: Wine's server and this library replace the registry files whole,
+  // renaming a new file over the old one, which leaves the mapped bytes as
+  // they were; a file that has other names may be written in place by
+  // whoever shares it.
+  if (bMap && S_ISREG(out.st.st_mode) && out.st.st_nlink == 1 && out.st.st_size > 0 &&
+      (unsigned long long)out.st.st_size <= (size_t)-1) {
+    size_t n = (size_t)out.st.st_size;
+    void *p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+    if (p != MAP_FAILED) {
+      out.p = static_cast<const char *>(p);
+      out.n = n;
+      out.keeper = std::make_shared<CMapping>(p, n);
+      return PLATFORM_OK;
+    }
+  }
+  auto text = std::make_shared<std::string>();
+  uint32_t nError = ReadAll(fd.Get(), out.st, *text);
+  if (nError)
+    return nError;
+  out.p = text->data();
+  out.n = text->size();
+  out.keeper = std::move(text);
   return PLATFORM_OK;
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -80,6 +81,19 @@ uint32_t OpenLockedHostFile(const std::string &path, HostOpen purpose, HostShare
 // Reads a host file whole without any lock (the registry files, which
 // Wine's server alone writes).
 uint32_t ReadHostFile(const std::string &path, std::string &out);
+
+// A host file's bytes where they can be read without copying them: a
+// read-only mapping, kept while keeper lives; or, where the file cannot be
+// mapped (or when bMap is false), the bytes read into memory that keeper
+// owns. st is the status of the file the bytes came from. Like
+// ReadHostFile, it takes no lock.
+struct HostBytes {
+  const char *p = nullptr;
+  size_t n = 0;
+  std::shared_ptr<const void> keeper;
+  struct stat st {};
+};
+uint32_t LoadHostFile(const std::string &path, HostBytes &out, bool bMap = true);
 
 // Writes all n bytes.
 uint32_t WriteAll(int fd, const char *p, size_t n);

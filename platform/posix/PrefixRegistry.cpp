@@ -156,11 +156,14 @@ uint32_t CWinePrefixPlatform::Refresh(CachedRegFile &reg) {
       reg.nSize == (unsigned long long)st.st_size && reg.nMtimeSec == st.st_mtim.tv_sec &&
       reg.nMtimeNsec == st.st_mtim.tv_nsec)
     return PLATFORM_OK;
-  std::string text;
-  uint32_t nError = ReadHostFile(reg.hostPath, text);
+  // The identity kept is that of the file the bytes came from.
+  HostBytes bytes;
+  uint32_t nError = LoadHostFile(reg.hostPath, bytes);
   if (nError)
     return nError;
-  reg.file.Parse(std::move(text)); // the registry file keeps the bytes it was read into
+  st = bytes.st;
+  // The registry file reads the bytes where they are and keeps them.
+  reg.file.Parse(bytes.p, bytes.n, std::move(bytes.keeper));
   reg.bLoaded = true;
   reg.nDev = (unsigned long long)st.st_dev;
   reg.nIno = (unsigned long long)st.st_ino;

@@ -57,12 +57,6 @@ bool NextComponent(const char *p, size_t n, size_t &i, size_t &nStart, size_t &n
   return true;
 }
 
-bool AtEnd(const char *p, size_t n, size_t i) {
-  while (i < n && p[i] == '\\')
-    ++i;
-  return i >= n;
-}
-
 // Letter case folded byte by byte, from one table.
 void Fold(const char *p, size_t n, std::string &out) {
   struct Table {
@@ -123,6 +117,94 @@ const char *ParseName(const char *p, const char *pEnd, std::string &name) {
   return p + 1;
 }
 
+// The index of the first byte in which two words loaded from memory differ.
+int FirstDifferentByte(uint64_t a, uint64_t b) {
+  uint64_t x = a ^ b;
+  const uint16_t nOne = 1;
+  unsigned char cLow;
+  memcpy(&cLow, &nOne, 1);
+  if (cLow) // little-endian: the first byte is the lowest
+    return __builtin_ctzll(x) / 8;
+  return __builtin_clzll(x) / 8;
+}
+
+// The bytes of a word equal to c: 0x80 in each of them. Exact, as no byte
+// carries into the next.
+uint64_t BytesEqual(uint64_t w, unsigned char c) {
+  const uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  uint64_t t = w ^ (0x0101010101010101ull * c);
+  return ~(((t & kLow7) + kLow7) | t) & 0x8080808080808080ull;
+}
+
+// Whether backslashes at the bits of m (one bit a byte, in order) leave
+// every run of them even, for a run still odd from the word before (bOdd);
+// -1 when a run ends odd, otherwise whether the last run is still odd.
+int PairedBackslashes(unsigned m, bool bOdd) {
+  struct Table {
+    signed char next[2][256];
+    Table() {
+      for (int nOdd = 0; nOdd < 2; ++nOdd)
+        for (int k = 0; k < 256; ++k) {
+          int nState = nOdd;
+          for (int i = 0; i < 8 && nState >= 0; ++i)
+            nState = (k >> i) & 1 ? nState ^ 1 : nState ? -1 : 0;
+          next[nOdd][k] = (signed char)nState;
+        }
+    }
+  };
+  static const Table table;
+  return table.next[bOdd ? 1 : 0][m & 0xFF];
+}
+
+// The end of a header path read in place from r (the start of a run of
+// backslashes or of anything else): the first "]" on the line, when no byte
+// before it decodes to something else (128 or more) and the backslashes
+// before it come in pairs; null otherwise. Eight bytes at a time, so that
+// the path's length costs no branch a byte.
+const char *PlainPathEnd(const char *r, const char *pEnd) {
+  const uint16_t nOne = 1;
+  unsigned char cLow;
+  memcpy(&cLow, &nOne, 1);
+  const bool bLittleEndian = cLow != 0;
+  bool bOdd = false;
+  while (bLittleEndian && r < pEnd) {
+    const size_t k = (size_t)(pEnd - r) < 8 ? (size_t)(pEnd - r) : 8;
+    uint64_t w = 0; // bytes past the end read as 0, which stops nothing
+    memcpy(&w, r, k);
+    uint64_t nStop = BytesEqual(w, ']') | BytesEqual(w, '\n');
+    uint64_t nBack = BytesEqual(w, '\\'), nHigh = w & 0x8080808080808080ull;
+    int j = 8;
+    if (nStop) {
+      j = __builtin_ctzll(nStop) / 8;
+      const uint64_t nBefore = j ? (~0ull >> (64 - 8 * j)) : 0;
+      nBack &= nBefore;
+      nHigh &= nBefore;
+    }
+    if (nHigh)
+      return nullptr;
+    int nState =
+        PairedBackslashes((unsigned)(((nBack >> 7) * 0x0102040810204080ull) >> 56), bOdd);
+    if (nState < 0)
+      return nullptr;
+    bOdd = nState != 0;
+    if (j < 8)
+      return r[j] == ']' && !bOdd ? r + j : nullptr;
+    r += 8;
+  }
+  // Byte by byte where words are stored the other way round.
+  for (; r < pEnd; ++r) {
+    if (*r == ']')
+      return r;
+    if (*r == '\\' && r + 1 < pEnd && r[1] == '\\') {
+      ++r;
+      continue;
+    }
+    if (*r == '\\' || *r == '\n' || (unsigned char)*r >= 0x80)
+      return nullptr;
+  }
+  return nullptr;
+}
+
 bool IsTrailingSpace(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; }
 
 bool EndsWithBackslash(const char *p, const char *pEnd) {
@@ -156,59 +238,81 @@ const char kDefaultHeader[] =
 
 CRegFile::CRegFile() { ResetKeys(); }
 
-void CRegFile::Parse(const char *p, size_t n) {
-  m_Text.assign(p, n);
-  IndexSections();
-}
+void CRegFile::Parse(const char *p, size_t n) { Parse(std::string(p, n)); }
 
 void CRegFile::Parse(std::string &&text) {
-  m_Text = std::move(text);
+  auto owned = std::make_shared<const std::string>(std::move(text));
+  const char *p = owned->data();
+  size_t n = owned->size();
+  Parse(p, n, std::move(owned));
+}
+
+void CRegFile::Parse(const char *p, size_t n, std::shared_ptr<const void> keeper) {
+  m_pText = n ? p : "";
+  m_nText = n;
+  m_Keeper = std::move(keeper);
   IndexSections();
 }
 
 // A header is a line "[" path "]" at the start of a line. Most paths hold
-// no escape but doubled backslashes, and those are read in place.
-bool CRegFile::ReadHead(const char *p, Section &s) {
-  const char *pBegin = m_Text.data(), *pEnd = pBegin + m_Text.size();
-  const char *pNext = NextLine(p, pEnd);
-  const char *q = (const char *)memchr(p + 1, ']', (size_t)(pNext - (p + 1)));
-  bool bPlain = q != nullptr;
-  if (bPlain) {
-    // ASCII only (bytes below 128 decode to themselves), eight at a time,
-    // and every backslash one of a pair; "\]" is an escaped bracket.
-    uint64_t nBits = 0;
-    const char *r = p + 1;
-    for (; q - r >= 8; r += 8) {
-      uint64_t n8;
-      memcpy(&n8, r, 8);
-      nBits |= n8;
-    }
-    for (; r < q; ++r)
-      nBits |= (unsigned char)*r;
-    bPlain = (nBits & 0x8080808080808080ull) == 0;
-    for (r = p + 1; bPlain && r < q; r += 2) {
-      r = (const char *)memchr(r, '\\', (size_t)(q - r));
-      if (!r)
+// no escape but doubled backslashes, and those are read in place: bytes
+// below 128 decode to themselves, and every backslash is one of a pair ("\]"
+// is an escaped bracket). What a path shares with the one before it, when
+// that was read in place, holds no bracket and pairs its backslashes in the
+// same way, so only the rest is looked at.
+bool CRegFile::ReadHead(const char *p, const Section *pPrev, Section &s) {
+  const char *pBegin = m_pText, *pEnd = pBegin + m_nText;
+  const char *pPath = p + 1;
+  size_t nShared = 0;
+  if (pPrev && pPrev->decoded < 0 && pPrev->changed < 0) {
+    const char *pOld = pBegin + pPrev->head + 1;
+    size_t nMax = pPrev->pathLen;
+    if (nMax > (size_t)(pEnd - pPath))
+      nMax = (size_t)(pEnd - pPath);
+    if (nMax > UINT32_MAX)
+      nMax = UINT32_MAX;
+    for (; nShared + 8 <= nMax; nShared += 8) {
+      uint64_t a, b;
+      memcpy(&a, pPath + nShared, 8);
+      memcpy(&b, pOld + nShared, 8);
+      if (a != b) {
+        nShared += (size_t)FirstDifferentByte(a, b);
         break;
-      bPlain = r + 1 < q && r[1] == '\\';
+      }
     }
+    if (nShared + 8 > nMax)
+      while (nShared < nMax && pPath[nShared] == pOld[nShared])
+        ++nShared;
   }
-  if (bPlain) {
-    s.pathAt = (size_t)(p + 1 - pBegin);
-    s.pathLen = (size_t)(q - (p + 1));
-    s.bDecoded = false;
+  // From the start of the run of backslashes the shared part ends in.
+  const char *r = pPath + nShared;
+  while (r > pPath && r[-1] == '\\')
+    --r;
+  const char *q = PlainPathEnd(r, pEnd);
+  const char *pNext;
+  if (q) {
+    pNext = NextLine(q, pEnd);
+    if ((size_t)(pNext - p) > UINT32_MAX)
+      return false;
+    s.pathLen = (uint32_t)(q - pPath);
+    s.decoded = -1;
+    s.shared = (uint32_t)nShared;
   } else {
+    pNext = NextLine(p, pEnd);
+    if ((size_t)(pNext - p) > UINT32_MAX)
+      return false;
     std::u16string u;
-    if (!winetext::ParseEscaped(p + 1, pNext, ']', u))
+    if (!winetext::ParseEscaped(pPath, pNext, ']', u))
       return false;
     std::string path = windows1252::FromUtf16(u);
-    s.pathAt = m_Decoded.size();
-    s.pathLen = path.size();
-    s.bDecoded = true;
+    s.decoded = (int32_t)m_DecodedAt.size();
+    m_DecodedAt.push_back(m_Decoded.size());
+    s.pathLen = (uint32_t)path.size();
+    s.shared = 0;
     m_Decoded += path;
   }
   s.head = (size_t)(p - pBegin);
-  s.body = (size_t)(pNext - pBegin);
+  s.bodyAt = (uint32_t)(pNext - p);
   s.changed = -1;
   return true;
 }
@@ -216,7 +320,7 @@ bool CRegFile::ReadHead(const char *p, Section &s) {
 // Reads lines from the line start pSync on until one starts at or after p;
 // answers that line start. Only hex data continued over lines can run past p.
 const char *CRegFile::SkipContinued(const char *pSync, const char *p) const {
-  const char *pEnd = m_Text.data() + m_Text.size();
+  const char *pEnd = m_pText + m_nText;
   while (pSync < p)
     pSync = LogicalLineEnd(pSync, NextLine(pSync, pEnd), pEnd);
   return pSync;
@@ -226,12 +330,13 @@ void CRegFile::IndexSections() {
   m_Sections.clear();
   m_Changed.clear();
   m_Decoded.clear();
+  m_DecodedAt.clear();
   ResetKeys();
-  const char *pBegin = m_Text.data(), *pEnd = pBegin + m_Text.size();
-  m_nHeaderEnd = m_Text.size();
-  // Wine's sections take a hundred bytes or more: room for them all at once,
-  // of which only what is used is ever touched.
-  m_Sections.reserve(m_Text.size() / 64 + 16);
+  const char *pBegin = m_pText, *pEnd = pBegin + m_nText;
+  m_nHeaderEnd = m_nText;
+  // Wine's sections take about 190 bytes each in a real system.reg: room
+  // for that many and some more, so that growing is rare.
+  m_Sections.reserve(m_nText / 128 + 16);
   // A line start known to be one, in the current section (null before the
   // first): a "[" there may still be hex data continued from a line above.
   const char *pSync = nullptr;
@@ -256,18 +361,18 @@ void CRegFile::IndexSections() {
       }
     }
     Section s;
-    if (!ReadHead(q, s))
+    if (!ReadHead(q, m_Sections.empty() ? nullptr : &m_Sections.back(), s))
       continue;
     if (m_Sections.empty())
       m_nHeaderEnd = s.head;
     else
       m_Sections.back().end = s.head;
     m_Sections.push_back(s);
-    pSync = pBegin + s.body;
+    pSync = pBegin + s.Body();
     p = pSync;
   }
   if (!m_Sections.empty())
-    m_Sections.back().end = m_Text.size();
+    m_Sections.back().end = m_nText;
 }
 
 void CRegFile::PathOf(const Section &s, const char *&p, size_t &n) const {
@@ -276,7 +381,8 @@ void CRegFile::PathOf(const Section &s, const char *&p, size_t &n) const {
     p = path.data();
     n = path.size();
   } else {
-    p = (s.bDecoded ? m_Decoded.data() : m_Text.data()) + s.pathAt;
+    p = s.decoded >= 0 ? m_Decoded.data() + m_DecodedAt[(size_t)s.decoded]
+                       : m_pText + s.head + 1;
     n = s.pathLen;
   }
 }
@@ -286,7 +392,7 @@ std::string CRegFile::DecodedPath(size_t nSection) const {
   const char *p;
   size_t n;
   PathOf(s, p, n);
-  if (s.changed >= 0 || s.bDecoded)
+  if (s.changed >= 0 || s.decoded >= 0)
     return std::string(p, n);
   // In place the separators are doubled.
   std::string path;
@@ -304,6 +410,14 @@ void CRegFile::ResetKeys() {
   m_Nodes.emplace_back();
 }
 
+void CRegFile::AddBelow(std::vector<Below> &below, size_t nSection, size_t nAt) {
+  if (!below.empty() && below.back().first + below.back().count == nSection &&
+      below.back().at == nAt)
+    ++below.back().count;
+  else
+    below.push_back({nSection, 1, nAt});
+}
+
 // Works out the sub-keys of a key from the sections below it, in file order,
 // and hands each sub-key the sections below it in turn.
 void CRegFile::Expand(int nNode) const {
@@ -314,52 +428,91 @@ void CRegFile::Expand(int nNode) const {
   // The root has every section below it.
   std::vector<Below> below;
   below.swap(node.below);
-  const size_t nBelow = nNode == 0 ? m_Sections.size() : below.size();
+  if (nNode == 0)
+    below.push_back({0, m_Sections.size(), 0});
   std::string fold;
   int nLast = -1;
   const char *pLast = nullptr;
   size_t nLastLen = 0;
-  for (size_t k = 0; k < nBelow; ++k) {
-    const Below b = nNode == 0 ? Below{k, 0} : below[k];
-    const char *p;
-    size_t n;
-    PathOf(m_Sections[b.section], p, n);
-    size_t i = b.at, nStart = 0, nLen = 0;
-    if (!NextComponent(p, n, i, nStart, nLen)) {
-      // Only the root's own section ends here: the others were handed on
-      // with something left of their paths.
-      if (node.section < 0)
-        node.section = (int)b.section;
-      continue;
-    }
-    int nChild;
-    if (nLast >= 0 && nLen == nLastLen && memcmp(p + nStart, pLast, nLen) == 0) {
-      // Sections of one key stand together in Wine's order.
-      nChild = nLast;
-    } else {
-      Fold(p + nStart, nLen, fold);
-      auto it = node.byFold.find(fold);
-      if (it != node.byFold.end()) {
-        nChild = it->second;
-      } else {
-        nChild = (int)m_Nodes.size();
-        node.byFold.emplace(fold, nChild);
-        node.children.push_back(nChild);
-        m_Nodes.emplace_back();
-        m_Nodes.back().name.assign(p + nStart, nLen);
-        m_Nodes.back().parent = nNode;
+  // The section before, when it was read in place and found a sub-key: the
+  // end of that sub-key's name in its path, and where the rest of its path
+  // starts (its length when nothing is left).
+  size_t nPrev = 0, nPrevEnd = 0, nPrevRest = 0, nPrevLen = 0;
+  bool bPrev = false;
+  for (const Below &run : below) {
+    bPrev = false;
+    for (size_t nSection = run.first; nSection < run.first + run.count; ++nSection) {
+      const Section &s = m_Sections[nSection];
+      const bool bInPlace = s.changed < 0 && s.decoded < 0;
+      const bool bAfterPrev = bPrev && nPrev + 1 == nSection;
+      if (bAfterPrev && bInPlace && nPrevRest < nPrevLen && s.shared > nPrevRest) {
+        // The same sub-key as the section before, with more below it: all of
+        // that is in what the two share, so none of its bytes is read.
+        nPrev = nSection;
+        AddBelow(m_Nodes[(size_t)nLast].below, nSection, nPrevEnd);
+        continue;
       }
-      nLast = nChild;
-      pLast = p + nStart;
-      nLastLen = nLen;
-    }
-    Node &child = m_Nodes[(size_t)nChild];
-    if (AtEnd(p, n, i)) {
-      // A repeated section keeps the first; Wine's own files have none.
-      if (child.section < 0)
-        child.section = (int)b.section;
-    } else {
-      child.below.push_back({b.section, i});
+      const char *p;
+      size_t n;
+      PathOf(s, p, n);
+      size_t i = run.at;
+      int nChild;
+      if (bAfterPrev && bInPlace && s.shared >= nPrevEnd &&
+          (nPrevEnd == n || p[nPrevEnd] == '\\')) {
+        // The same name as the section before, read from what they share.
+        nChild = nLast;
+        i = nPrevEnd;
+      } else {
+        while (i < n && p[i] == '\\')
+          ++i;
+        size_t nStart = i, nLen = 0;
+        if (nLast >= 0 && n - i >= nLastLen && memcmp(p + i, pLast, nLastLen) == 0 &&
+            (i + nLastLen == n || p[i + nLastLen] == '\\')) {
+          // Sections of one key stand together in Wine's order.
+          nChild = nLast;
+          i += nLastLen;
+        } else {
+          if (!NextComponent(p, n, i, nStart, nLen)) {
+            // Only the root's own section ends here: the others were handed
+            // on with something left of their paths.
+            if (node.section < 0)
+              node.section = (int)nSection;
+            bPrev = false;
+            continue;
+          }
+          Fold(p + nStart, nLen, fold);
+          auto it = node.byFold.find(fold);
+          if (it != node.byFold.end()) {
+            nChild = it->second;
+          } else {
+            nChild = (int)m_Nodes.size();
+            node.byFold.emplace(fold, nChild);
+            node.children.push_back(nChild);
+            m_Nodes.emplace_back();
+            m_Nodes.back().name.assign(p + nStart, nLen);
+            m_Nodes.back().parent = nNode;
+          }
+          nLast = nChild;
+          pLast = p + nStart;
+          nLastLen = nLen;
+        }
+      }
+      size_t nRest = i;
+      while (nRest < n && p[nRest] == '\\')
+        ++nRest;
+      bPrev = bInPlace;
+      nPrev = nSection;
+      nPrevEnd = i;
+      nPrevRest = nRest;
+      nPrevLen = n;
+      Node &child = m_Nodes[(size_t)nChild];
+      if (nRest >= n) {
+        // A repeated section keeps the first; Wine's own files have none.
+        if (child.section < 0)
+          child.section = (int)nSection;
+      } else {
+        AddBelow(child.below, nSection, i);
+      }
     }
   }
 }
@@ -412,7 +565,7 @@ int CRegFile::SubKey(int nNode, size_t i) const {
 
 std::vector<CRegFile::Line> CRegFile::ReadLines(size_t nBody, size_t nEnd) const {
   std::vector<Line> lines;
-  const char *p = m_Text.data() + nBody, *pEnd = m_Text.data() + nEnd;
+  const char *p = m_pText + nBody, *pEnd = m_pText + nEnd;
   while (p < pEnd) {
     const char *pNext = LogicalLineEnd(p, NextLine(p, pEnd), pEnd);
     Line line;
@@ -444,7 +597,7 @@ void CRegFile::ReadValues(int nNode) const {
         node.values.push_back(line.value);
     return;
   }
-  const char *p = m_Text.data() + s.body, *pEnd = m_Text.data() + s.end;
+  const char *p = m_pText + s.Body(), *pEnd = m_pText + s.end;
   RegValue v;
   while (p < pEnd) {
     const char *pNext = LogicalLineEnd(p, NextLine(p, pEnd), pEnd);
@@ -478,7 +631,7 @@ CRegFile::Changed &CRegFile::Own(size_t nSection) {
   if (s.changed < 0) {
     Changed c;
     c.path = DecodedPath(nSection);
-    c.lines = ReadLines(s.body, s.end);
+    c.lines = ReadLines(s.Body(), s.end);
     s.changed = (int)m_Changed.size();
     m_Changed.push_back(std::move(c));
   }
@@ -499,6 +652,9 @@ int CRegFile::SectionOf(const std::string &path) {
   s.changed = (int)m_Changed.size();
   m_Changed.push_back(std::move(c));
   m_Sections.insert(m_Sections.begin() + (long)i, s);
+  // What the next section shared was with another neighbour.
+  if (i + 1 < m_Sections.size())
+    m_Sections[i + 1].shared = 0;
   ResetKeys();
   return (int)i;
 }
@@ -607,8 +763,11 @@ long CRegFile::DeleteKey(const std::string &path) {
   bool bLastChild =
       nParent > 0 && SubKeyCount(nParent) == 1 && SectionOfNode(nParent) < 0;
   int nSection = SectionOfNode(nNode);
-  if (nSection >= 0)
+  if (nSection >= 0) {
     m_Sections.erase(m_Sections.begin() + nSection);
+    if ((size_t)nSection < m_Sections.size())
+      m_Sections[(size_t)nSection].shared = 0;
+  }
   ResetKeys();
   // A key in between existed only through this one; it needs a section of
   // its own now, as Wine writes one for a key without sub-keys.
@@ -720,7 +879,7 @@ std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
   if (m_nHeaderEnd == 0 && !m_Sections.empty())
     out = kDefaultHeader;
   else
-    out.assign(m_Text, 0, m_nHeaderEnd);
+    out.assign(m_pText, m_nHeaderEnd);
   for (const Section &s : m_Sections) {
     // Wine puts an empty line before every section.
     if (!out.empty()) {
@@ -732,7 +891,7 @@ std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
     if (s.changed >= 0 && m_Changed[(size_t)s.changed].dirty)
       WriteSection(m_Changed[(size_t)s.changed], nUnixSeconds, nFileTime, out);
     else
-      out.append(m_Text, s.head, s.end - s.head);
+      out.append(m_pText + s.head, s.end - s.head);
   }
   return out;
 }

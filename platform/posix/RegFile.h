@@ -9,11 +9,11 @@
 // line goes back out byte for byte.
 //
 // A real system.reg holds thousands of sections and the library asks for a
-// handful of keys, so reading is lazy: Parse keeps the bytes once and only
-// finds the section headers; a key's sub-keys are worked out when they are
-// first asked for, a section's values are decoded when its key's values are.
-// A change turns just its section into lines and drops what was worked out.
-// Lookups fill that in, so even const use is for one thread at a time.
+// handful of keys, so reading is lazy: Parse keeps the bytes once (or reads
+// them where they are, in a mapped file) and only finds the section headers; a key's
+// sub-keys are worked out when they are first asked for, a section's values are decoded
+// when its key's values are. A change turns just its section into lines and drops what
+// was worked out. Lookups fill that in, so even const use is for one thread at a time.
 //
 // Names and texts here are Windows-1252; value data is kept as Wine stores
 // it (strings as UTF-16LE with their terminator).
@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,10 @@ public:
   void Parse(const char *p, size_t n);
   // The same, taking the text over instead of copying it.
   void Parse(std::string &&text);
+  // The same, reading the bytes where they are: they must stay unchanged
+  // while keeper lives (a read-only mapping of the file). Copies of this
+  // object share them.
+  void Parse(const char *p, size_t n, std::shared_ptr<const void> keeper);
   // The file's text, with changed sections stamped with the given time.
   std::string Serialize(int64_t nUnixSeconds, int64_t nFileTime) const;
 
@@ -78,18 +83,29 @@ private:
     std::vector<Line> lines;
     bool dirty = false;
   };
+  // Kept small: a real system.reg has tens of thousands. Lengths within a
+  // header line are 32-bit; a longer line is no header.
   struct Section {
-    size_t head = 0, body = 0, end = 0; // its bytes in m_Text: "[...]" line, lines
+    size_t head = 0, end = 0; // its bytes in the text: "[...]" line, lines
+    uint32_t bodyAt = 0;      // where its lines start, from head
     // Its path: the bytes between the brackets when they hold no escape but
     // doubled backslashes (components read the same either way), otherwise
-    // the decoded path in m_Decoded.
-    size_t pathAt = 0, pathLen = 0;
-    bool bDecoded = false;
-    int changed = -1; // index in m_Changed, or -1: as read
+    // the decoded path in m_Decoded, at m_DecodedAt[decoded].
+    uint32_t pathLen = 0;
+    // How many leading bytes its path read in place shares with the path of
+    // the section just before it, also read in place (0 when either is not).
+    // Wine's neighbours share most of their paths, so this spares reading
+    // them again and again.
+    uint32_t shared = 0;
+    int32_t decoded = -1;
+    int32_t changed = -1; // index in m_Changed, or -1: as read
+    size_t Body() const { return head + bodyAt; }
   };
-  // A section below a key, with where the rest of its path starts.
+  // Sections first to first + count - 1, all below one key, the rest of each
+  // path starting at `at`. The sections of a key stand together in Wine's
+  // order, so a key's sub-keys take a run each.
   struct Below {
-    size_t section, at;
+    size_t first, count, at;
   };
   struct Node {
     std::string name;
@@ -103,7 +119,8 @@ private:
   };
 
   void IndexSections();
-  bool ReadHead(const char *p, Section &s);
+  static void AddBelow(std::vector<Below> &below, size_t nSection, size_t nAt);
+  bool ReadHead(const char *p, const Section *pPrev, Section &s);
   const char *SkipContinued(const char *pSync, const char *p) const;
   void PathOf(const Section &s, const char *&p, size_t &n) const;
   std::string DecodedPath(size_t nSection) const;
@@ -118,9 +135,13 @@ private:
                     std::string &out) const;
   static bool ParseValueLine(const char *p, const char *pEnd, RegValue &v);
 
-  std::string m_Text; // the file as read
+  // The file as read: its bytes and what keeps them.
+  const char *m_pText = "";
+  size_t m_nText = 0;
+  std::shared_ptr<const void> m_Keeper;
   size_t m_nHeaderEnd = 0;
   std::string m_Decoded; // paths of headers with escapes
+  std::vector<size_t> m_DecodedAt;
   std::vector<Section> m_Sections;
   std::vector<Changed> m_Changed;
   // Keys as far as they have been worked out; a deque keeps names and
