@@ -1,7 +1,7 @@
 // regfile_lazy_vs_eager.cpp - the registry file read lazily against the
 // whole-file reading kept in the test tree: on any bytes the two must show
 // the same keys, names and values, write the same file, and stay the same
-// through a few changes.
+// through a few changes (the lazy one reading the bytes in place).
 #include "platform/Platform.h"
 #include "platform/posix/RegFile.h"
 #include "tests/platform/EagerRegFile.h"
@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize) {
   CEagerRegFile eager;
   CRegFile lazy;
   eager.Parse(text.data(), text.size());
-  lazy.Parse(text.data(), text.size());
+  // The lazy one reads the fuzzer's own bytes where they are, as it reads a
+  // mapped file: nothing after them, so the sanitizer sees any read past
+  // the end.
+  lazy.Parse(reinterpret_cast<const char *>(pData), nSize, nullptr);
   // Something asked for before the comparison walks it all.
   (void)lazy.FindKey("Software\\Microsoft\\HTML Help Collections");
   Same(eager, lazy, "as read");

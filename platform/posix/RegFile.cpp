@@ -260,13 +260,16 @@ void CRegFile::Parse(const char *p, size_t n, std::shared_ptr<const void> keeper
 // is an escaped bracket). What a path shares with the one before it, when
 // that was read in place, holds no bracket and pairs its backslashes in the
 // same way, so only the rest is looked at.
-bool CRegFile::ReadHead(const char *p, const Section *pPrev, Section &s) {
+// nPrevPath: the length of the path before when it was read in place, 0
+// otherwise; nPath and nBody: the path's length and where the lines start.
+bool CRegFile::ReadHead(const char *p, size_t nPrevPath, Section &s, size_t &nPath,
+                        size_t &nBody) {
   const char *pBegin = m_pText, *pEnd = pBegin + m_nText;
   const char *pPath = p + 1;
   size_t nShared = 0;
-  if (pPrev && pPrev->decoded < 0 && pPrev->changed < 0) {
-    const char *pOld = pBegin + pPrev->head + 1;
-    size_t nMax = pPrev->pathLen;
+  if (nPrevPath) {
+    const char *pOld = pBegin + m_Sections.back().head + 1;
+    size_t nMax = nPrevPath;
     if (nMax > (size_t)(pEnd - pPath))
       nMax = (size_t)(pEnd - pPath);
     if (nMax > UINT32_MAX)
@@ -294,8 +297,8 @@ bool CRegFile::ReadHead(const char *p, const Section *pPrev, Section &s) {
     pNext = NextLine(q, pEnd);
     if ((size_t)(pNext - p) > UINT32_MAX)
       return false;
-    s.pathLen = (uint32_t)(q - pPath);
-    s.decoded = -1;
+    nPath = (size_t)(q - pPath);
+    s.other = -1;
     s.shared = (uint32_t)nShared;
   } else {
     pNext = NextLine(p, pEnd);
@@ -305,16 +308,28 @@ bool CRegFile::ReadHead(const char *p, const Section *pPrev, Section &s) {
     if (!winetext::ParseEscaped(pPath, pNext, ']', u))
       return false;
     std::string path = windows1252::FromUtf16(u);
-    s.decoded = (int32_t)m_DecodedAt.size();
-    m_DecodedAt.push_back(m_Decoded.size());
-    s.pathLen = (uint32_t)path.size();
-    s.shared = 0;
+    Other o;
+    o.bDecoded = true;
+    o.pathAt = m_Decoded.size();
+    o.pathLen = (uint32_t)path.size();
+    o.bodyAt = (uint32_t)(pNext - p);
     m_Decoded += path;
+    s.other = (int32_t)m_Others.size();
+    m_Others.push_back(o);
+    s.shared = 0;
+    nPath = 0;
   }
   s.head = (size_t)(p - pBegin);
-  s.bodyAt = (uint32_t)(pNext - p);
-  s.changed = -1;
+  nBody = (size_t)(pNext - pBegin);
   return true;
+}
+
+size_t CRegFile::BodyOf(const Section &s) const {
+  if (s.other >= 0)
+    return s.head + m_Others[(size_t)s.other].bodyAt;
+  // Read in place: its path ends at the first bracket, which is on its line.
+  const char *pEnd = m_pText + m_nText;
+  return (size_t)(NextLine(PlainPathEnd(m_pText + s.head + 1, pEnd), pEnd) - m_pText);
 }
 
 // Reads lines from the line start pSync on until one starts at or after p;
@@ -330,7 +345,7 @@ void CRegFile::IndexSections() {
   m_Sections.clear();
   m_Changed.clear();
   m_Decoded.clear();
-  m_DecodedAt.clear();
+  m_Others.clear();
   ResetKeys();
   const char *pBegin = m_pText, *pEnd = pBegin + m_nText;
   m_nHeaderEnd = m_nText;
@@ -341,6 +356,7 @@ void CRegFile::IndexSections() {
   // first): a "[" there may still be hex data continued from a line above.
   const char *pSync = nullptr;
   const char *p = pBegin;
+  size_t nPrevPath = 0; // of the last section, when read in place
   while (p < pEnd) {
     const char *q = (const char *)memchr(p, '[', (size_t)(pEnd - p));
     if (!q)
@@ -361,14 +377,16 @@ void CRegFile::IndexSections() {
       }
     }
     Section s;
-    if (!ReadHead(q, m_Sections.empty() ? nullptr : &m_Sections.back(), s))
+    size_t nPath = 0, nBody = 0;
+    if (!ReadHead(q, nPrevPath, s, nPath, nBody))
       continue;
     if (m_Sections.empty())
       m_nHeaderEnd = s.head;
     else
       m_Sections.back().end = s.head;
     m_Sections.push_back(s);
-    pSync = pBegin + s.Body();
+    nPrevPath = nPath;
+    pSync = pBegin + nBody;
     p = pSync;
   }
   if (!m_Sections.empty())
@@ -376,14 +394,19 @@ void CRegFile::IndexSections() {
 }
 
 void CRegFile::PathOf(const Section &s, const char *&p, size_t &n) const {
-  if (s.changed >= 0) {
-    const std::string &path = m_Changed[(size_t)s.changed].path;
+  if (s.other < 0) {
+    p = m_pText + s.head + 1;
+    n = (size_t)(PlainPathEnd(p, m_pText + m_nText) - p);
+    return;
+  }
+  const Other &o = m_Others[(size_t)s.other];
+  if (o.changed >= 0) {
+    const std::string &path = m_Changed[(size_t)o.changed].path;
     p = path.data();
     n = path.size();
   } else {
-    p = s.decoded >= 0 ? m_Decoded.data() + m_DecodedAt[(size_t)s.decoded]
-                       : m_pText + s.head + 1;
-    n = s.pathLen;
+    p = m_Decoded.data() + o.pathAt;
+    n = o.pathLen;
   }
 }
 
@@ -392,7 +415,7 @@ std::string CRegFile::DecodedPath(size_t nSection) const {
   const char *p;
   size_t n;
   PathOf(s, p, n);
-  if (s.changed >= 0 || s.decoded >= 0)
+  if (s.other >= 0)
     return std::string(p, n);
   // In place the separators are doubled.
   std::string path;
@@ -410,12 +433,13 @@ void CRegFile::ResetKeys() {
   m_Nodes.emplace_back();
 }
 
-void CRegFile::AddBelow(std::vector<Below> &below, size_t nSection, size_t nAt) {
+void CRegFile::AddBelow(std::vector<Below> &below, size_t nSection, size_t nAt,
+                        size_t nCount) {
   if (!below.empty() && below.back().first + below.back().count == nSection &&
       below.back().at == nAt)
-    ++below.back().count;
+    below.back().count += nCount;
   else
-    below.push_back({nSection, 1, nAt});
+    below.push_back({nSection, nCount, nAt});
 }
 
 // Works out the sub-keys of a key from the sections below it, in file order,
@@ -441,15 +465,22 @@ void CRegFile::Expand(int nNode) const {
   bool bPrev = false;
   for (const Below &run : below) {
     bPrev = false;
-    for (size_t nSection = run.first; nSection < run.first + run.count; ++nSection) {
+    const size_t nRunEnd = run.first + run.count;
+    for (size_t nSection = run.first; nSection < nRunEnd; ++nSection) {
       const Section &s = m_Sections[nSection];
-      const bool bInPlace = s.changed < 0 && s.decoded < 0;
+      const bool bInPlace = s.other < 0;
       const bool bAfterPrev = bPrev && nPrev + 1 == nSection;
       if (bAfterPrev && bInPlace && nPrevRest < nPrevLen && s.shared > nPrevRest) {
         // The same sub-key as the section before, with more below it: all of
-        // that is in what the two share, so none of its bytes is read.
-        nPrev = nSection;
-        AddBelow(m_Nodes[(size_t)nLast].below, nSection, nPrevEnd);
+        // that is in what the two share, so none of its bytes is read; and
+        // so for the sections after it that share as much.
+        size_t nUpTo = nSection + 1;
+        while (nUpTo < nRunEnd && m_Sections[nUpTo].other < 0 &&
+               m_Sections[nUpTo].shared > nPrevRest)
+          ++nUpTo;
+        AddBelow(m_Nodes[(size_t)nLast].below, nSection, nPrevEnd, nUpTo - nSection);
+        nPrev = nUpTo - 1;
+        nSection = nUpTo - 1;
         continue;
       }
       const char *p;
@@ -591,13 +622,13 @@ void CRegFile::ReadValues(int nNode) const {
   if (nSection < 0)
     return;
   const Section &s = m_Sections[(size_t)nSection];
-  if (s.changed >= 0) {
-    for (const Line &line : m_Changed[(size_t)s.changed].lines)
+  if (ChangedOf(s) >= 0) {
+    for (const Line &line : m_Changed[(size_t)ChangedOf(s)].lines)
       if (line.kind == Line::VALUE)
         node.values.push_back(line.value);
     return;
   }
-  const char *p = m_pText + s.Body(), *pEnd = m_pText + s.end;
+  const char *p = m_pText + BodyOf(s), *pEnd = m_pText + s.end;
   RegValue v;
   while (p < pEnd) {
     const char *pNext = LogicalLineEnd(p, NextLine(p, pEnd), pEnd);
@@ -628,14 +659,18 @@ int CRegFile::FindValue(int nNode, const std::string &name) const {
 
 CRegFile::Changed &CRegFile::Own(size_t nSection) {
   Section &s = m_Sections[nSection];
-  if (s.changed < 0) {
+  if (ChangedOf(s) < 0) {
     Changed c;
     c.path = DecodedPath(nSection);
-    c.lines = ReadLines(s.Body(), s.end);
-    s.changed = (int)m_Changed.size();
+    c.lines = ReadLines(BodyOf(s), s.end);
+    if (s.other < 0) {
+      s.other = (int32_t)m_Others.size();
+      m_Others.emplace_back();
+    }
+    m_Others[(size_t)s.other].changed = (int)m_Changed.size();
     m_Changed.push_back(std::move(c));
   }
-  return m_Changed[(size_t)s.changed];
+  return m_Changed[(size_t)ChangedOf(s)];
 }
 
 int CRegFile::SectionOf(const std::string &path) {
@@ -649,7 +684,9 @@ int CRegFile::SectionOf(const std::string &path) {
   c.path = nNode >= 0 ? KeyPath(nNode) : path;
   c.dirty = true;
   Section s;
-  s.changed = (int)m_Changed.size();
+  s.other = (int32_t)m_Others.size();
+  m_Others.emplace_back();
+  m_Others.back().changed = (int)m_Changed.size();
   m_Changed.push_back(std::move(c));
   m_Sections.insert(m_Sections.begin() + (long)i, s);
   // What the next section shared was with another neighbour.
@@ -868,10 +905,10 @@ std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
   size_t nGuess = m_nHeaderEnd + 64;
   for (const Section &s : m_Sections) {
     nGuess += 64;
-    if (s.changed < 0) {
+    if (ChangedOf(s) < 0) {
       nGuess += s.end - s.head;
     } else {
-      for (const Line &line : m_Changed[(size_t)s.changed].lines)
+      for (const Line &line : m_Changed[(size_t)ChangedOf(s)].lines)
         nGuess += line.raw.size() + 16;
     }
   }
@@ -888,8 +925,9 @@ std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
       if (out.size() < 2 || out[out.size() - 2] != '\n')
         out += '\n';
     }
-    if (s.changed >= 0 && m_Changed[(size_t)s.changed].dirty)
-      WriteSection(m_Changed[(size_t)s.changed], nUnixSeconds, nFileTime, out);
+    const int nChanged = ChangedOf(s);
+    if (nChanged >= 0 && m_Changed[(size_t)nChanged].dirty)
+      WriteSection(m_Changed[(size_t)nChanged], nUnixSeconds, nFileTime, out);
     else
       out.append(m_pText + s.head, s.end - s.head);
   }

@@ -83,23 +83,24 @@ private:
     std::vector<Line> lines;
     bool dirty = false;
   };
-  // Kept small: a real system.reg has tens of thousands. Lengths within a
-  // header line are 32-bit; a longer line is no header.
+  // Kept small, as a real system.reg has tens of thousands: a section read
+  // in place (the most) keeps only where it is; the length of its path and
+  // where its lines start are read again from its header when asked for.
   struct Section {
     size_t head = 0, end = 0; // its bytes in the text: "[...]" line, lines
-    uint32_t bodyAt = 0;      // where its lines start, from head
-    // Its path: the bytes between the brackets when they hold no escape but
-    // doubled backslashes (components read the same either way), otherwise
-    // the decoded path in m_Decoded, at m_DecodedAt[decoded].
-    uint32_t pathLen = 0;
     // How many leading bytes its path read in place shares with the path of
     // the section just before it, also read in place (0 when either is not).
     // Wine's neighbours share most of their paths, so this spares reading
     // them again and again.
     uint32_t shared = 0;
-    int32_t decoded = -1;
-    int32_t changed = -1; // index in m_Changed, or -1: as read
-    size_t Body() const { return head + bodyAt; }
+    int32_t other = -1; // index in m_Others, or -1: read in place
+  };
+  // What else a section that is not read in place has.
+  struct Other {
+    int changed = -1;      // index in m_Changed, or -1: as read
+    bool bDecoded = false; // its path decoded in m_Decoded (when as read)
+    size_t pathAt = 0;
+    uint32_t pathLen = 0, bodyAt = 0; // where its lines start, from head
   };
   // Sections first to first + count - 1, all below one key, the rest of each
   // path starting at `at`. The sections of a key stand together in Wine's
@@ -119,8 +120,14 @@ private:
   };
 
   void IndexSections();
-  static void AddBelow(std::vector<Below> &below, size_t nSection, size_t nAt);
-  bool ReadHead(const char *p, const Section *pPrev, Section &s);
+  static void AddBelow(std::vector<Below> &below, size_t nSection, size_t nAt,
+                       size_t nCount = 1);
+  bool ReadHead(const char *p, size_t nPrevPath, Section &s, size_t &nPath,
+                size_t &nBody);
+  int ChangedOf(const Section &s) const {
+    return s.other < 0 ? -1 : m_Others[(size_t)s.other].changed;
+  }
+  size_t BodyOf(const Section &s) const;
   const char *SkipContinued(const char *pSync, const char *p) const;
   void PathOf(const Section &s, const char *&p, size_t &n) const;
   std::string DecodedPath(size_t nSection) const;
@@ -141,7 +148,7 @@ private:
   std::shared_ptr<const void> m_Keeper;
   size_t m_nHeaderEnd = 0;
   std::string m_Decoded; // paths of headers with escapes
-  std::vector<size_t> m_DecodedAt;
+  std::vector<Other> m_Others;
   std::vector<Section> m_Sections;
   std::vector<Changed> m_Changed;
   // Keys as far as they have been worked out; a deque keeps names and
