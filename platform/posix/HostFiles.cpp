@@ -316,6 +316,7 @@ uint32_t LoadHostFile(const std::string &path, HostBytes &out, bool bMap) {
       out.p = static_cast<const char *>(p);
       out.n = n;
       out.keeper = std::make_shared<CMapping>(p, n);
+      out.bMapped = true;
       return PLATFORM_OK;
     }
   }

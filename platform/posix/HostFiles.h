@@ -92,6 +92,7 @@ struct HostBytes {
   size_t n = 0;
   std::shared_ptr<const void> keeper;
   struct stat st {};
+  bool bMapped = false;
 };
 uint32_t LoadHostFile(const std::string &path, HostBytes &out, bool bMap = true);
 

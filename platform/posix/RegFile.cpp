@@ -332,6 +332,15 @@ size_t CRegFile::BodyOf(const Section &s) const {
   return (size_t)(NextLine(PlainPathEnd(m_pText + s.head + 1, pEnd), pEnd) - m_pText);
 }
 
+// Whether the text from pFloor up to the line start p ends with a backslash
+// (trailing spaces aside) after pFloor.
+static bool EndsContinuedAt(const char *pFloor, const char *p) {
+  const char *t = p;
+  while (t > pFloor && IsTrailingSpace(t[-1]))
+    --t;
+  return t > pFloor && t[-1] == '\\';
+}
+
 // Reads lines from the line start pSync on until one starts at or after p;
 // answers that line start. Only hex data continued over lines can run past p.
 const char *CRegFile::SkipContinued(const char *pSync, const char *p) const {
@@ -354,7 +363,9 @@ void CRegFile::IndexSections() {
   m_Sections.reserve(m_nText / 128 + 16);
   // A line start known to be one, in the current section (null before the
   // first): a "[" there may still be hex data continued from a line above.
-  const char *pSync = nullptr;
+  // After a header read in place it is found only when needed, from the
+  // header's bracket (pBracket): mostly nothing continues.
+  const char *pSync = nullptr, *pBracket = nullptr;
   const char *p = pBegin;
   size_t nPrevPath = 0; // of the last section, when read in place
   while (p < pEnd) {
@@ -364,13 +375,17 @@ void CRegFile::IndexSections() {
     p = q + 1;
     if (q != pBegin && q[-1] != '\n')
       continue;
-    if (pSync) {
-      if (q < pSync)
-        continue;
-      const char *t = q;
-      while (t > pSync && IsTrailingSpace(t[-1]))
-        --t;
-      if (t > pSync && t[-1] == '\\') {
+    if (pSync && q < pSync)
+      continue;
+    if (pSync || pBracket) {
+      // Hex data continues only after a line that ends with a backslash.
+      // Until the line start is known, looking back may reach into the
+      // header's own line; a backslash seen there asks for the line start.
+      if (pBracket && EndsContinuedAt(pBracket + 1, q)) {
+        pSync = NextLine(pBracket, pEnd);
+        pBracket = nullptr;
+      }
+      if (pSync && EndsContinuedAt(pSync, q)) {
         pSync = SkipContinued(pSync, q);
         if (pSync != q)
           continue;
@@ -386,8 +401,15 @@ void CRegFile::IndexSections() {
       m_Sections.back().end = s.head;
     m_Sections.push_back(s);
     nPrevPath = nPath;
-    pSync = pBegin + nBody;
-    p = pSync;
+    if (s.other < 0) {
+      pSync = nullptr;
+      pBracket = pBegin + s.head + 1 + nPath;
+      p = pBracket + 1;
+    } else {
+      pSync = pBegin + nBody;
+      pBracket = nullptr;
+      p = pSync;
+    }
   }
   if (!m_Sections.empty())
     m_Sections.back().end = m_nText;

@@ -5,13 +5,16 @@
 
 #include "EagerRegFile.h"
 #include "platform/Platform.h"
+#include "platform/posix/HostFiles.h"
 #include "platform/posix/RegFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -272,13 +275,21 @@ public:
         Pick(5) ? "WINE REGISTRY Version 2" + m_Eol + ";; junk" + m_Eol : "";
     if (Pick(4) == 0)
       text += "[not a header" + m_Eol;
+    // Half of the headers repeat a part of the one before, as Wine's
+    // neighbours do, the part ending anywhere (inside a doubled separator,
+    // an escape or a name).
+    std::string last;
     for (int s = 0, n = Pick(25); s < n; ++s) {
       if (Pick(6))
         text += m_Eol;
       std::string path;
+      if (Pick(2) && !last.empty())
+        path = last.substr(0, (size_t)Pick((int)last.size() + 1));
       for (int i = 0, nDepth = Pick(8) == 0 ? 0 : 1 + Pick(5); i < nDepth; ++i)
-        path += (i ? (Pick(10) ? "\\\\" : "\\\\\\\\") : (Pick(12) ? "" : "\\\\")) +
+        path += (i || !path.empty() ? (Pick(10) ? "\\\\" : "\\\\\\\\")
+                                    : (Pick(12) ? "" : "\\\\")) +
                 RawComponent();
+      last = path;
       text += "[" + path + (Pick(15) ? "] 1700000000" : " no bracket") + m_Eol;
       for (int v = 0, nValues = Pick(5); v < nValues; ++v)
         text += Value() + m_Eol;
@@ -361,6 +372,85 @@ TEST(RegFileLazy, GeneratedFilesReadAndChangeAsTheWholeFileReadingDoes) {
       }
     }
   }
+}
+
+namespace {
+
+// A file of its own in a new folder, removed with it.
+struct CScratchFile {
+  std::string folder, path;
+  explicit CScratchFile(const std::string &text) {
+    const char *pszTmp = getenv("TMPDIR");
+    std::string pattern =
+        std::string(pszTmp && *pszTmp ? pszTmp : "/tmp") + "/regfile.XXXXXX";
+    folder = mkdtemp(&pattern[0]) ? pattern : std::string();
+    path = folder + "/system.reg";
+    FILE *pFile = fopen(path.c_str(), "wb");
+    if (pFile) {
+      fwrite(text.data(), 1, text.size(), pFile);
+      fclose(pFile);
+    }
+  }
+  ~CScratchFile() {
+    unlink((folder + "/other name").c_str());
+    unlink(path.c_str());
+    rmdir(folder.c_str());
+  }
+};
+
+} // namespace
+
+TEST(RegFileLazy, AMappedFileReadsAndChangesAsTheWholeFileReadingDoes) {
+  for (unsigned nSeed = 1; nSeed <= 60; ++nSeed) {
+    CGenerator gen(nSeed);
+    const std::string text = gen.File();
+    CScratchFile file(text);
+    HostBytes mapped, read;
+    ASSERT_EQ(0u, LoadHostFile(file.path, mapped));
+    ASSERT_EQ(0u, LoadHostFile(file.path, read, false));
+    EXPECT_EQ(!text.empty(), mapped.bMapped) << "an empty file has nothing to map";
+    EXPECT_FALSE(read.bMapped);
+    ASSERT_EQ(text, std::string(mapped.p, mapped.n));
+    ASSERT_EQ(text, std::string(read.p, read.n));
+    const std::string what = "seed " + std::to_string(nSeed);
+    CEagerRegFile eager;
+    eager.Parse(text.data(), text.size());
+    CRegFile lazy;
+    lazy.Parse(mapped.p, mapped.n, std::move(mapped.keeper));
+    EXPECT_EQ(Dump(eager), Dump(lazy)) << what;
+    EXPECT_EQ(eager.Serialize(1, 2), lazy.Serialize(1, 2)) << what << ": untouched";
+    // A change to one section, written back: the others as they were.
+    const std::string path = gen.PlainPath();
+    RegValue v = gen.NewValue();
+    bool bEager = false, bLazy = false;
+    EXPECT_EQ(eager.CreateKey(path, &bEager), lazy.CreateKey(path, &bLazy)) << what;
+    EXPECT_EQ(eager.SetValue(path, v), lazy.SetValue(path, v)) << what;
+    // A copy shares the mapped bytes and outlives the original.
+    CRegFile copy = lazy;
+    lazy.Parse("", 0);
+    EXPECT_EQ(eager.Serialize(1700000001, 0x1da000000000001),
+              copy.Serialize(1700000001, 0x1da000000000001))
+        << what;
+    EXPECT_EQ(Dump(eager), Dump(copy)) << what;
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << what << ":\n" << text;
+      return;
+    }
+  }
+}
+
+TEST(RegFileLazy, AFileWithOtherNamesIsReadNotMapped) {
+  const std::string text = "W\n\n[A\\\\B] 1\n\"v\"=\"1\"\n";
+  CScratchFile file(text);
+  ASSERT_EQ(0, link(file.path.c_str(), (file.folder + "/other name").c_str()));
+  HostBytes bytes;
+  ASSERT_EQ(0u, LoadHostFile(file.path, bytes));
+  EXPECT_FALSE(bytes.bMapped) << "whoever shares it may write it in place";
+  EXPECT_EQ(text, std::string(bytes.p, bytes.n));
+  EXPECT_EQ(2u, (unsigned)bytes.st.st_nlink);
+  HostBytes missing;
+  EXPECT_EQ((uint32_t)PLATFORM_ERROR_FILE_NOT_FOUND,
+            LoadHostFile(file.folder + "/none", missing));
 }
 
 #endif
