@@ -8,6 +8,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -136,24 +139,27 @@ uint64_t BytesEqual(uint64_t w, unsigned char c) {
   return ~(((t & kLow7) + kLow7) | t) & 0x8080808080808080ull;
 }
 
-// Whether backslashes at the bits of m (one bit a byte, in order) leave
-// every run of them even, for a run still odd from the word before (bOdd);
-// -1 when a run ends odd, otherwise whether the last run is still odd.
-int PairedBackslashes(unsigned m, bool bOdd) {
-  struct Table {
-    signed char next[2][256];
-    Table() {
-      for (int nOdd = 0; nOdd < 2; ++nOdd)
-        for (int k = 0; k < 256; ++k) {
-          int nState = nOdd;
-          for (int i = 0; i < 8 && nState >= 0; ++i)
-            nState = (k >> i) & 1 ? nState ^ 1 : nState ? -1 : 0;
-          next[nOdd][k] = (signed char)nState;
-        }
+// For backslashes at the bits of m (one bit a byte, in order) after a run
+// still odd from the bits before (odd): -1 when a run ends odd, otherwise
+// whether the last run is still odd. Worked out once, when compiling.
+struct PairTable {
+  signed char next[2][256];
+};
+constexpr PairTable MakePairTable() {
+  PairTable t{};
+  for (int nOdd = 0; nOdd < 2; ++nOdd)
+    for (int k = 0; k < 256; ++k) {
+      int nState = nOdd;
+      for (int i = 0; i < 8 && nState >= 0; ++i)
+        nState = (k >> i) & 1 ? nState ^ 1 : nState ? -1 : 0;
+      t.next[nOdd][k] = (signed char)nState;
     }
-  };
-  static const Table table;
-  return table.next[bOdd ? 1 : 0][m & 0xFF];
+  return t;
+}
+constexpr PairTable kPairs = MakePairTable();
+
+inline int PairedBackslashes(unsigned m, bool bOdd) {
+  return kPairs.next[bOdd ? 1 : 0][m & 0xFF];
 }
 
 // The end of a header path read in place from r (the start of a run of
@@ -167,10 +173,42 @@ const char *PlainPathEnd(const char *r, const char *pEnd) {
   memcpy(&cLow, &nOne, 1);
   const bool bLittleEndian = cLow != 0;
   bool bOdd = false;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where the processor has the instructions.
+  const __m128i kClose = _mm_set1_epi8(']'), kFeed = _mm_set1_epi8('\n'),
+                kBack = _mm_set1_epi8('\\');
+  while (pEnd - r >= 16) {
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r));
+    unsigned nStop = (unsigned)_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(w, kClose), _mm_cmpeq_epi8(w, kFeed)));
+    unsigned nBack = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(w, kBack));
+    unsigned nHigh = (unsigned)_mm_movemask_epi8(w);
+    int j = 16;
+    if (nStop) {
+      j = __builtin_ctz(nStop);
+      const unsigned nBefore = (1u << j) - 1;
+      nBack &= nBefore;
+      nHigh &= nBefore;
+    }
+    if (nHigh)
+      return nullptr;
+    int nState = PairedBackslashes(nBack & 0xFF, bOdd);
+    if (nState >= 0)
+      nState = PairedBackslashes(nBack >> 8, nState != 0);
+    if (nState < 0)
+      return nullptr;
+    bOdd = nState != 0;
+    if (j < 16)
+      return r[j] == ']' && !bOdd ? r + j : nullptr;
+    r += 16;
+  }
+#endif
   while (bLittleEndian && r < pEnd) {
-    const size_t k = (size_t)(pEnd - r) < 8 ? (size_t)(pEnd - r) : 8;
     uint64_t w = 0; // bytes past the end read as 0, which stops nothing
-    memcpy(&w, r, k);
+    if (pEnd - r >= 8)
+      memcpy(&w, r, 8); // one load
+    else
+      memcpy(&w, r, (size_t)(pEnd - r));
     uint64_t nStop = BytesEqual(w, ']') | BytesEqual(w, '\n');
     uint64_t nBack = BytesEqual(w, '\\'), nHigh = w & 0x8080808080808080ull;
     int j = 8;
@@ -261,7 +299,8 @@ void CRegFile::Parse(const char *p, size_t n, std::shared_ptr<const void> keeper
 // that was read in place, holds no bracket and pairs its backslashes in the
 // same way, so only the rest is looked at.
 // nPrevPath: the length of the path before when it was read in place, 0
-// otherwise; nPath and nBody: the path's length and where the lines start.
+// otherwise; nPath: the path's length read in place (0 when decoded); nBody:
+// where the lines of a decoded one start.
 bool CRegFile::ReadHead(const char *p, size_t nPrevPath, Section &s, size_t &nPath,
                         size_t &nBody) {
   const char *pBegin = m_pText, *pEnd = pBegin + m_nText;
@@ -274,6 +313,20 @@ bool CRegFile::ReadHead(const char *p, size_t nPrevPath, Section &s, size_t &nPa
       nMax = (size_t)(pEnd - pPath);
     if (nMax > UINT32_MAX)
       nMax = UINT32_MAX;
+#if defined(__SSE2__)
+    for (; nShared + 16 <= nMax; nShared += 16) {
+      const __m128i a =
+          _mm_loadu_si128(reinterpret_cast<const __m128i *>(pPath + nShared));
+      const __m128i b =
+          _mm_loadu_si128(reinterpret_cast<const __m128i *>(pOld + nShared));
+      const unsigned nSame = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(a, b));
+      if (nSame != 0xFFFF) {
+        nShared += (size_t)__builtin_ctz(~nSame);
+        nMax = nShared; // found
+        break;
+      }
+    }
+#endif
     for (; nShared + 8 <= nMax; nShared += 8) {
       uint64_t a, b;
       memcpy(&a, pPath + nShared, 8);
@@ -292,16 +345,14 @@ bool CRegFile::ReadHead(const char *p, size_t nPrevPath, Section &s, size_t &nPa
   while (r > pPath && r[-1] == '\\')
     --r;
   const char *q = PlainPathEnd(r, pEnd);
-  const char *pNext;
   if (q) {
-    pNext = NextLine(q, pEnd);
-    if ((size_t)(pNext - p) > UINT32_MAX)
-      return false;
+    // Where its lines start is looked for only when asked for.
     nPath = (size_t)(q - pPath);
     s.other = -1;
     s.shared = (uint32_t)nShared;
+    nBody = 0;
   } else {
-    pNext = NextLine(p, pEnd);
+    const char *pNext = NextLine(p, pEnd);
     if ((size_t)(pNext - p) > UINT32_MAX)
       return false;
     std::u16string u;
@@ -318,9 +369,9 @@ bool CRegFile::ReadHead(const char *p, size_t nPrevPath, Section &s, size_t &nPa
     m_Others.push_back(o);
     s.shared = 0;
     nPath = 0;
+    nBody = (size_t)(pNext - pBegin);
   }
   s.head = (size_t)(p - pBegin);
-  nBody = (size_t)(pNext - pBegin);
   return true;
 }
 
@@ -334,7 +385,7 @@ size_t CRegFile::BodyOf(const Section &s) const {
 
 // Whether the text from pFloor up to the line start p ends with a backslash
 // (trailing spaces aside) after pFloor.
-static bool EndsContinuedAt(const char *pFloor, const char *p) {
+static inline bool EndsContinuedAt(const char *pFloor, const char *p) {
   const char *t = p;
   while (t > pFloor && IsTrailingSpace(t[-1]))
     --t;
