@@ -303,13 +303,15 @@ uint32_t LoadHostFile(const std::string &path, HostBytes &out, bool bMap) {
   if (fstat(fd.Get(), &out.st) != 0 || S_ISDIR(out.st.st_mode))
     return PLATFORM_ERROR_ACCESS_DENIED;
   // A mapping spares the copy and the fresh pages of a read: most of a
-  // registry file is never looked at. Only a plain file of one name is
-  // mapped: Wine's server and this library replace the registry files whole,
-  // renaming a new file over the old one, which leaves the mapped bytes as
-  // they were; a file that has other names may be written in place by
-  // whoever shares it.
+  // registry file is never looked at. Only a plain file of one name, named
+  // without a symbolic link, is mapped: Wine's server and this library
+  // replace such a file whole, renaming a new one over it, which leaves the
+  // mapped bytes as they were; Wine writes any other in place.
+  struct stat named;
   if (bMap && S_ISREG(out.st.st_mode) && out.st.st_nlink == 1 && out.st.st_size > 0 &&
-      (unsigned long long)out.st.st_size <= (size_t)-1) {
+      (unsigned long long)out.st.st_size <= (size_t)-1 &&
+      lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+      named.st_ino == out.st.st_ino && named.st_dev == out.st.st_dev) {
     size_t n = (size_t)out.st.st_size;
     void *p = mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     if (p != MAP_FAILED) {

@@ -439,7 +439,7 @@ TEST(RegFileLazy, AMappedFileReadsAndChangesAsTheWholeFileReadingDoes) {
   }
 }
 
-TEST(RegFileLazy, AFileWithOtherNamesIsReadNotMapped) {
+TEST(RegFileLazy, AFileWithOtherNamesOrALinkedNameIsReadNotMapped) {
   const std::string text = "W\n\n[A\\\\B] 1\n\"v\"=\"1\"\n";
   CScratchFile file(text);
   ASSERT_EQ(0, link(file.path.c_str(), (file.folder + "/other name").c_str()));
@@ -448,6 +448,16 @@ TEST(RegFileLazy, AFileWithOtherNamesIsReadNotMapped) {
   EXPECT_FALSE(bytes.bMapped) << "whoever shares it may write it in place";
   EXPECT_EQ(text, std::string(bytes.p, bytes.n));
   EXPECT_EQ(2u, (unsigned)bytes.st.st_nlink);
+  // Named through a symbolic link, as Wine writes it in place too.
+  ASSERT_EQ(0, unlink((file.folder + "/other name").c_str()));
+  ASSERT_EQ(0, symlink("system.reg", (file.folder + "/other name").c_str()));
+  HostBytes linked;
+  ASSERT_EQ(0u, LoadHostFile(file.folder + "/other name", linked));
+  EXPECT_FALSE(linked.bMapped);
+  EXPECT_EQ(text, std::string(linked.p, linked.n));
+  HostBytes plain;
+  ASSERT_EQ(0u, LoadHostFile(file.path, plain));
+  EXPECT_TRUE(plain.bMapped) << "the file itself, of one name again";
   HostBytes missing;
   EXPECT_EQ((uint32_t)PLATFORM_ERROR_FILE_NOT_FOUND,
             LoadHostFile(file.folder + "/none", missing));
