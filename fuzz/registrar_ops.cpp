@@ -36,6 +36,15 @@ public:
   bool ReadWholeFile(const char *p, char **ppData, size_t *pnSize) override {
     return Outside(p) ? Refuse() : CFaultPlatform::ReadWholeFile(p, ppData, pnSize);
   }
+  bool ReadWholeFileAndIdentity(const char *p, char **ppData, size_t *pnSize,
+                                CFileIdentity &identity) override {
+    return Outside(p)
+               ? Refuse()
+               : CFaultPlatform::ReadWholeFileAndIdentity(p, ppData, pnSize, identity);
+  }
+  bool QueryFileIdentity(const char *p, CFileIdentity &identity) override {
+    return Outside(p) ? Refuse() : CFaultPlatform::QueryFileIdentity(p, identity);
+  }
   bool ReplaceWholeFile(const char *p, const void *pData, size_t n) override {
     return Outside(p) ? Refuse() : CFaultPlatform::ReplaceWholeFile(p, pData, n);
   }

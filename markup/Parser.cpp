@@ -57,6 +57,11 @@ void CParser::Reset() {
   ForgetHistory();
 }
 
+void CParser::ReleaseDocument() {
+  Reset();
+  m_Arena.Release();
+}
+
 const char *CParser::ErrorText(int nCode) {
   switch (nCode) {
   case PARSER_ERR_NULL_BUFFER:

@@ -123,6 +123,9 @@ public:
 
   // Life cycle and document.
   virtual void Reset();
+  // Empties the document as Reset does and gives the memory it was built
+  // in back, for an owner done with a large document.
+  void ReleaseDocument();
   virtual const char *ErrorText(int nCode);
   virtual int BeginParse();
   virtual int EndParse();

@@ -14,7 +14,7 @@
 
 CFaultPlatform::CFaultPlatform(CPlatform &inner)
     : m_Inner(inner), m_nCalls(), m_nFired(0), m_nLastError(0), m_nMajorOverride(-1),
-      m_bCommonAppDataFails(false), m_bWindowsDirFails(false) {}
+      m_bCommonAppDataFails(false), m_bWindowsDirFails(false), m_nFileClockShift(0) {}
 
 CFaultPlatform::~CFaultPlatform() {}
 
@@ -30,6 +30,8 @@ uint32_t CFaultPlatform::FaultDefaultError(FaultOp op) {
     return PLATFORM_ERROR_DISK_FULL;
   case FAULT_PROBE_FILE:
     return PLATFORM_ERROR_FILE_NOT_FOUND;
+  case FAULT_FILE_IDENTITY:
+    return PLATFORM_ERROR_SHARING_VIOLATION;
   case FAULT_DELETE_FILE:
   case FAULT_COPY_FILE:
   case FAULT_ACQUIRE_LOCK:
@@ -120,6 +122,11 @@ void CFaultPlatform::OverrideWindowsDirectory(const std::string &folder, bool bF
   std::lock_guard<std::mutex> guard(m_Mutex);
   m_WindowsDir = folder;
   m_bWindowsDirFails = bFails;
+}
+
+void CFaultPlatform::ShiftFileClock(int64_t nSeconds) {
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  m_nFileClockShift = nSeconds;
 }
 
 const std::string &CFaultPlatform::DebugLog() const { return m_DebugLog; }
@@ -213,6 +220,37 @@ bool CFaultPlatform::ReadWholeFile(const char *pszPath, char **ppData, size_t *p
 }
 
 void CFaultPlatform::FreeFileBuffer(char *pData) { m_Inner.FreeFileBuffer(pData); }
+
+bool CFaultPlatform::ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
+                                              size_t *pnSize, CFileIdentity &identity) {
+  identity = CFileIdentity();
+  if (ShouldFail(FAULT_READ_FILE)) {
+    if (ppData)
+      *ppData = nullptr;
+    if (pnSize)
+      *pnSize = 0;
+    return false;
+  }
+  if (!m_Inner.ReadWholeFileAndIdentity(pszPath, ppData, pnSize, identity))
+    return false;
+  ShiftSeen(identity);
+  return true;
+}
+
+bool CFaultPlatform::QueryFileIdentity(const char *pszPath, CFileIdentity &identity) {
+  identity = CFileIdentity();
+  if (ShouldFail(FAULT_FILE_IDENTITY))
+    return false;
+  if (!m_Inner.QueryFileIdentity(pszPath, identity))
+    return false;
+  ShiftSeen(identity);
+  return true;
+}
+
+void CFaultPlatform::ShiftSeen(CFileIdentity &identity) {
+  std::lock_guard<std::mutex> guard(m_Mutex);
+  identity.seen.nSeconds += m_nFileClockShift;
+}
 
 bool CFaultPlatform::ReplaceWholeFile(const char *pszPath, const void *pData,
                                       size_t nSize) {

@@ -15,12 +15,13 @@
 #include <string>
 
 enum FaultOp {
-  FAULT_READ_FILE,     // ReadWholeFile
+  FAULT_READ_FILE,     // ReadWholeFile, ReadWholeFileAndIdentity
   FAULT_REPLACE_FILE,  // ReplaceWholeFile, before anything is written
   FAULT_WRITE_PARTIAL, // ReplaceWholeFile, after part of the bytes
   FAULT_PROBE_FILE,
   FAULT_DELETE_FILE,
   FAULT_COPY_FILE,
+  FAULT_FILE_IDENTITY, // QueryFileIdentity
   FAULT_ACQUIRE_LOCK,
   FAULT_NEW_GUID,
   FAULT_REGISTRY, // any Reg* call
@@ -56,6 +57,11 @@ public:
   void OverrideMajorVersion(int nMajor);
   void OverrideCommonAppDataFolder(const std::string &folder, bool bFails = false);
   void OverrideWindowsDirectory(const std::string &folder, bool bFails = false);
+  // Moves the clock that file identities were seen by (see
+  // FileIdentityIsSettled), so that a test can tell for sure whether a file
+  // it has just written counts as settled: a few seconds on, every file
+  // does; a few seconds back, none does. 0 leaves the clock as it is.
+  void ShiftFileClock(int64_t nSeconds);
   // Collects DebugOutput texts in addition to forwarding them.
   const std::string &DebugLog() const;
   void ClearDebugLog();
@@ -66,6 +72,9 @@ public:
   bool SystemErrorText(uint32_t nCode, std::string &text) override;
   bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) override;
   void FreeFileBuffer(char *pData) override;
+  bool ReadWholeFileAndIdentity(const char *pszPath, char **ppData, size_t *pnSize,
+                                CFileIdentity &identity) override;
+  bool QueryFileIdentity(const char *pszPath, CFileIdentity &identity) override;
   bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) override;
   bool ProbeFile(const char *pszPath) override;
   bool DeleteFile(const char *pszPath) override;
@@ -109,6 +118,7 @@ private:
   // True when this call of op is to fail (counts the call, sets the error
   // and answers it in *pnError).
   bool ShouldFail(FaultOp op, uint32_t *pnError = nullptr);
+  void ShiftSeen(CFileIdentity &identity);
 
   struct Arm {
     int nNth = 0; // calls left until the fault; 0: disarmed
@@ -128,5 +138,6 @@ private:
   std::string m_WindowsDir;
   bool m_bWindowsDirFails;
   std::string m_DebugLog;
+  int64_t m_nFileClockShift;
   mutable std::mutex m_Mutex; // tests may call in from several threads
 };

@@ -70,6 +70,36 @@ typedef void *PlatformLock;
 // A private heap for registry values.
 typedef void *PlatformHeap;
 
+// What tells one version of a file from another without reading it: where
+// it lives, its size and its times, as the system keeps them for the open
+// file. A file changed in place changes its times; one replaced by another
+// (a save renames a new file over it) changes its file number too.
+struct CFileTime {
+  int64_t nSeconds = 0;
+  uint32_t nNanoseconds = 0;
+};
+
+struct CFileIdentity {
+  // False when the backend cannot tell: such an identity matches none.
+  bool bKnown = false;
+  uint64_t nVolume = 0; // POSIX st_dev, Win32 the volume serial number
+  uint64_t nFile = 0;   // POSIX st_ino, Win32 the file index
+  uint64_t nSize = 0;
+  CFileTime written; // the last write (st_mtim, ftLastWriteTime)
+  CFileTime changed; // POSIX st_ctim (no program can set it); Win32 the last write
+  // The system's clock that stamps files, read while the file was open.
+  CFileTime seen;
+};
+
+// The same file with the same size and times (both known).
+bool SameFileIdentity(const CFileIdentity &a, const CFileIdentity &b);
+// True when a later change of the file must show in its identity: its
+// times lie before the clock that was seen by more than the grain a file
+// system may cut them to. A file changed a moment before it was read could
+// be changed again within the same tick of the clock, to the same size,
+// and look the same.
+bool FileIdentityIsSettled(const CFileIdentity &identity);
+
 class CPlatform {
 public:
   virtual ~CPlatform() {}
@@ -88,6 +118,15 @@ public:
   // Release the buffer with FreeFileBuffer.
   virtual bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) = 0;
   virtual void FreeFileBuffer(char *pData) = 0;
+  // ReadWholeFile that also tells the identity of the bytes it read, taken
+  // from the same open file. A backend that cannot tell answers an identity
+  // that is not known.
+  virtual bool ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
+                                        size_t *pnSize, CFileIdentity &identity);
+  // The identity of the file without reading it, opened as ReadWholeFile
+  // opens it: it fails wherever ReadWholeFile would (error 32 while another
+  // opener holds the file, 2 when it is missing, and so on).
+  virtual bool QueryFileIdentity(const char *pszPath, CFileIdentity &identity);
   // Creates or replaces the file whole and atomically: afterwards the file
   // holds either its old bytes or all of the new ones, never anything in
   // between. Same no-sharing rule as ReadWholeFile.

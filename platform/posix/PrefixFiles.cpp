@@ -9,13 +9,72 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 using posixerr::Fail;
 using posixerr::Win32FromErrno;
 
+namespace {
+
+CFileTime TimeOf(const struct timespec &time) {
+  CFileTime result;
+  result.nSeconds = (int64_t)time.tv_sec;
+  result.nNanoseconds = (uint32_t)time.tv_nsec;
+  return result;
+}
+
+// The identity of an open file from its status, with the clock the kernel
+// stamps files by (its coarse clock, where there is one).
+void IdentityOf(const struct stat &st, CFileIdentity &identity) {
+  identity = CFileIdentity();
+  identity.bKnown = true;
+  identity.nVolume = (uint64_t)st.st_dev;
+  identity.nFile = (uint64_t)st.st_ino;
+  identity.nSize = (uint64_t)st.st_size;
+  identity.written = TimeOf(st.st_mtim);
+  identity.changed = TimeOf(st.st_ctim);
+  struct timespec now = {};
+#if defined(CLOCK_REALTIME_COARSE)
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+#endif
+    clock_gettime(CLOCK_REALTIME, &now);
+  identity.seen = TimeOf(now);
+}
+
+} // namespace
+
 bool CWinePrefixPlatform::ReadWholeFile(const char *pszPath, char **ppData,
                                         size_t *pnSize) {
+  return ReadHeldFile(pszPath, ppData, pnSize, nullptr);
+}
+
+bool CWinePrefixPlatform::ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
+                                                   size_t *pnSize,
+                                                   CFileIdentity &identity) {
+  identity = CFileIdentity();
+  return ReadHeldFile(pszPath, ppData, pnSize, &identity);
+}
+
+bool CWinePrefixPlatform::QueryFileIdentity(const char *pszPath,
+                                            CFileIdentity &identity) {
+  identity = CFileIdentity();
+  std::string host;
+  uint32_t nError = MapPath(pszPath, host);
+  if (nError)
+    return Fail(nError);
+  // Held as a read holds it, so that it fails wherever a read would.
+  CUniqueFd fd;
+  struct stat st;
+  nError = OpenLockedHostFile(host, HostOpen::Read, HostShare::Exclusive, fd, st);
+  if (nError)
+    return Fail(nError);
+  IdentityOf(st, identity);
+  return true;
+}
+
+bool CWinePrefixPlatform::ReadHeldFile(const char *pszPath, char **ppData, size_t *pnSize,
+                                       CFileIdentity *pIdentity) {
   if (!ppData)
     return Fail(PLATFORM_ERROR_INVALID_PARAMETER);
   *ppData = nullptr;
@@ -54,6 +113,11 @@ bool CWinePrefixPlatform::ReadWholeFile(const char *pszPath, char **ppData,
   *ppData = pData;
   if (pnSize)
     *pnSize = nRead;
+  // The status the open took under the lock is that of the bytes read; a
+  // file that came out shorter than it was is not one a later look could
+  // tell apart.
+  if (pIdentity && nRead == nSize)
+    IdentityOf(st, *pIdentity);
   return true;
 }
 

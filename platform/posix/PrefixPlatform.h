@@ -47,6 +47,9 @@ public:
   bool SystemErrorText(uint32_t nCode, std::string &text) override;
   bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) override;
   void FreeFileBuffer(char *pData) override;
+  bool ReadWholeFileAndIdentity(const char *pszPath, char **ppData, size_t *pnSize,
+                                CFileIdentity &identity) override;
+  bool QueryFileIdentity(const char *pszPath, CFileIdentity &identity) override;
   bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) override;
   bool ProbeFile(const char *pszPath) override;
   bool DeleteFile(const char *pszPath) override;
@@ -97,6 +100,9 @@ private:
   };
   struct KeyHandle;
 
+  // ReadWholeFile, telling the identity of what it read when asked.
+  bool ReadHeldFile(const char *pszPath, char **ppData, size_t *pnSize,
+                    CFileIdentity *pIdentity);
   uint32_t DriveRoot(char cDrive, std::string &root) const;
   bool CurrentDirectory(char &cDrive, std::string &rest) const;
   // Brings a cached file up to date with the disk; 0 or an error code.

@@ -296,6 +296,85 @@ void LockObjectName(const char *pszName, char *pszObject, size_t nSize) {
   snprintf(pszObject, nSize, "%s%s", kPrefix, szLower);
 }
 
+// --- Whole-file reads ------------------------------------------------------
+
+HANDLE OpenForWholeRead(const char *pszPath) {
+  return ::CreateFileA(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
+}
+
+// A FILETIME (100 ns since 1601) as seconds and nanoseconds.
+CFileTime TimeOf(const FILETIME &time) {
+  const unsigned long long n =
+      (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  CFileTime result;
+  result.nSeconds = static_cast<int64_t>(n / 10000000u);
+  result.nNanoseconds = static_cast<uint32_t>(n % 10000000u) * 100u;
+  return result;
+}
+
+// The identity of an open file, with the system time files are stamped by.
+bool IdentityOf(HANDLE hFile, CFileIdentity &identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(hFile, &info))
+    return false;
+  identity = CFileIdentity();
+  identity.bKnown = true;
+  identity.nVolume = info.dwVolumeSerialNumber;
+  identity.nFile =
+      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity.nSize = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  identity.written = TimeOf(info.ftLastWriteTime);
+  identity.changed = identity.written;
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  identity.seen = TimeOf(now);
+  return true;
+}
+
+// Reads the whole file into a new buffer ending in a 0 byte; with
+// pIdentity, also the identity of the open file the bytes came from.
+bool ReadHeldFile(const char *pszPath, char **ppData, size_t *pnSize,
+                  CFileIdentity *pIdentity) {
+  *ppData = nullptr;
+  *pnSize = 0;
+  HANDLE hFile = OpenForWholeRead(pszPath);
+  if (hFile == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD nHigh = 0;
+  DWORD nLow = ::GetFileSize(hFile, &nHigh);
+  if (nLow == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) {
+    CSavedError saved;
+    ::CloseHandle(hFile);
+    return false;
+  }
+  unsigned long long nSize = (static_cast<unsigned long long>(nHigh) << 32) | nLow;
+  char *pData = nullptr;
+  if (nSize < SIZE_MAX)
+    pData =
+        static_cast<char *>(::GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(nSize) + 1));
+  if (!pData) {
+    ::CloseHandle(hFile);
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  if (!ReadAll(hFile, pData, static_cast<size_t>(nSize))) {
+    CSavedError saved;
+    ::GlobalFree(pData);
+    ::CloseHandle(hFile);
+    return false;
+  }
+  // The file is held unshared from its open to here, so the identity is
+  // that of the bytes read. One that cannot be told leaves it unknown.
+  if (pIdentity && (!IdentityOf(hFile, *pIdentity) || pIdentity->nSize != nSize))
+    *pIdentity = CFileIdentity();
+  ::CloseHandle(hFile);
+  pData[nSize] = 0;
+  *ppData = pData;
+  *pnSize = static_cast<size_t>(nSize);
+  return true;
+}
+
 class CWin32Platform : public CPlatform {
 public:
   // --- Errors -----------------------------------------------------------------
@@ -319,43 +398,26 @@ public:
 
   // --- Files ------------------------------------------------------------------
   bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) override {
-    *ppData = nullptr;
-    *pnSize = 0;
-    HANDLE hFile =
-        ::CreateFileA(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-      return false;
-    DWORD nHigh = 0;
-    DWORD nLow = ::GetFileSize(hFile, &nHigh);
-    if (nLow == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR) {
-      CSavedError saved;
-      ::CloseHandle(hFile);
-      return false;
-    }
-    unsigned long long nSize = (static_cast<unsigned long long>(nHigh) << 32) | nLow;
-    char *pData = nullptr;
-    if (nSize < SIZE_MAX)
-      pData =
-          static_cast<char *>(::GlobalAlloc(GMEM_FIXED, static_cast<SIZE_T>(nSize) + 1));
-    if (!pData) {
-      ::CloseHandle(hFile);
-      ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-      return false;
-    }
-    if (!ReadAll(hFile, pData, static_cast<size_t>(nSize))) {
-      CSavedError saved;
-      ::GlobalFree(pData);
-      ::CloseHandle(hFile);
-      return false;
-    }
-    ::CloseHandle(hFile);
-    pData[nSize] = 0;
-    *ppData = pData;
-    *pnSize = static_cast<size_t>(nSize);
-    return true;
+    return ReadHeldFile(pszPath, ppData, pnSize, nullptr);
   }
 
+  bool ReadWholeFileAndIdentity(const char *pszPath, char **ppData, size_t *pnSize,
+                                CFileIdentity &identity) override {
+    identity = CFileIdentity();
+    return ReadHeldFile(pszPath, ppData, pnSize, &identity);
+  }
+
+  bool QueryFileIdentity(const char *pszPath, CFileIdentity &identity) override {
+    identity = CFileIdentity();
+    // Opened as a read opens it, so that it fails wherever a read would.
+    HANDLE hFile = OpenForWholeRead(pszPath);
+    if (hFile == INVALID_HANDLE_VALUE)
+      return false;
+    const bool bOk = IdentityOf(hFile, identity);
+    CSavedError saved;
+    ::CloseHandle(hFile);
+    return bOk;
+  }
   void FreeFileBuffer(char *pData) override {
     if (pData)
       ::GlobalFree(pData);

@@ -1,13 +1,11 @@
 // ParseRecord.cpp - a model's last parse, kept for one operation.
 #include "registrar/model/ParseRecord.h"
 
-#include <cstring>
 #include <new>
 
 CParseRecord::CParseRecord(CParser &parser)
     : m_Parser(parser), m_pfnReport(nullptr), m_pReportUserData(nullptr), m_nKeeping(0),
-      m_bRecording(false), m_pBytes(nullptr), m_nSize(0), m_bParsed(0),
-      m_bTooManyDiagnostics(false) {}
+      m_bRecording(false), m_bKept(false), m_bParsed(0), m_bTooManyDiagnostics(false) {}
 
 CParseRecord::~CParseRecord() { Forget(); }
 
@@ -27,10 +25,8 @@ void CParseRecord::EndKeeping() {
 }
 
 void CParseRecord::Forget() {
-  if (m_pBytes)
-    CParser::FreeFileBuffer(m_pBytes);
-  m_pBytes = nullptr;
-  m_nSize = 0;
+  m_bKept = false;
+  m_Identity = CFileIdentity();
   m_bParsed = 0;
   m_Path.clear();
   // The list's memory goes too: nothing stays between operations.
@@ -40,25 +36,32 @@ void CParseRecord::Forget() {
 int CParseRecord::Load(const char *pszPath) {
   if (m_nKeeping == 0)
     return m_Parser.Load(pszPath);
-  size_t nSize = 0;
-  char *pBytes = CParser::ReadFileToBuffer(pszPath, &nSize);
-  if (!pBytes)
+  // No path is no file, as for the parser's own load.
+  if (!pszPath || !*pszPath)
     return 0;
-  if (!Matches(pszPath, pBytes, nSize))
-    return Parse(pszPath, pBytes, nSize);
-  CParser::FreeFileBuffer(pBytes);
-  for (const CDiagnostic &diagnostic : m_Diagnostics)
-    Deliver(diagnostic.nCode, diagnostic.text.c_str(), diagnostic.nLine,
-            diagnostic.nColumn);
-  return m_bParsed;
+  CPlatform &platform = Platform();
+  if (m_bKept && m_Path == pszPath) {
+    CFileIdentity now;
+    // A file that cannot be opened now fails the load as its read would.
+    if (!platform.QueryFileIdentity(pszPath, now))
+      return 0;
+    if (SameFileIdentity(now, m_Identity)) {
+      for (const CDiagnostic &diagnostic : m_Diagnostics)
+        Deliver(diagnostic.nCode, diagnostic.text.c_str(), diagnostic.nLine,
+                diagnostic.nColumn);
+      return m_bParsed;
+    }
+  }
+  char *pBytes = nullptr;
+  size_t nSize = 0;
+  CFileIdentity identity;
+  if (!platform.ReadWholeFileAndIdentity(pszPath, &pBytes, &nSize, identity) || !pBytes)
+    return 0;
+  return Parse(pszPath, pBytes, identity);
 }
 
-bool CParseRecord::Matches(const char *pszPath, const char *pBytes, size_t nSize) const {
-  return m_pBytes && m_Path == pszPath && nSize == m_nSize &&
-         std::memcmp(pBytes, m_pBytes, nSize) == 0;
-}
-
-int CParseRecord::Parse(const char *pszPath, char *pBytes, size_t nSize) {
+int CParseRecord::Parse(const char *pszPath, char *pBytes,
+                        const CFileIdentity &identity) {
   // The old document goes with this parse, and so does what was kept of it.
   Forget();
   m_bTooManyDiagnostics = false;
@@ -69,8 +72,11 @@ int CParseRecord::Parse(const char *pszPath, char *pBytes, size_t nSize) {
   const int bParsed = m_Parser.ParseBuffer(pBytes);
   m_Parser.SetReportCallback(m_pfnReport, m_pReportUserData);
   m_bRecording = false;
+  // The document holds copies of what it needs: the bytes go now, before
+  // the operation builds anything else.
+  CParser::FreeFileBuffer(pBytes);
 
-  bool bKeep = !m_bTooManyDiagnostics;
+  bool bKeep = !m_bTooManyDiagnostics && FileIdentityIsSettled(identity);
   if (bKeep) {
     try {
       m_Path = pszPath;
@@ -79,12 +85,11 @@ int CParseRecord::Parse(const char *pszPath, char *pBytes, size_t nSize) {
     }
   }
   if (!bKeep) {
-    CParser::FreeFileBuffer(pBytes);
     Forget();
     return bParsed;
   }
-  m_pBytes = pBytes;
-  m_nSize = nSize;
+  m_bKept = true;
+  m_Identity = identity;
   m_bParsed = bParsed;
   return bParsed;
 }

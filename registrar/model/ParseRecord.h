@@ -3,21 +3,25 @@
 // One operation loads hhcolreg.dat several times (discovery on demand, then
 // its own discovery, each loading the file twice in the common location),
 // and parsing is the costly part of a load. While an operation runs, the
-// record keeps the bytes its model's document was parsed from and the
-// diagnostics that parse gave. A later load still reads the file, as every
-// load does (so a file in use still fails the load, and a file someone
-// changed meanwhile is parsed afresh), but when the file reads back byte for
-// byte as the kept bytes, from the same path, and the document has not been
-// changed or saved since, the parse is not repeated: its diagnostics are
-// delivered again, in their order, and its answer given again. Every answer,
+// record keeps the identity of the file its model's document was parsed
+// from (its volume, file number, size and times, taken from the open file
+// the bytes were read from) and the diagnostics that parse gave; the bytes
+// themselves are freed as soon as they are parsed. A later load asks the
+// platform for the file's identity, which opens the file as a read does (so
+// a file in use still fails the load, with the same error); when it is the
+// kept one, from the same path, and the document has not been changed or
+// saved since, the file is neither read nor parsed again: the parse's
+// diagnostics are delivered again, in their order, and its answer given
+// again. Anything else reads and parses the file afresh. Every answer,
 // message, diagnostic and written byte is what a fresh parse would give.
 //
-// The platform has no call that tells a file's size, time or identity
-// without reading it, so the bytes are the test. Outside an operation
-// nothing is kept, and loads are plain parser loads.
+// A file changed so shortly before it was read that a further change could
+// leave its identity as it was (FileIdentityIsSettled) is not kept. Outside
+// an operation nothing is kept, and loads are plain parser loads.
 #pragma once
 
 #include "markup/Parser.h"
+#include "platform/Platform.h"
 
 #include <cstddef>
 #include <string>
@@ -37,7 +41,7 @@ public:
 
   // Reads the file and parses it into the parser, or gives again what the
   // kept parse gave; answers as CParser::Load does (a file that cannot be
-  // read leaves the document as it was).
+  // read, or whose identity cannot be told, leaves the document as it was).
   int Load(const char *pszPath);
 
   // The document no longer is what the kept bytes parse to (it is about to
@@ -66,8 +70,8 @@ private:
   // To the host's callback, or to the parser's own receiver when there is
   // none, as the parser itself delivers.
   void Deliver(int nCode, const char *pszText, int nLine, int nColumn);
-  int Parse(const char *pszPath, char *pBytes, size_t nSize);
-  bool Matches(const char *pszPath, const char *pBytes, size_t nSize) const;
+  // Parses the buffer, frees it, and keeps what the identity allows.
+  int Parse(const char *pszPath, char *pBytes, const CFileIdentity &identity);
 
   CParser &m_Parser;
   ParserReportCallback m_pfnReport;
@@ -76,12 +80,11 @@ private:
   // Set while the parser reports to Record.
   bool m_bRecording;
 
-  // The kept parse: its path, its bytes (the platform's buffer, released
-  // with FreeFileBuffer), its answer and its diagnostics. m_pBytes is null
-  // when nothing is kept.
+  // The kept parse: its path, the identity of the file it read, its answer
+  // and its diagnostics. m_bKept is false when nothing is kept.
+  bool m_bKept;
   std::string m_Path;
-  char *m_pBytes;
-  size_t m_nSize;
+  CFileIdentity m_Identity;
   int m_bParsed;
   std::vector<CDiagnostic> m_Diagnostics;
   bool m_bTooManyDiagnostics;

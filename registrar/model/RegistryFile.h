@@ -38,6 +38,13 @@ public:
   void SetReportCallback(ParserReportCallback pfnCallback, void *pUserData) {
     m_DatRecord.SetReportCallback(pfnCallback, pUserData);
   }
+  // The operation is done with the document (it has saved it, or only
+  // needed the collections table): its memory goes back before the
+  // operation builds the .col file's, and the next load parses afresh.
+  void Release() {
+    m_DatRecord.Forget();
+    m_DatParser.ReleaseDocument();
+  }
   // An operation starts and ends: between the two, loads reuse an unchanged
   // parse.
   void BeginOperation() { m_DatRecord.BeginKeeping(); }

@@ -28,6 +28,8 @@ int CHelpRegistrar::CheckCOL(const char *pszContents, const char *pszUniqueKey,
     ReportMessage("Unable to Install help contents");
     return 0;
   }
+  // Discovery was for the collections table, which holds copies.
+  m_ColRegFile.Release();
   CParserElement *pRoot = LoadColFile(nColNum);
   if (!pRoot) {
     ReportMessage("Unable to parse COL file :CheckCOL");

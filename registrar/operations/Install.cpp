@@ -72,6 +72,9 @@ int CHelpRegistrar::Install(const char *pszContents, const char *pszChmFile,
     ReportMessage("No DocCompilation entry added (must supply help files)");
   }
   ReportMessage("DAT file update complete.");
+  // Nothing below reads hhcolreg.dat's document (the collections table
+  // holds copies): its memory is free for the .col file's.
+  m_ColRegFile.Release();
 
   if (!entry.pszContents || !entry.pszUniqueKey) {
     ReportMessage("No COL file update requested (must supply key and contents)");

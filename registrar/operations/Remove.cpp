@@ -36,6 +36,8 @@ int CHelpRegistrar::Remove(const char *pszContents, const char *pszUniqueKey, in
       return 0;
     // With a key present, CleanDATfile fails only when it cannot write.
     const int bDatWritten = m_ColRegFile.CleanDATfile(pDatRoot, nColNum, pszUniqueKey);
+    // The .col file's cleaning reads only the collections table.
+    m_ColRegFile.Release();
     if (bContents)
       nResult = m_ColFile.CleanCOLfile(nColNum, contents, pszUniqueKey);
     else
@@ -56,6 +58,7 @@ int CHelpRegistrar::Remove(const char *pszContents, const char *pszUniqueKey, in
     if (!m_ColRegFile.CleanDATfile(pDatRoot, nRowColNum, pszUniqueKey))
       bWriteFailed = true;
   }
+  m_ColRegFile.Release();
   if (bContents) {
     // The last row's cleaning gives the result; a collection the title was
     // not found in does not count against it.

@@ -175,6 +175,10 @@ bool CallOnce(CFaultPlatform &fault, FaultOp op) {
            fault.DeleteFile("C:\\gone.dat");
   case FAULT_COPY_FILE:
     return fault.CopyFile("C:\\a.dat", "C:\\b.dat");
+  case FAULT_FILE_IDENTITY: {
+    CFileIdentity identity;
+    return fault.QueryFileIdentity("C:\\a.dat", identity);
+  }
   case FAULT_ACQUIRE_LOCK: {
     PlatformLock hLock = fault.AcquireLock("x");
     if (hLock)
@@ -204,10 +208,10 @@ bool CallOnce(CFaultPlatform &fault, FaultOp op) {
   return false;
 }
 
-const FaultOp kAllOps[] = {FAULT_READ_FILE,    FAULT_REPLACE_FILE, FAULT_WRITE_PARTIAL,
-                           FAULT_PROBE_FILE,   FAULT_DELETE_FILE,  FAULT_COPY_FILE,
-                           FAULT_ACQUIRE_LOCK, FAULT_NEW_GUID,     FAULT_REGISTRY,
-                           FAULT_HEAP_ALLOC};
+const FaultOp kAllOps[] = {FAULT_READ_FILE,     FAULT_REPLACE_FILE, FAULT_WRITE_PARTIAL,
+                           FAULT_PROBE_FILE,    FAULT_DELETE_FILE,  FAULT_COPY_FILE,
+                           FAULT_FILE_IDENTITY, FAULT_ACQUIRE_LOCK, FAULT_NEW_GUID,
+                           FAULT_REGISTRY,      FAULT_HEAP_ALLOC};
 
 class FaultPlatformTest : public ::testing::Test {
 protected:
@@ -331,6 +335,58 @@ TEST_F(FaultPlatformTest, FailedReadLeavesNoBuffer) {
   EXPECT_EQ(nSize, 0u);
   EXPECT_EQ(fault.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
   EXPECT_EQ(inner.nBuffers, 0);
+}
+
+TEST_F(FaultPlatformTest, AReadWithItsIdentityIsARead) {
+  // The memory machine cannot tell identities: the read works, the
+  // identity stays unknown, and a read fault fails it as it fails a read.
+  char *pData = nullptr;
+  size_t nSize = 0;
+  CFileIdentity identity;
+  ASSERT_TRUE(fault.ReadWholeFileAndIdentity("C:\\a.dat", &pData, &nSize, identity));
+  EXPECT_EQ(std::string(pData, nSize), "old");
+  fault.FreeFileBuffer(pData);
+  EXPECT_FALSE(identity.bKnown);
+  fault.FailNth(FAULT_READ_FILE, 2, PLATFORM_ERROR_SHARING_VIOLATION);
+  ASSERT_TRUE(fault.ReadWholeFile("C:\\a.dat", &pData, &nSize));
+  fault.FreeFileBuffer(pData);
+  EXPECT_FALSE(fault.ReadWholeFileAndIdentity("C:\\a.dat", &pData, &nSize, identity));
+  EXPECT_EQ(pData, nullptr);
+  EXPECT_EQ(fault.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(fault.CallCount(FAULT_READ_FILE), 3);
+  EXPECT_EQ(fault.CallCount(FAULT_FILE_IDENTITY), 0);
+  EXPECT_EQ(inner.nBuffers, 0);
+  // Without a way to ask, the identity of a missing file fails as its read.
+  EXPECT_FALSE(fault.QueryFileIdentity("C:\\none.dat", identity));
+  EXPECT_EQ(fault.LastError(), (uint32_t)PLATFORM_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(inner.nBuffers, 0);
+}
+
+TEST_F(FaultPlatformTest, TheFileClockCanBeMoved) {
+  // A machine that tells identities, by a fixed clock.
+  class CStampingPlatform : public CMemoryPlatform {
+  public:
+    bool QueryFileIdentity(const char *, CFileIdentity &identity) override {
+      identity = CFileIdentity();
+      identity.bKnown = true;
+      identity.written.nSeconds = identity.changed.nSeconds = 100;
+      identity.written.nNanoseconds = identity.changed.nNanoseconds = 5;
+      identity.seen = identity.written;
+      return true;
+    }
+  } stamping;
+  CFaultPlatform shifting(stamping);
+  CFileIdentity identity;
+  ASSERT_TRUE(shifting.QueryFileIdentity("C:\\a.dat", identity));
+  EXPECT_FALSE(FileIdentityIsSettled(identity));
+  shifting.ShiftFileClock(10);
+  ASSERT_TRUE(shifting.QueryFileIdentity("C:\\a.dat", identity));
+  EXPECT_EQ(identity.seen.nSeconds, 110);
+  EXPECT_EQ(identity.written.nSeconds, 100);
+  EXPECT_TRUE(FileIdentityIsSettled(identity));
+  shifting.ShiftFileClock(0);
+  ASSERT_TRUE(shifting.QueryFileIdentity("C:\\a.dat", identity));
+  EXPECT_FALSE(FileIdentityIsSettled(identity));
 }
 
 TEST_F(FaultPlatformTest, RegistryFaultAnswersTheErrorCode) {

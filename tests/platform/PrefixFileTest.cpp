@@ -70,6 +70,12 @@ TEST(PrefixFile, AFileHeldByAnotherOpenerIsASharingViolation) {
   size_t nSize = 0;
   EXPECT_FALSE(p.ReadWholeFile(path.c_str(), &pData, &nSize));
   EXPECT_EQ(32u, p.LastError());
+  CFileIdentity identity;
+  EXPECT_FALSE(p.ReadWholeFileAndIdentity(path.c_str(), &pData, &nSize, identity));
+  EXPECT_EQ(32u, p.LastError());
+  EXPECT_FALSE(p.QueryFileIdentity(path.c_str(), identity));
+  EXPECT_EQ(32u, p.LastError());
+  EXPECT_FALSE(identity.bKnown);
   EXPECT_FALSE(p.ReplaceWholeFile(path.c_str(), "new", 3));
   EXPECT_EQ(32u, p.LastError());
   EXPECT_FALSE(p.ProbeFile(path.c_str()));
@@ -94,6 +100,9 @@ TEST(PrefixFile, ASharedOpenerAllowsProbesButNoRead) {
   char *pData = nullptr;
   size_t nSize = 0;
   EXPECT_FALSE(m.Platform().ReadWholeFile(path.c_str(), &pData, &nSize));
+  EXPECT_EQ(32u, m.Platform().LastError());
+  CFileIdentity identity;
+  EXPECT_FALSE(m.Platform().QueryFileIdentity(path.c_str(), identity));
   EXPECT_EQ(32u, m.Platform().LastError());
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -91,6 +92,10 @@ TEST(Seam, MissingFileAndMissingFolderGiveTheirCodesAndTexts) {
     EXPECT_FALSE(bOk) << path;
     EXPECT_EQ(c.nCode, p.LastError()) << "read " << path;
     EXPECT_EQ(c.pszText, ErrorText(p, p.LastError()));
+    CFileIdentity identity;
+    EXPECT_FALSE(p.QueryFileIdentity(path.c_str(), identity));
+    EXPECT_EQ(c.nCode, p.LastError()) << "identity " << path;
+    EXPECT_FALSE(identity.bKnown);
     EXPECT_FALSE(p.ProbeFile(path.c_str()));
     EXPECT_EQ(c.nCode, p.LastError()) << "probe " << path;
     EXPECT_FALSE(p.DeleteFile(path.c_str()));
@@ -104,6 +109,107 @@ TEST(Seam, MissingFileAndMissingFolderGiveTheirCodesAndTexts) {
   EXPECT_FALSE(Replace(p, m.WinPath("ProgramData\\NoSuchFolder\\new.dat"), "x"));
   EXPECT_EQ(3u, p.LastError());
   EXPECT_FALSE(m.Exists("ProgramData\\NoSuchFolder"));
+}
+
+TEST(Seam, AFileIsKnownByItsIdentityUntilItChanges) {
+  CTestMachine m;
+  CPlatform &p = Platform();
+  const std::string path = m.WinPath("ProgramData\\data.bin");
+  ASSERT_TRUE(Replace(p, path, "first bytes"));
+  char *pData = nullptr;
+  size_t nSize = 0;
+  CFileIdentity read;
+  ASSERT_TRUE(p.ReadWholeFileAndIdentity(path.c_str(), &pData, &nSize, read));
+  EXPECT_EQ(std::string(pData, nSize), "first bytes");
+  p.FreeFileBuffer(pData);
+  ASSERT_TRUE(read.bKnown);
+  EXPECT_EQ(read.nSize, 11u);
+  // Asked again without a read, the unchanged file is the same file.
+  CFileIdentity again;
+  ASSERT_TRUE(p.QueryFileIdentity(path.c_str(), again));
+  EXPECT_TRUE(SameFileIdentity(read, again));
+
+  // Replaced with bytes of the same size, it is another file.
+  ASSERT_TRUE(Replace(p, path, "other bytes"));
+  CFileIdentity replaced;
+  ASSERT_TRUE(p.QueryFileIdentity(path.c_str(), replaced));
+  EXPECT_EQ(replaced.nSize, 11u);
+  EXPECT_FALSE(SameFileIdentity(read, replaced));
+  // Rewritten in place, same size, but with another time: changed too.
+  m.WriteFile("ProgramData\\data.bin", "third bytes");
+  const auto host = m.HostPath("ProgramData\\data.bin");
+  std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) -
+                                             std::chrono::hours(1));
+  CFileIdentity rewritten;
+  ASSERT_TRUE(p.QueryFileIdentity(path.c_str(), rewritten));
+  EXPECT_FALSE(SameFileIdentity(replaced, rewritten));
+  // Another file is never the same one.
+  ASSERT_TRUE(Replace(p, m.WinPath("ProgramData\\other.bin"), "third bytes"));
+  CFileIdentity other;
+  ASSERT_TRUE(p.QueryFileIdentity(m.WinPath("ProgramData\\other.bin").c_str(), other));
+  EXPECT_FALSE(SameFileIdentity(rewritten, other));
+  // An identity that cannot be told matches nothing, itself included.
+  EXPECT_FALSE(SameFileIdentity(CFileIdentity(), CFileIdentity()));
+}
+
+TEST(Seam, AFileJustWrittenSettlesOnceTheClockMovesOn) {
+  CTestMachine m;
+  CPlatform &p = Platform();
+  const std::string path = m.WinPath("ProgramData\\data.bin");
+  ASSERT_TRUE(Replace(p, path, "bytes"));
+  // Its times are the machine's clock of the moment it was written: a few
+  // seconds at most, and the identity counts it as settled.
+  const auto start = std::chrono::steady_clock::now();
+  CFileIdentity identity;
+  do {
+    ASSERT_TRUE(p.QueryFileIdentity(path.c_str(), identity));
+    if (FileIdentityIsSettled(identity))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10));
+  EXPECT_TRUE(FileIdentityIsSettled(identity));
+}
+
+TEST(Seam, SettledMeansTheTimesLieWellBeforeTheClock) {
+  auto At = [](int64_t nSeconds, uint32_t nNanoseconds) {
+    CFileTime time;
+    time.nSeconds = nSeconds;
+    time.nNanoseconds = nNanoseconds;
+    return time;
+  };
+  struct Case {
+    const char *pszWhat;
+    CFileTime written, changed, seen;
+    bool bSettled;
+  } cases[] = {
+      {"a second before", At(100, 123456789), At(100, 123456789), At(101, 123456789),
+       true},
+      {"the same moment", At(100, 123456789), At(100, 123456789), At(100, 123456789),
+       false},
+      {"within a tick of the clock", At(100, 123456789), At(100, 123456789),
+       At(100, 150000000), false},
+      {"a tick and a bit after", At(100, 123456789), At(100, 123456789),
+       At(100, 183456789), true},
+      {"a whole second may be cut to two", At(100, 0), At(100, 0), At(101, 500000000),
+       false},
+      {"two seconds and a tick after a whole one", At(100, 0), At(100, 0),
+       At(102, 60000000), true},
+      {"hundredths may be cut to hundredths", At(100, 120000000), At(100, 120000000),
+       At(100, 175000000), false},
+      {"the change time counts too", At(90, 123456789), At(100, 123456789),
+       At(100, 150000000), false},
+      {"times in the future", At(200, 123456789), At(200, 123456789), At(100, 123456789),
+       false},
+  };
+  for (const Case &c : cases) {
+    CFileIdentity identity;
+    identity.bKnown = true;
+    identity.written = c.written;
+    identity.changed = c.changed;
+    identity.seen = c.seen;
+    EXPECT_EQ(FileIdentityIsSettled(identity), c.bSettled) << c.pszWhat;
+  }
+  EXPECT_FALSE(FileIdentityIsSettled(CFileIdentity())) << "an identity not known";
 }
 
 TEST(Seam, SystemTextsOfTheCommonCodes) {

@@ -132,6 +132,12 @@ TEST_F(Win32FilesTest, UnsharedOpenerBlocksReadAndReplace) {
   size_t nSize = 0;
   EXPECT_FALSE(os.ReadWholeFile(Path("a.dat").c_str(), &pData, &nSize));
   EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+  CFileIdentity identity;
+  EXPECT_FALSE(
+      os.ReadWholeFileAndIdentity(Path("a.dat").c_str(), &pData, &nSize, identity));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(os.QueryFileIdentity(Path("a.dat").c_str(), identity));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
   EXPECT_FALSE(os.ReplaceWholeFile(Path("a.dat").c_str(), "new", 3));
   EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
   EXPECT_FALSE(os.ProbeFile(Path("a.dat").c_str()));
@@ -147,6 +153,9 @@ TEST_F(Win32FilesTest, ProbeAllowsOtherReadersButReadDoesNot) {
   char *pData = nullptr;
   size_t nSize = 0;
   EXPECT_FALSE(os.ReadWholeFile(Path("a.dat").c_str(), &pData, &nSize));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+  CFileIdentity identity;
+  EXPECT_FALSE(os.QueryFileIdentity(Path("a.dat").c_str(), identity));
   EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
   ::CloseHandle(h);
   EXPECT_TRUE(os.ProbeFile(Path("a.dat").c_str()));

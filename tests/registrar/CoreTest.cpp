@@ -47,8 +47,9 @@ TEST_F(CoreTest, ConstructedStateTouchesNoFile) {
     EXPECT_EQ(fresh.DatDocument().Root()->ObjectCount(), 0);
     EXPECT_EQ(fresh.ColDocument().Root()->ObjectCount(), 0);
   }
-  for (FaultOp op : {FAULT_READ_FILE, FAULT_REPLACE_FILE, FAULT_PROBE_FILE,
-                     FAULT_DELETE_FILE, FAULT_COPY_FILE, FAULT_REGISTRY})
+  for (FaultOp op :
+       {FAULT_READ_FILE, FAULT_FILE_IDENTITY, FAULT_REPLACE_FILE, FAULT_PROBE_FILE,
+        FAULT_DELETE_FILE, FAULT_COPY_FILE, FAULT_REGISTRY})
     EXPECT_EQ(machine.Faults().CallCount(op), 0) << "operation " << op;
 }
 

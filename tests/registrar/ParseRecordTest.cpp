@@ -3,13 +3,18 @@
 // The record is driven directly with a parser that counts its parses, on
 // files of a scratch machine: a reused load must give what a fresh parse
 // would (answer, diagnostics in order, tree), and anything that could make
-// the kept parse differ from the file (other bytes, another path, a change
-// of the document, the end of the operation) must make the next load parse.
+// the kept parse differ from the file (another file or time, another path,
+// a change of the document, the end of the operation, a file written too
+// recently to tell) must make the next load parse. The machine's file clock
+// is moved on, so that the files the tests write count as settled unless a
+// test says otherwise.
 #include "registrar/model/ParseRecord.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,6 +57,16 @@ public:
   ParseRecord() : record(parser) {
     record.SetReportCallback(&Collect, &diagnostics);
     machine.WriteFile("a.dat", kWarned);
+    machine.Faults().ShiftFileClock(kSettled);
+  }
+  enum { kSettled = 10, kJustWritten = -10 };
+
+  // Rewrites a.dat in place as a later writer would: its time moves on.
+  void RewriteLater(const std::string &bytes) {
+    const std::filesystem::path host = machine.HostPath("a.dat");
+    const auto before = std::filesystem::last_write_time(host);
+    machine.WriteFile("a.dat", bytes);
+    std::filesystem::last_write_time(host, before + std::chrono::seconds(1));
   }
 
   std::string Path(const char *pszName = "a.dat") const {
@@ -119,13 +134,20 @@ TEST_F(ParseRecord, WhatCouldDifferFromTheFileMakesTheNextLoadParse) {
     int nValue;
   };
   const Case cases[] = {
-      // The same size, one byte different: only the bytes tell.
-      {"other bytes",
+      // The same size, one byte different, in the same file: its time tells.
+      {"other bytes written later",
        [](ParseRecord &t) {
-         t.machine.WriteFile("a.dat",
-                             "<XML>\r\n   <A value=2/>\r\n</XML>\r\n</Stray>\r\n");
+         t.RewriteLater("<XML>\r\n   <A value=2/>\r\n</XML>\r\n</Stray>\r\n");
        },
        2},
+      // Another file renamed over it, as a save does: its number tells.
+      {"another file of the same size",
+       [](ParseRecord &t) {
+         const std::string bytes = "<XML>\r\n   <A value=3/>\r\n</XML>\r\n</Stray>\r\n";
+         ASSERT_TRUE(
+             Platform().ReplaceWholeFile(t.Path().c_str(), bytes.data(), bytes.size()));
+       },
+       3},
       {"another path with the same bytes",
        [](ParseRecord &t) { t.machine.WriteFile("b.dat", kWarned); }, 1},
       {"the document changes or is saved", [](ParseRecord &t) { t.record.Forget(); }, 1},
@@ -148,20 +170,63 @@ TEST_F(ParseRecord, WhatCouldDifferFromTheFileMakesTheNextLoadParse) {
   }
 }
 
-TEST_F(ParseRecord, AFileThatCannotBeReadFailsTheLoadAndLeavesTheDocument) {
+TEST_F(ParseRecord, AFileThatCannotBeOpenedFailsTheLoadAndLeavesTheDocument) {
+  // A kept file is asked for its identity, one not kept is read; either
+  // call failing fails the load as a failing read did, with its error.
+  const struct {
+    int nClock;
+    FaultOp op;
+    int nParses;
+  } cases[] = {{kSettled, FAULT_FILE_IDENTITY, 1}, {kJustWritten, FAULT_READ_FILE, 2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.op);
+    machine.Faults().ShiftFileClock(c.nClock);
+    parser.nParses = 0;
+    record.BeginKeeping();
+    ASSERT_EQ(Load(), 1);
+    diagnostics.clear();
+    machine.Faults().ResetCounts();
+    machine.Faults().FailNth(c.op, 1, PLATFORM_ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(Load(), 0);
+    EXPECT_EQ(machine.Faults().FaultsFired(), 1);
+    EXPECT_EQ(Platform().LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(diagnostics.empty());
+    EXPECT_EQ(Value("A"), 1);
+    // Opened again, the file is the one parsed, and the document is still
+    // its parse.
+    EXPECT_EQ(Load(), 1);
+    EXPECT_EQ(parser.nParses, c.nParses);
+    EXPECT_EQ(diagnostics.size(), 1u);
+    record.EndKeeping();
+  }
+}
+
+TEST_F(ParseRecord, AKeptFileIsNeitherReadNorParsedAgain) {
   record.BeginKeeping();
   ASSERT_EQ(Load(), 1);
-  diagnostics.clear();
-  machine.Faults().FailNth(FAULT_READ_FILE, 1, PLATFORM_ERROR_SHARING_VIOLATION);
-  EXPECT_EQ(Load(), 0);
-  EXPECT_EQ(machine.Faults().FaultsFired(), 1);
-  EXPECT_TRUE(diagnostics.empty());
-  EXPECT_EQ(Value("A"), 1);
-  // Read again, the file is the one parsed, and the document is still its
-  // parse.
+  machine.Faults().ResetCounts();
   EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(machine.Faults().CallCount(FAULT_READ_FILE), 0);
+  EXPECT_EQ(machine.Faults().CallCount(FAULT_FILE_IDENTITY), 2);
   EXPECT_EQ(parser.nParses, 1);
-  EXPECT_EQ(diagnostics.size(), 1u);
+  record.EndKeeping();
+}
+
+TEST_F(ParseRecord, AFileWrittenTooRecentlyToTellIsParsedAtEveryLoad) {
+  // Its time may not move when it is written again within the clock's
+  // tick: rewritten in place with bytes of the same size and nothing else
+  // to tell, the next load still gives the new bytes.
+  machine.Faults().ShiftFileClock(kJustWritten);
+  record.BeginKeeping();
+  ASSERT_EQ(Load(), 1);
+  machine.WriteFile("a.dat", "<XML>\r\n   <A value=2/>\r\n</XML>\r\n</Stray>\r\n");
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(Value("A"), 2);
+  EXPECT_EQ(Load(), 1);
+  EXPECT_EQ(parser.nParses, 3);
+  ASSERT_EQ(diagnostics.size(), 3u);
+  EXPECT_EQ(diagnostics[0], diagnostics[2]);
   record.EndKeeping();
 }
 

@@ -1,7 +1,7 @@
 // FaultTableTest.cpp - every file call of every operation fails once.
 //
-// A clean run of each operation records its file calls (read, replace,
-// probe, delete, copy, each with its path). Then, for every one of those
+// A clean run of each operation records its file calls (read, identity,
+// replace, probe, delete, copy, each with its path). Then, for every one of those
 // calls in turn, the operation runs again on the same starting files with
 // exactly that call failing (a replace also fails part-way through its
 // write): it must answer as the table says, report the failure, and leave
@@ -34,6 +34,15 @@ public:
   bool ReadWholeFile(const char *p, char **ppData, size_t *pnSize) override {
     calls.push_back({FAULT_READ_FILE, p ? p : ""});
     return CFaultPlatform::ReadWholeFile(p, ppData, pnSize);
+  }
+  bool ReadWholeFileAndIdentity(const char *p, char **ppData, size_t *pnSize,
+                                CFileIdentity &identity) override {
+    calls.push_back({FAULT_READ_FILE, p ? p : ""});
+    return CFaultPlatform::ReadWholeFileAndIdentity(p, ppData, pnSize, identity);
+  }
+  bool QueryFileIdentity(const char *p, CFileIdentity &identity) override {
+    calls.push_back({FAULT_FILE_IDENTITY, p ? p : ""});
+    return CFaultPlatform::QueryFileIdentity(p, identity);
   }
   bool ReplaceWholeFile(const char *p, const void *pData, size_t n) override {
     calls.push_back({FAULT_REPLACE_FILE, p ? p : ""});
@@ -70,6 +79,8 @@ const char *OpName(FaultOp op) {
     return "delete";
   case FAULT_COPY_FILE:
     return "copy";
+  case FAULT_FILE_IDENTITY:
+    return "identity";
   default:
     return "?";
   }
@@ -204,91 +215,101 @@ TEST_F(FaultTable, EveryFileCallOfEveryOperationFailsOnce) {
   CTracePlatform trace(machine.Platform());
   CPlatform *pPrevious = SetPlatform(&trace);
   int nInjected = 0;
-  for (const Operation &operation : operations) {
-    SCOPED_TRACE(operation.pszName);
-    Restore();
-    ClearMessages();
-    trace.calls.clear();
-    const int nClean = Run(operation);
-    const std::vector<CTracePlatform::Call> calls = trace.calls;
-    const Files clean = Snapshot();
-    EXPECT_FALSE(calls.empty());
-
-    // Each file call in turn; a replace also once as a write cut short.
-    std::map<FaultOp, int> seen;
-    std::vector<std::pair<FaultOp, CTracePlatform::Call>> points;
-    for (const CTracePlatform::Call &call : calls) {
-      points.push_back({call.op, call});
-      if (call.op == FAULT_REPLACE_FILE)
-        points.push_back({FAULT_WRITE_PARTIAL, call});
-    }
-    for (const auto &point : points) {
-      const FaultOp op = point.first;
-      const int n = ++seen[op];
-      const std::string file = FileName(point.second.path);
-      SCOPED_TRACE(std::string(OpName(op)) + " #" + std::to_string(n) + " " +
-                   point.second.path);
+  // Files the clock has moved well past, whose later loads in one operation
+  // ask for their identity, and files just written, which are read again
+  // at every load (the fixture rewrites them between runs, so which of the
+  // two they are must not be left to the clock).
+  for (const int64_t nClockShift : {10, -10}) {
+    SCOPED_TRACE(nClockShift > 0 ? "settled files" : "files just written");
+    machine.Faults().ShiftFileClock(nClockShift);
+    for (const Operation &operation : operations) {
+      SCOPED_TRACE(operation.pszName);
       Restore();
       ClearMessages();
-      machine.Faults().ResetCounts();
-      machine.Faults().FailNth(op, n, 0);
-      const int nResult = Run(operation);
-      machine.Faults().DisarmAll();
-      ++nInjected;
-      ASSERT_EQ(machine.Faults().FaultsFired(), 1) << Transcript();
-      if (operation.bSilent) {
-        EXPECT_TRUE(messages.empty()) << Transcript();
-        EXPECT_EQ(nResult, 0);
-        ExpectOldOrNew(Snapshot(), clean);
-        continue;
+      trace.calls.clear();
+      const int nClean = Run(operation);
+      const std::vector<CTracePlatform::Call> calls = trace.calls;
+      const Files clean = Snapshot();
+      EXPECT_FALSE(calls.empty());
+
+      // Each file call in turn; a replace also once as a write cut short.
+      std::map<FaultOp, int> seen;
+      std::vector<std::pair<FaultOp, CTracePlatform::Call>> points;
+      for (const CTracePlatform::Call &call : calls) {
+        points.push_back({call.op, call});
+        if (call.op == FAULT_REPLACE_FILE)
+          points.push_back({FAULT_WRITE_PARTIAL, call});
       }
-      ASSERT_FALSE(messages.empty());
-      const std::string last = messages.back();
-      const bool bDat = file == "hhcolreg.dat";
-      switch (op) {
-      case FAULT_DELETE_FILE:
-        // A .chw that cannot be deleted is reported; the operation goes on.
-        EXPECT_EQ(nResult, nClean) << Transcript();
-        EXPECT_TRUE(
-            Has(messages, "Unable to delete " + file.substr(0, file.size() - 4) + ".chw"))
-            << Transcript();
-        break;
-      case FAULT_COPY_FILE:
-        EXPECT_EQ(nResult, 0);
-        EXPECT_TRUE(Has(messages, "Unable to back up " + file)) << Transcript();
-        EXPECT_EQ(last, "Unable to backup " + file) << Transcript();
-        break;
-      case FAULT_REPLACE_FILE:
-      case FAULT_WRITE_PARTIAL:
-        EXPECT_EQ(nResult, 0);
-        EXPECT_TRUE(Has(messages, "Unable to write " + file)) << Transcript();
-        break;
-      case FAULT_PROBE_FILE:
-      case FAULT_READ_FILE:
-        if (bDat) {
-          // Discovery reports the file it could not read. The operation
-          // stops, unless it reads the file afresh later on (the
-          // accessors discover on demand before the operation's own
-          // discovery) and then does all of its work.
-          EXPECT_TRUE(Has(messages, "Unable to parse DAT file")) << Transcript();
-          if (nResult) {
-            EXPECT_EQ(nResult, nClean);
-            EXPECT_EQ(Snapshot(), clean);
-          }
-        } else {
+      for (const auto &point : points) {
+        const FaultOp op = point.first;
+        const int n = ++seen[op];
+        const std::string file = FileName(point.second.path);
+        SCOPED_TRACE(std::string(OpName(op)) + " #" + std::to_string(n) + " " +
+                     point.second.path);
+        Restore();
+        ClearMessages();
+        machine.Faults().ResetCounts();
+        machine.Faults().FailNth(op, n, 0);
+        const int nResult = Run(operation);
+        machine.Faults().DisarmAll();
+        ++nInjected;
+        ASSERT_EQ(machine.Faults().FaultsFired(), 1) << Transcript();
+        if (operation.bSilent) {
+          EXPECT_TRUE(messages.empty()) << Transcript();
           EXPECT_EQ(nResult, 0);
-          ASSERT_NE(operation.pszNoCol, nullptr) << Transcript();
-          EXPECT_TRUE(Has(messages, "Unable to parse COL file - " + point.second.path))
-              << Transcript();
-          EXPECT_EQ(last, operation.pszNoCol) << Transcript();
+          ExpectOldOrNew(Snapshot(), clean);
+          continue;
         }
-        break;
-      default:
-        ADD_FAILURE() << "unexpected call";
+        ASSERT_FALSE(messages.empty());
+        const std::string last = messages.back();
+        const bool bDat = file == "hhcolreg.dat";
+        switch (op) {
+        case FAULT_DELETE_FILE:
+          // A .chw that cannot be deleted is reported; the operation goes on.
+          EXPECT_EQ(nResult, nClean) << Transcript();
+          EXPECT_TRUE(Has(messages,
+                          "Unable to delete " + file.substr(0, file.size() - 4) + ".chw"))
+              << Transcript();
+          break;
+        case FAULT_COPY_FILE:
+          EXPECT_EQ(nResult, 0);
+          EXPECT_TRUE(Has(messages, "Unable to back up " + file)) << Transcript();
+          EXPECT_EQ(last, "Unable to backup " + file) << Transcript();
+          break;
+        case FAULT_REPLACE_FILE:
+        case FAULT_WRITE_PARTIAL:
+          EXPECT_EQ(nResult, 0);
+          EXPECT_TRUE(Has(messages, "Unable to write " + file)) << Transcript();
+          break;
+        case FAULT_PROBE_FILE:
+        case FAULT_READ_FILE:
+        case FAULT_FILE_IDENTITY:
+          if (bDat) {
+            // Discovery reports the file it could not read. The operation
+            // stops, unless it reads the file afresh later on (the
+            // accessors discover on demand before the operation's own
+            // discovery) and then does all of its work.
+            EXPECT_TRUE(Has(messages, "Unable to parse DAT file")) << Transcript();
+            if (nResult) {
+              EXPECT_EQ(nResult, nClean);
+              EXPECT_EQ(Snapshot(), clean);
+            }
+          } else {
+            EXPECT_EQ(nResult, 0);
+            ASSERT_NE(operation.pszNoCol, nullptr) << Transcript();
+            EXPECT_TRUE(Has(messages, "Unable to parse COL file - " + point.second.path))
+                << Transcript();
+            EXPECT_EQ(last, operation.pszNoCol) << Transcript();
+          }
+          break;
+        default:
+          ADD_FAILURE() << "unexpected call";
+        }
+        ExpectOldOrNew(Snapshot(), clean);
       }
-      ExpectOldOrNew(Snapshot(), clean);
     }
   }
+  machine.Faults().ShiftFileClock(0);
   SetPlatform(pPrevious);
   // Every operation performs file calls, so the table is never empty.
   EXPECT_GT(nInjected, (int)operations.size());
