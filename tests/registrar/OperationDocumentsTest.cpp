@@ -5,6 +5,7 @@
 
 #include "registrar/model/OperationDocuments.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,4 +134,72 @@ TEST_F(OperationDocuments, AChangedCollectionFileIsParsedAgainFromTheFile) {
   CMarkupOutput out;
   ASSERT_TRUE(reg.ColDocument().WriteDocument(out));
   EXPECT_EQ(std::string(out.Data(), out.Size()), col);
+}
+
+namespace {
+
+// At the first message an operation gives once its .col file is loaded,
+// notes what the two documents hold.
+struct CAfterColLoad {
+  CTestRegistrar *pReg;
+  std::vector<std::string> *pMessages;
+  int nDatObjects = -1;
+  int nColObjects = -1;
+
+  static void OnMessage(const char *pszText, void *pUserData) {
+    CAfterColLoad &probe = *static_cast<CAfterColLoad *>(pUserData);
+    probe.pMessages->push_back(pszText);
+    const std::string text = pszText;
+    if (probe.nDatObjects == -1 && (text.rfind("Searching COL file for", 0) == 0 ||
+                                    text.rfind("COL file entry found", 0) == 0)) {
+      probe.nDatObjects = probe.pReg->m_ColRegFile.Root()->ObjectCount();
+      probe.nColObjects = probe.pReg->m_ColFile.Root()->ObjectCount();
+    }
+  }
+};
+
+} // namespace
+
+TEST_F(OperationDocuments, HhcolregDatsDocumentIsGoneBeforeTheColFileLoads) {
+  // The operations that go on to a .col file are done with hhcolreg.dat's
+  // document by then: its memory is given back first.
+  const struct {
+    const char *pszName;
+    int nResult;
+    std::function<int(CHelpRegistrar &)> run;
+  } operations[] = {
+      {"Install", 1,
+       [&](CHelpRegistrar &r) {
+         return r.Install("Widget SDK\\Reference", chm.c_str(), chi.c_str(), kNewKey,
+                          nullptr, 1, 3, 0, 0);
+       }},
+      {"Remove from one collection", 1,
+       [&](CHelpRegistrar &r) { return r.Remove("Visual Tools", kToolsKey, 1, 0, 0); }},
+      // The last collection's cleaning answers, and collection 3 does not
+      // hold the title.
+      {"Remove from every collection", 0,
+       [&](CHelpRegistrar &r) { return r.Remove("Visual Tools", kToolsKey, -2, 0, 0); }},
+      {"CheckCOL", 1,
+       [&](CHelpRegistrar &r) {
+         int nLevel = 0;
+         return r.CheckCOL("Visual Tools", kToolsKey, 1, &nLevel, nullptr, 0);
+       }},
+  };
+  const std::string dat = ReadDat(), col1 = ReadCol1(), col3 = ReadCol3();
+  for (const auto &operation : operations) {
+    SCOPED_TRACE(operation.pszName);
+    WriteDat(dat);
+    WriteCol1(col1);
+    WriteCol3(col3);
+    CTestRegistrar fresh;
+    CAfterColLoad probe{&fresh, &messages};
+    fresh.SetMessageCallback(&CAfterColLoad::OnMessage, &probe);
+    ClearMessages();
+    EXPECT_EQ(operation.run(fresh), operation.nResult) << Transcript();
+    EXPECT_EQ(probe.nDatObjects, 0) << Transcript();
+    EXPECT_GT(probe.nColObjects, 0) << Transcript();
+    // The table answers on without it.
+    EXPECT_EQ(fresh.GetCollectionCount(), 2);
+    EXPECT_STREQ(fresh.GetCollectionFileName(1), "MSDNVS98.col");
+  }
 }
