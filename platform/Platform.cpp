@@ -78,19 +78,16 @@ bool SameTime(const CFileTime &a, const CFileTime &b) {
 // How long after its times a file must have been seen for a later change to
 // show: the grain a file system may have cut the times to, told by the
 // zeros they end in (a whole second may be FAT's two, 0.12 s exFAT's
-// hundredths), plus a tick of the clock that stamps files, which may be
-// coarser than the one a backend reads (15.6 ms on Windows).
+// hundredths).
 const int64_t kNanosecondsPerSecond = 1000000000;
-const int64_t kClockTick = 50 * 1000000;
 
 int64_t SettlingTime(const CFileTime &time) {
-  int64_t nGrain = 2 * kNanosecondsPerSecond;
-  if (time.nNanoseconds != 0) {
-    nGrain = 1;
-    for (uint32_t n = time.nNanoseconds; n % 10 == 0; n /= 10)
-      nGrain *= 10;
-  }
-  return nGrain + kClockTick;
+  if (time.nNanoseconds == 0)
+    return 2 * kNanosecondsPerSecond;
+  int64_t nGrain = 1;
+  for (uint32_t n = time.nNanoseconds; n % 10 == 0; n /= 10)
+    nGrain *= 10;
+  return nGrain;
 }
 
 // a + nAfter <= b, without overflow for any time a backend can give.

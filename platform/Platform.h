@@ -87,17 +87,20 @@ struct CFileIdentity {
   uint64_t nSize = 0;
   CFileTime written; // the last write (st_mtim, ftLastWriteTime)
   CFileTime changed; // POSIX st_ctim (no program can set it); Win32 the last write
-  // The system's clock that stamps files, read while the file was open.
+  // A time no later change of the file can be stamped before: the clock
+  // that stamps files, read while the file was open (less a tick where the
+  // backend's clock may run ahead of that one).
   CFileTime seen;
 };
 
 // The same file with the same size and times (both known).
 bool SameFileIdentity(const CFileIdentity &a, const CFileIdentity &b);
 // True when a later change of the file must show in its identity: its
-// times lie before the clock that was seen by more than the grain a file
-// system may cut them to. A file changed a moment before it was read could
-// be changed again within the same tick of the clock, to the same size,
-// and look the same.
+// times lie before the time seen by at least the grain a file system may
+// cut them to. A file changed a moment before it was read could be changed
+// again within the same tick of the clock, to the same size, and look the
+// same. (A file system stamping by another machine's clock is trusted to
+// keep to this one.)
 bool FileIdentityIsSettled(const CFileIdentity &identity);
 
 class CPlatform {

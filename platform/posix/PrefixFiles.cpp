@@ -24,8 +24,9 @@ CFileTime TimeOf(const struct timespec &time) {
   return result;
 }
 
-// The identity of an open file from its status, with the clock the kernel
-// stamps files by (its coarse clock, where there is one).
+// The identity of an open file from its status, seen by the clock the
+// kernel stamps files by (its coarse clock, where there is one): a later
+// change is stamped no earlier than that.
 void IdentityOf(const struct stat &st, CFileIdentity &identity) {
   identity = CFileIdentity();
   identity.bKnown = true;

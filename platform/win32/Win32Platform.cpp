@@ -313,7 +313,11 @@ CFileTime TimeOf(const FILETIME &time) {
   return result;
 }
 
-// The identity of an open file, with the system time files are stamped by.
+// The identity of an open file. Files are stamped by the system's tick
+// (under Wine, by the host's coarse clock, which may lag the system time by
+// a tick of its own): a later change is stamped no earlier than the system
+// time less kStampLag.
+const unsigned long long kStampLag = 50 * 10000; // 50 ms in 100 ns units
 bool IdentityOf(HANDLE hFile, CFileIdentity &identity) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(hFile, &info))
@@ -328,6 +332,11 @@ bool IdentityOf(HANDLE hFile, CFileIdentity &identity) {
   identity.changed = identity.written;
   FILETIME now;
   ::GetSystemTimeAsFileTime(&now);
+  unsigned long long nNow =
+      (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  nNow = nNow > kStampLag ? nNow - kStampLag : 0;
+  now.dwHighDateTime = static_cast<DWORD>(nNow >> 32);
+  now.dwLowDateTime = static_cast<DWORD>(nNow);
   identity.seen = TimeOf(now);
   return true;
 }

@@ -170,7 +170,7 @@ TEST(Seam, AFileJustWrittenSettlesOnceTheClockMovesOn) {
   EXPECT_TRUE(FileIdentityIsSettled(identity));
 }
 
-TEST(Seam, SettledMeansTheTimesLieWellBeforeTheClock) {
+TEST(Seam, SettledMeansTheTimesLieAGrainBeforeTheTimeSeen) {
   auto At = [](int64_t nSeconds, uint32_t nNanoseconds) {
     CFileTime time;
     time.nSeconds = nSeconds;
@@ -186,18 +186,17 @@ TEST(Seam, SettledMeansTheTimesLieWellBeforeTheClock) {
        true},
       {"the same moment", At(100, 123456789), At(100, 123456789), At(100, 123456789),
        false},
-      {"within a tick of the clock", At(100, 123456789), At(100, 123456789),
-       At(100, 150000000), false},
-      {"a tick and a bit after", At(100, 123456789), At(100, 123456789),
-       At(100, 183456789), true},
+      {"a nanosecond on", At(100, 123456789), At(100, 123456789), At(100, 123456790),
+       true},
       {"a whole second may be cut to two", At(100, 0), At(100, 0), At(101, 500000000),
        false},
-      {"two seconds and a tick after a whole one", At(100, 0), At(100, 0),
-       At(102, 60000000), true},
+      {"two seconds after a whole one", At(100, 0), At(100, 0), At(102, 0), true},
       {"hundredths may be cut to hundredths", At(100, 120000000), At(100, 120000000),
-       At(100, 175000000), false},
+       At(100, 125000000), false},
+      {"a hundredth after hundredths", At(100, 120000000), At(100, 120000000),
+       At(100, 130000000), true},
       {"the change time counts too", At(90, 123456789), At(100, 123456789),
-       At(100, 150000000), false},
+       At(100, 123456789), false},
       {"times in the future", At(200, 123456789), At(200, 123456789), At(100, 123456789),
        false},
   };
