@@ -117,16 +117,32 @@ TEST_F(LocationOps, InstallRunsTheFilePreparationFirst) {
 }
 
 TEST_F(LocationOps, InstallReportsAFailedDiscoveryAfterThePreparation) {
-  // The preparation discovers on demand (two reads of the common file); the
-  // operation's own discovery then cannot read hhcolreg.dat.
-  machine.Faults().FailNth(FAULT_READ_FILE, 3, PLATFORM_ERROR_SHARING_VIOLATION, true);
-  EXPECT_EQ(reg.InstallLocation("Disc2", "T", "D:\\t.chm", "V", 1, 0, 0), 0);
-  EXPECT_EQ(messages, Concat({{DefaultSummary(), "No File deletion requested",
-                               "No backup requested", "Unable to parse DAT file",
-                               "Unable to Install Location"}}))
-      << Transcript();
-  machine.Faults().DisarmAll();
-  EXPECT_EQ(ReadDat(), DefaultDat());
+  // The preparation discovers on demand (two loads of the common file); the
+  // operation's own discovery then cannot open hhcolreg.dat: a settled file
+  // is asked for its identity (a read, then one identity before), a file
+  // just written is read at every load.
+  const struct {
+    int nClock;
+    FaultOp op;
+    int nNth;
+  } cases[] = {{10, FAULT_FILE_IDENTITY, 2}, {-10, FAULT_READ_FILE, 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.op);
+    CTestRegistrar fresh;
+    fresh.SetMessageCallback(&CollectMessage, &messages);
+    ClearMessages();
+    machine.Faults().ShiftFileClock(c.nClock);
+    machine.Faults().FailNth(c.op, c.nNth, PLATFORM_ERROR_SHARING_VIOLATION, true);
+    EXPECT_EQ(fresh.InstallLocation("Disc2", "T", "D:\\t.chm", "V", 1, 0, 0), 0);
+    EXPECT_EQ(messages, Concat({{DefaultSummary(), "No File deletion requested",
+                                 "No backup requested", "Unable to parse DAT file",
+                                 "Unable to Install Location"}}))
+        << Transcript();
+    EXPECT_EQ(machine.Faults().FaultsFired(), 1) << Transcript();
+    machine.Faults().DisarmAll();
+    machine.Faults().ResetCounts();
+    EXPECT_EQ(ReadDat(), DefaultDat());
+  }
 }
 
 struct MissingArgument {

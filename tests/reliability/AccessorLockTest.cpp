@@ -40,12 +40,16 @@ TEST_F(AccessorLock, OnDemandDiscoveryTakesTheOperationLock) {
     SCOPED_TRACE(accessor.first);
     CHelpRegistrar fresh;
     machine.Faults().ResetCounts();
+    // Both loads of the common file under the one lock: a read, then its
+    // identity, which shows it unchanged.
     EXPECT_TRUE(accessor.second(fresh));
     EXPECT_EQ(machine.Faults().CallCount(FAULT_ACQUIRE_LOCK), 1);
-    EXPECT_EQ(machine.Faults().CallCount(FAULT_READ_FILE), 2);
+    EXPECT_EQ(machine.Faults().CallCount(FAULT_READ_FILE), 1);
+    EXPECT_EQ(machine.Faults().CallCount(FAULT_FILE_IDENTITY), 1);
     EXPECT_TRUE(accessor.second(fresh));
     EXPECT_EQ(machine.Faults().CallCount(FAULT_ACQUIRE_LOCK), 1);
-    EXPECT_EQ(machine.Faults().CallCount(FAULT_READ_FILE), 2);
+    EXPECT_EQ(machine.Faults().CallCount(FAULT_READ_FILE), 1);
+    EXPECT_EQ(machine.Faults().CallCount(FAULT_FILE_IDENTITY), 1);
   }
 }
 

@@ -99,6 +99,8 @@ CTestMachine::CTestMachine()
   m_pFaults->OverrideWindowsDirectory(m_WinRoot + "\\windows");
   m_TestKeyName = std::string(kCollectionsKey) + "\\" + m_Root.filename().string();
 #endif
+  // Files written by the test count as settled (TestMachine.h).
+  m_pFaults->ShiftFileClock(10);
   m_pPrevious = SetPlatform(m_pFaults.get());
 }
 

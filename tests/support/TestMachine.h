@@ -10,7 +10,10 @@
 // application-data folder and Windows directory are redirected into a fresh
 // temporary folder, so that tests never touch the real C:\ProgramData.
 // Either way the machine is wrapped in a CFaultPlatform, so every test can
-// inject faults through Faults().
+// inject faults through Faults(). Its file clock is moved a few seconds on
+// (CFaultPlatform::ShiftFileClock), so that the files a test writes count
+// as settled, as files written long before an operation do, whatever the
+// test's timing; a test of files just written moves it back.
 //
 // Paths called "winRelative" are relative to the machine's drive root and
 // use backslashes: "ProgramData\\Microsoft\\HTML Help\\hhcolreg.dat",
