@@ -60,18 +60,22 @@ bool CWinePrefixPlatform::ReadWholeFileAndIdentity(const char *pszPath, char **p
 bool CWinePrefixPlatform::QueryFileIdentity(const char *pszPath,
                                             CFileIdentity &identity) {
   identity = CFileIdentity();
-  std::string host;
-  uint32_t nError = MapPath(pszPath, host);
-  if (nError)
-    return Fail(nError);
   // Held as a read holds it, so that it fails wherever a read would.
   CUniqueFd fd;
   struct stat st;
-  nError = OpenLockedHostFile(host, HostOpen::Read, HostShare::Exclusive, fd, st);
-  if (nError)
-    return Fail(nError);
+  if (!OpenForRead(pszPath, fd, st))
+    return false;
   IdentityOf(st, identity);
   return true;
+}
+
+bool CWinePrefixPlatform::OpenForRead(const char *pszPath, CUniqueFd &fd,
+                                      struct stat &st) {
+  std::string host;
+  uint32_t nError = MapPath(pszPath, host);
+  if (!nError)
+    nError = OpenLockedHostFile(host, HostOpen::Read, HostShare::Exclusive, fd, st);
+  return nError ? Fail(nError) : true;
 }
 
 bool CWinePrefixPlatform::ReadHeldFile(const char *pszPath, char **ppData, size_t *pnSize,
@@ -81,15 +85,10 @@ bool CWinePrefixPlatform::ReadHeldFile(const char *pszPath, char **ppData, size_
   *ppData = nullptr;
   if (pnSize)
     *pnSize = 0;
-  std::string host;
-  uint32_t nError = MapPath(pszPath, host);
-  if (nError)
-    return Fail(nError);
   CUniqueFd fd;
   struct stat st;
-  nError = OpenLockedHostFile(host, HostOpen::Read, HostShare::Exclusive, fd, st);
-  if (nError)
-    return Fail(nError);
+  if (!OpenForRead(pszPath, fd, st))
+    return false;
   if ((unsigned long long)st.st_size >= (unsigned long long)SIZE_MAX / 2)
     return Fail(PLATFORM_ERROR_NOT_ENOUGH_MEMORY);
   size_t nSize = (size_t)st.st_size;
@@ -102,7 +101,8 @@ bool CWinePrefixPlatform::ReadHeldFile(const char *pszPath, char **ppData, size_
     if (r < 0) {
       if (errno == EINTR)
         continue;
-      nError = errno == EIO ? (uint32_t)PLATFORM_ERROR_READ_FAULT : Win32FromErrno(errno);
+      const uint32_t nError =
+          errno == EIO ? (uint32_t)PLATFORM_ERROR_READ_FAULT : Win32FromErrno(errno);
       free(pData);
       return Fail(nError);
     }

@@ -32,6 +32,9 @@
 #include <string>
 #include <unordered_set>
 
+class CUniqueFd;
+struct stat;
+
 class CWinePrefixPlatform : public CPlatform {
 public:
   explicit CWinePrefixPlatform(const std::string &prefixDir);
@@ -103,6 +106,9 @@ private:
   // ReadWholeFile, telling the identity of what it read when asked.
   bool ReadHeldFile(const char *pszPath, char **ppData, size_t *pnSize,
                     CFileIdentity *pIdentity);
+  // Maps the path and opens the file held as a read holds it; false, the
+  // error left, when either fails.
+  bool OpenForRead(const char *pszPath, CUniqueFd &fd, struct stat &st);
   uint32_t DriveRoot(char cDrive, std::string &root) const;
   bool CurrentDirectory(char &cDrive, std::string &rest) const;
   // Brings a cached file up to date with the disk; 0 or an error code.
