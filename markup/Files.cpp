@@ -33,11 +33,15 @@ int CParser::Load(const char *pszPath) {
   char *pBuffer = ReadFileToBuffer(pszPath, &nSize);
   if (!pBuffer)
     return 0;
-  // The file's bytes and the 0 after them are all readable: the scans of
-  // the plain loop need no other measure of the buffer (they stop at any 0).
-  const int bOk = ParseReadable(pBuffer, pBuffer + nSize);
+  const int bOk = ParseFileBuffer(pBuffer, nSize);
   FreeFileBuffer(pBuffer);
   return bOk;
+}
+
+int CParser::ParseFileBuffer(const char *pBuffer, size_t nSize) {
+  // The file's bytes and the 0 after them are all readable: the scans of
+  // the plain loop need no other measure of the buffer (they stop at any 0).
+  return pBuffer ? ParseReadable(pBuffer, pBuffer + nSize) : 0;
 }
 
 int CParser::ParseBuffer(const char *pBuffer) {

@@ -136,6 +136,9 @@ public:
   // Files and buffers.
   int Load(const char *pszPath);
   int ParseBuffer(const char *pBuffer);
+  // Parses nSize bytes as ReadFileToBuffer gives them (a 0 byte after
+  // them), exactly as Load parses the file they were read from.
+  int ParseFileBuffer(const char *pBuffer, size_t nSize);
   int Save(const char *pszPath);
   // The whole file followed by a 0 byte, or null; release with
   // FreeFileBuffer.

@@ -57,19 +57,17 @@ int CParseRecord::Load(const char *pszPath) {
   CFileIdentity identity;
   if (!platform.ReadWholeFileAndIdentity(pszPath, &pBytes, &nSize, identity) || !pBytes)
     return 0;
-  return Parse(pszPath, pBytes, identity);
+  return Parse(pszPath, pBytes, nSize, identity);
 }
 
-int CParseRecord::Parse(const char *pszPath, char *pBytes,
+int CParseRecord::Parse(const char *pszPath, char *pBytes, size_t nSize,
                         const CFileIdentity &identity) {
   // The old document goes with this parse, and so does what was kept of it.
   Forget();
   m_bTooManyDiagnostics = false;
   m_bRecording = true;
   m_Parser.SetReportCallback(&CParseRecord::Record, this);
-  // The buffer ends in the 0 byte the platform put after the file's bytes,
-  // which is where a load's parse ends too.
-  const int bParsed = m_Parser.ParseBuffer(pBytes);
+  const int bParsed = m_Parser.ParseFileBuffer(pBytes, nSize);
   m_Parser.SetReportCallback(m_pfnReport, m_pReportUserData);
   m_bRecording = false;
   // The document holds copies of what it needs: the bytes go now, before

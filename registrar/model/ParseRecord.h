@@ -71,7 +71,8 @@ private:
   // none, as the parser itself delivers.
   void Deliver(int nCode, const char *pszText, int nLine, int nColumn);
   // Parses the buffer, frees it, and keeps what the identity allows.
-  int Parse(const char *pszPath, char *pBytes, const CFileIdentity &identity);
+  int Parse(const char *pszPath, char *pBytes, size_t nSize,
+            const CFileIdentity &identity);
 
   CParser &m_Parser;
   ParserReportCallback m_pfnReport;
