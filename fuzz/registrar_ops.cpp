@@ -48,6 +48,9 @@ public:
   bool ReplaceWholeFile(const char *p, const void *pData, size_t n) override {
     return Outside(p) ? Refuse() : CFaultPlatform::ReplaceWholeFile(p, pData, n);
   }
+  bool ReplaceWholeFileFrom(const char *p, CFileProducer &producer) override {
+    return Outside(p) ? Refuse() : CFaultPlatform::ReplaceWholeFileFrom(p, producer);
+  }
   bool ProbeFile(const char *p) override {
     return Outside(p) ? Refuse() : CFaultPlatform::ProbeFile(p);
   }

@@ -1,13 +1,47 @@
 // Files.cpp - moving a document between a file and memory.
 //
-// A save never writes into the file it replaces: the whole document is
-// written to memory first, then handed to the platform in one atomic
-// replace, so a failure at any step leaves the old file exactly as it was.
+// A save never writes into the file it replaces: the platform's atomic
+// replace takes the document a chunk at a time into a temporary file, so
+// only one chunk is ever in memory, and a failure at any step (the
+// writer's refusal found half-way included) leaves the old file exactly as
+// it was.
 #include "markup/Parser.h"
 
 #include "platform/Platform.h"
 
 #include <cstring>
+
+namespace {
+
+// About a megabyte at a time: few write calls, little memory.
+const size_t kSaveChunk = 1 << 20;
+
+// Writes the document into the replace's temporary file as it goes.
+class CDocumentProducer : public CFileProducer, private CMarkupChunkSink {
+public:
+  explicit CDocumentProducer(CParser &parser)
+      : m_Parser(parser), m_pSink(nullptr), m_bRefused(false) {}
+  bool Produce(CFileSink &sink) override {
+    m_pSink = &sink;
+    CMarkupOutput out(*this, kSaveChunk);
+    const bool bOk = m_Parser.WriteDocument(out) && out.Finish();
+    m_bRefused = !bOk && !out.SinkFailed();
+    return bOk;
+  }
+  // The writer refused the document, or memory ran out: no write failed.
+  bool Refused() const { return m_bRefused; }
+
+private:
+  int Take(const char *pData, size_t nSize) override {
+    return m_pSink->Write(pData, nSize) ? 1 : 0;
+  }
+
+  CParser &m_Parser;
+  CFileSink *m_pSink;
+  bool m_bRefused;
+};
+
+} // namespace
 
 char *CParser::ReadFileToBuffer(const char *pszPath, size_t *pnSize) {
   if (pnSize)
@@ -63,8 +97,14 @@ int CParser::ParseReadable(const char *pBuffer, const char *pEnd) {
 int CParser::Save(const char *pszPath) {
   if (!pszPath || !*pszPath)
     return 0;
-  CMarkupOutput out;
-  if (!WriteDocument(out))
-    return 0;
-  return Platform().ReplaceWholeFile(pszPath, out.Data(), out.Size()) ? 1 : 0;
+  CPlatform &platform = Platform();
+  // A document that cannot be written leaves the error code as it was, as
+  // it did when it was refused before any file was touched.
+  const uint32_t nError = platform.LastError();
+  CDocumentProducer producer(*this);
+  if (platform.ReplaceWholeFileFrom(pszPath, producer))
+    return 1;
+  if (producer.Refused())
+    platform.SetLastError(nError);
+  return 0;
 }

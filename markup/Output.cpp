@@ -14,7 +14,12 @@ const size_t kMaxCapacity = SIZE_MAX / 2;
 } // namespace
 
 CMarkupOutput::CMarkupOutput()
-    : m_pData(nullptr), m_nSize(0), m_nCapacity(0), m_bFailed(0) {}
+    : m_pData(nullptr), m_nSize(0), m_nCapacity(0), m_bFailed(0), m_pSink(nullptr),
+      m_nChunk(0), m_bSinkFailed(0) {}
+
+CMarkupOutput::CMarkupOutput(CMarkupChunkSink &sink, size_t nChunk)
+    : m_pData(nullptr), m_nSize(0), m_nCapacity(0), m_bFailed(0), m_pSink(&sink),
+      m_nChunk(nChunk ? nChunk : 1), m_bSinkFailed(0) {}
 
 CMarkupOutput::~CMarkupOutput() { free(m_pData); }
 
@@ -24,6 +29,34 @@ void CMarkupOutput::Clear() {
   m_nSize = 0;
   m_nCapacity = 0;
   m_bFailed = 0;
+  m_bSinkFailed = 0;
+}
+
+int CMarkupOutput::HandOn() {
+  if (m_nSize && !m_pSink->Take(m_pData, m_nSize)) {
+    m_bFailed = 1;
+    m_bSinkFailed = 1;
+    return 0;
+  }
+  m_nSize = 0;
+  return 1;
+}
+
+int CMarkupOutput::MakeRoom(size_t nNeed) {
+  if (m_nSize + nNeed <= m_nCapacity)
+    return 1;
+  if (!m_pSink)
+    return Grow(m_nSize + nNeed);
+  if (!HandOn())
+    return 0;
+  // The chunk is allocated once; only a request larger than it grows it.
+  return nNeed <= m_nCapacity ? 1 : Grow(nNeed > m_nChunk ? nNeed : m_nChunk);
+}
+
+int CMarkupOutput::Finish() {
+  if (m_bFailed)
+    return 0;
+  return m_pSink ? HandOn() : 1;
 }
 
 int CMarkupOutput::Grow(size_t nNeed) {
@@ -45,7 +78,8 @@ int CMarkupOutput::Grow(size_t nNeed) {
 }
 
 void CMarkupOutput::Reserve(size_t nSize) {
-  if (m_bFailed || nSize <= m_nCapacity || nSize > kMaxCapacity)
+  // A bounded output never holds more than its chunk.
+  if (m_pSink || m_bFailed || nSize <= m_nCapacity || nSize > kMaxCapacity)
     return;
   char *pData = static_cast<char *>(realloc(m_pData, nSize));
   if (!pData)
@@ -63,7 +97,7 @@ int CMarkupOutput::WriteGrowing(const char *pData, size_t nSize) {
     m_bFailed = 1;
     return 0;
   }
-  if (m_nSize + nSize > m_nCapacity && !Grow(m_nSize + nSize))
+  if (!MakeRoom(nSize))
     return 0;
   memcpy(m_pData + m_nSize, pData, nSize);
   m_nSize += nSize;
@@ -79,7 +113,7 @@ int CMarkupOutput::Write(const char *pszText) {
 int CMarkupOutput::PutGrowing(char c) {
   if (m_bFailed)
     return 0;
-  if (m_nSize == m_nCapacity && !Grow(m_nSize + 1))
+  if (!MakeRoom(1))
     return 0;
   m_pData[m_nSize++] = c;
   return 1;
@@ -92,7 +126,7 @@ char *CMarkupOutput::RoomGrowing(size_t nSize) {
     m_bFailed = 1;
     return nullptr;
   }
-  if (m_nSize + nSize > m_nCapacity && !Grow(m_nSize + nSize))
+  if (!MakeRoom(nSize))
     return nullptr;
   return m_pData + m_nSize;
 }

@@ -1,17 +1,28 @@
 // Output.h - the buffered sink the writer emits into.
 //
 // The writer never issues one system call per piece: everything goes into
-// this growable buffer, which Save then hands to the platform in one atomic
-// replace of the target file. Growth is geometric, so writing is linear in
-// the size of the document.
+// this buffer. Unbounded, it grows geometrically to hold the whole
+// document, so writing is linear in its size. Bounded, it hands every full
+// chunk on to a sink (Save's temporary file) and is used again, so that a
+// large document is never whole in memory.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 
+// Takes the full chunks of a bounded output; 0 when it could not.
+class CMarkupChunkSink {
+public:
+  virtual ~CMarkupChunkSink() {}
+  virtual int Take(const char *pData, size_t nSize) = 0;
+};
+
 class CMarkupOutput {
 public:
   CMarkupOutput();
+  // Bounded: chunks of about nChunk bytes go to sink (a single request
+  // larger than that still gets its room). Finish hands on the rest.
+  CMarkupOutput(CMarkupChunkSink &sink, size_t nChunk);
   ~CMarkupOutput();
 
   CMarkupOutput(const CMarkupOutput &) = delete;
@@ -51,7 +62,13 @@ public:
   // grow the buffer step by step; a refusal changes nothing (the writes
   // then grow it as usual).
   void Reserve(size_t nSize);
+  // Hands what is still held to the sink of a bounded output; 1 when every
+  // chunk reached it and nothing failed.
+  int Finish();
+  // The sink refused a chunk (as against memory running out).
+  int SinkFailed() const { return m_bSinkFailed; }
 
+  // Bounded, only what has not been handed on yet.
   const char *Data() const { return m_pData; }
   size_t Size() const { return m_nSize; }
   int Failed() const { return m_bFailed; }
@@ -61,10 +78,15 @@ public:
   void Rewind() {
     m_nSize = 0;
     m_bFailed = 0;
+    m_bSinkFailed = 0;
   }
 
 private:
   int Grow(size_t nNeed);
+  // Room for nNeed more bytes: bounded, by handing the held bytes on
+  // first; else by growing.
+  int MakeRoom(size_t nNeed);
+  int HandOn();
   int WriteGrowing(const char *pData, size_t nSize);
   int PutGrowing(char c);
   char *RoomGrowing(size_t nSize);
@@ -73,4 +95,7 @@ private:
   size_t m_nSize;
   size_t m_nCapacity;
   int m_bFailed;
+  CMarkupChunkSink *m_pSink;
+  size_t m_nChunk;
+  int m_bSinkFailed;
 };

@@ -263,6 +263,55 @@ bool CFaultPlatform::ReplaceWholeFile(const char *pszPath, const void *pData,
   return m_Inner.ReplaceWholeFile(pszPath, pData, nSize);
 }
 
+namespace {
+
+// Passes the first half of the first piece on and then fails the write,
+// as a disk that fills up part-way does.
+class CCutSink : public CFileSink {
+public:
+  explicit CCutSink(CFileSink &inner) : m_Inner(inner), m_bCut(false) {}
+  bool Write(const void *pData, size_t nSize) override {
+    if (!m_bCut) {
+      m_bCut = true;
+      m_Inner.Write(pData, nSize / 2);
+    }
+    return false;
+  }
+
+private:
+  CFileSink &m_Inner;
+  bool m_bCut;
+};
+
+class CCutProducer : public CFileProducer {
+public:
+  explicit CCutProducer(CFileProducer &inner) : m_Inner(inner) {}
+  bool Produce(CFileSink &sink) override {
+    CCutSink cut(sink);
+    m_Inner.Produce(cut);
+    return false;
+  }
+
+private:
+  CFileProducer &m_Inner;
+};
+
+} // namespace
+
+bool CFaultPlatform::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) {
+  if (ShouldFail(FAULT_REPLACE_FILE))
+    return false;
+  uint32_t nError = 0;
+  if (!ShouldFail(FAULT_WRITE_PARTIAL, &nError))
+    return m_Inner.ReplaceWholeFileFrom(pszPath, producer);
+  // The wrapped backend's own replace meets the failing write, so that it
+  // is its clean-up that leaves the target whole and nothing beside it.
+  CCutProducer cut(producer);
+  m_Inner.ReplaceWholeFileFrom(pszPath, cut);
+  m_Inner.SetLastError(nError);
+  return false;
+}
+
 bool CFaultPlatform::ProbeFile(const char *pszPath) {
   if (ShouldFail(FAULT_PROBE_FILE))
     return false;

@@ -38,11 +38,13 @@ public:
   // every later call fails too. n = 0 disarms. nError 0 picks the op's
   // usual error (FaultDefaultError).
   //
-  // Each ReplaceWholeFile call counts once as FAULT_REPLACE_FILE and, when
-  // that does not fail it, once as FAULT_WRITE_PARTIAL. A partial write
-  // fails the way the atomic replace fails when its temporary file dies
-  // mid-write: the call answers false, the target keeps its old bytes and
-  // nothing is left beside it. A failing RegCloseKey still closes the
+  // Each ReplaceWholeFile or ReplaceWholeFileFrom call counts once as
+  // FAULT_REPLACE_FILE and, when that does not fail it, once as
+  // FAULT_WRITE_PARTIAL. A partial write fails the way the atomic replace
+  // fails when its temporary file dies mid-write: the call answers false,
+  // the target keeps its old bytes and nothing is left beside it (a
+  // streamed replace really writes part of its bytes through the wrapped
+  // backend, whose failure removes them). A failing RegCloseKey still closes the
   // wrapped key, so faults never leak keys.
   void FailNth(FaultOp op, int n, uint32_t nError, bool bSticky = false);
   void DisarmAll();
@@ -76,6 +78,7 @@ public:
                                 CFileIdentity &identity) override;
   bool QueryFileIdentity(const char *pszPath, CFileIdentity &identity) override;
   bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) override;
+  bool ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) override;
   bool ProbeFile(const char *pszPath) override;
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;

@@ -4,6 +4,9 @@
 #include "platform/Backends.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -114,4 +117,54 @@ bool FileIdentityIsSettled(const CFileIdentity &identity) {
   return identity.bKnown &&
          AtLeastBefore(identity.written, SettlingTime(identity.written), identity.seen) &&
          AtLeastBefore(identity.changed, SettlingTime(identity.changed), identity.seen);
+}
+
+// --- Streamed replace ---------------------------------------------------------
+
+namespace {
+
+// Every piece in one growing buffer, for a backend that replaces from
+// memory only.
+class CGatherSink : public CFileSink {
+public:
+  CGatherSink() : m_pData(nullptr), m_nSize(0), m_nCapacity(0) {}
+  ~CGatherSink() override { free(m_pData); }
+  CGatherSink(const CGatherSink &) = delete;
+  CGatherSink &operator=(const CGatherSink &) = delete;
+
+  bool Write(const void *pData, size_t nSize) override {
+    if (!nSize)
+      return true;
+    if (!pData || nSize > SIZE_MAX / 2 - m_nSize)
+      return false;
+    if (m_nSize + nSize > m_nCapacity) {
+      size_t nCapacity = m_nCapacity ? m_nCapacity : 4096;
+      while (nCapacity < m_nSize + nSize)
+        nCapacity *= 2;
+      char *p = static_cast<char *>(realloc(m_pData, nCapacity));
+      if (!p)
+        return false;
+      m_pData = p;
+      m_nCapacity = nCapacity;
+    }
+    memcpy(m_pData + m_nSize, pData, nSize);
+    m_nSize += nSize;
+    return true;
+  }
+  const char *Data() const { return m_pData ? m_pData : ""; }
+  size_t Size() const { return m_nSize; }
+
+private:
+  char *m_pData;
+  size_t m_nSize;
+  size_t m_nCapacity;
+};
+
+} // namespace
+
+bool CPlatform::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) {
+  CGatherSink sink;
+  if (!producer.Produce(sink))
+    return false;
+  return ReplaceWholeFile(pszPath, sink.Data(), sink.Size());
 }

@@ -103,6 +103,25 @@ bool SameFileIdentity(const CFileIdentity &a, const CFileIdentity &b);
 // keep to this one.)
 bool FileIdentityIsSettled(const CFileIdentity &identity);
 
+// Where a streamed replace puts the bytes as they are made: the backend
+// writes each piece it is given with one write call into its temporary
+// file. False when that write failed (the error code says why).
+class CFileSink {
+public:
+  virtual ~CFileSink() {}
+  virtual bool Write(const void *pData, size_t nSize) = 0;
+};
+
+// What makes a streamed replace's bytes: puts them all into the sink, in
+// pieces of its own size, and answers whether it made them all. False with
+// the sink's writes all true is the producer's own failure (a refusal, or
+// memory); the producer then has the last word on the error code.
+class CFileProducer {
+public:
+  virtual ~CFileProducer() {}
+  virtual bool Produce(CFileSink &sink) = 0;
+};
+
 class CPlatform {
 public:
   virtual ~CPlatform() {}
@@ -134,6 +153,12 @@ public:
   // holds either its old bytes or all of the new ones, never anything in
   // between. Same no-sharing rule as ReadWholeFile.
   virtual bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) = 0;
+  // ReplaceWholeFile with the bytes taken from a producer as it makes
+  // them, so that a large file is never whole in memory: the same
+  // atomicity, the same errors. When the producer or a write fails, the
+  // temporary file goes and the old file stays exactly as it was. The base
+  // gathers the bytes in memory and calls ReplaceWholeFile.
+  virtual bool ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer);
   // Open-for-read probe with read sharing allowed; true when the file could
   // be opened (it is closed again at once).
   virtual bool ProbeFile(const char *pszPath) = 0;

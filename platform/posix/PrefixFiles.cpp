@@ -137,6 +137,61 @@ bool CWinePrefixPlatform::ReplaceWholeFile(const char *pszPath, const void *pDat
   return nError ? Fail(nError) : true;
 }
 
+namespace {
+
+// The producer's pieces, each written to the temporary file as it comes.
+class CFdSink : public CFileSink {
+public:
+  explicit CFdSink(int fd) : m_fd(fd), m_nError(PLATFORM_OK) {}
+  bool Write(const void *pData, size_t nSize) override {
+    if (m_nError)
+      return false;
+    m_nError = WriteAll(m_fd, static_cast<const char *>(pData), nSize);
+    return !m_nError;
+  }
+  uint32_t Error() const { return m_nError; }
+
+private:
+  int m_fd;
+  uint32_t m_nError;
+};
+
+class CProducerSource : public CHostSource {
+public:
+  explicit CProducerSource(CFileProducer &producer)
+      : m_Producer(producer), m_bOwnFailure(false) {}
+  uint32_t WriteTo(int fd) override {
+    CFdSink sink(fd);
+    if (m_Producer.Produce(sink))
+      return sink.Error();
+    if (sink.Error())
+      return sink.Error();
+    // Any code serves to undo the replace; the producer's own stands.
+    m_bOwnFailure = true;
+    return PLATFORM_ERROR_WRITE_FAULT;
+  }
+  bool OwnFailure() const { return m_bOwnFailure; }
+
+private:
+  CFileProducer &m_Producer;
+  bool m_bOwnFailure;
+};
+
+} // namespace
+
+bool CWinePrefixPlatform::ReplaceWholeFileFrom(const char *pszPath,
+                                               CFileProducer &producer) {
+  std::string host;
+  uint32_t nError = MapPath(pszPath, host);
+  if (nError)
+    return Fail(nError);
+  CProducerSource source(producer);
+  nError = ReplaceHostFile(host, source, nullptr);
+  if (!nError)
+    return true;
+  return source.OwnFailure() ? false : Fail(nError);
+}
+
 bool CWinePrefixPlatform::ProbeFile(const char *pszPath) {
   std::string host;
   uint32_t nError = MapPath(pszPath, host);

@@ -54,6 +54,7 @@ public:
                                 CFileIdentity &identity) override;
   bool QueryFileIdentity(const char *pszPath, CFileIdentity &identity) override;
   bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) override;
+  bool ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) override;
   bool ProbeFile(const char *pszPath) override;
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;

@@ -126,6 +126,29 @@ size_t FolderLength(const char *pszPath) {
   return pszSlash ? static_cast<size_t>(pszSlash - pszPath) + 1 : 0;
 }
 
+// The producer's pieces, each written to the temporary file as it comes.
+class CHandleSink : public CFileSink {
+public:
+  explicit CHandleSink(HANDLE hFile) : m_hFile(hFile) {}
+  bool Write(const void *pData, size_t nSize) override {
+    return WriteAll(m_hFile, static_cast<const char *>(pData), nSize);
+  }
+
+private:
+  HANDLE m_hFile;
+};
+
+// Bytes already whole in memory, handed on in one piece.
+class CMemoryProducer : public CFileProducer {
+public:
+  CMemoryProducer(const void *pData, size_t nSize) : m_pData(pData), m_nSize(nSize) {}
+  bool Produce(CFileSink &sink) override { return sink.Write(m_pData, m_nSize); }
+
+private:
+  const void *m_pData;
+  size_t m_nSize;
+};
+
 // Creates a new, uniquely named file in the folder of pszTarget, locked
 // (byte 0) until it is closed, and answers its handle and name
 // (INVALID_HANDLE_VALUE on failure). The lock tells a cleaner on either
@@ -433,13 +456,18 @@ public:
   }
 
   bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) override {
+    CMemoryProducer producer(pData, nSize);
+    return ReplaceWholeFileFrom(pszPath, producer);
+  }
+
+  bool ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) override {
     RemoveStaleTemps(pszPath);
     char szTemp[MAX_PATH * 4];
     HANDLE hTemp = CreateTempBeside(pszPath, szTemp, sizeof szTemp);
     if (hTemp == INVALID_HANDLE_VALUE)
       return false;
-    bool bWritten = WriteAll(hTemp, static_cast<const char *>(pData), nSize) &&
-                    ::FlushFileBuffers(hTemp);
+    CHandleSink sink(hTemp);
+    bool bWritten = producer.Produce(sink) && ::FlushFileBuffers(hTemp);
     if (!bWritten) {
       CSavedError saved;
       ::CloseHandle(hTemp);

@@ -48,6 +48,10 @@ public:
     calls.push_back({FAULT_REPLACE_FILE, p ? p : ""});
     return CFaultPlatform::ReplaceWholeFile(p, pData, n);
   }
+  bool ReplaceWholeFileFrom(const char *p, CFileProducer &producer) override {
+    calls.push_back({FAULT_REPLACE_FILE, p ? p : ""});
+    return CFaultPlatform::ReplaceWholeFileFrom(p, producer);
+  }
   bool ProbeFile(const char *p) override {
     calls.push_back({FAULT_PROBE_FILE, p ? p : ""});
     return CFaultPlatform::ProbeFile(p);
