@@ -49,8 +49,21 @@ int CMarkupOutput::MakeRoom(size_t nNeed) {
     return Grow(m_nSize + nNeed);
   if (!HandOn())
     return 0;
-  // The chunk is allocated once; only a request larger than it grows it.
-  return nNeed <= m_nCapacity ? 1 : Grow(nNeed > m_nChunk ? nNeed : m_nChunk);
+  if (nNeed <= m_nCapacity)
+    return 1;
+  // The chunk is allocated once; only a request larger than it grows it,
+  // to just that size.
+  const size_t nCapacity = nNeed > m_nChunk ? nNeed : m_nChunk;
+  char *pData = nCapacity > kMaxCapacity
+                    ? nullptr
+                    : static_cast<char *>(realloc(m_pData, nCapacity));
+  if (!pData) {
+    m_bFailed = 1;
+    return 0;
+  }
+  m_pData = pData;
+  m_nCapacity = nCapacity;
+  return 1;
 }
 
 int CMarkupOutput::Finish() {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -180,6 +182,78 @@ TEST(MarkupOutput, GrowsAndFailsForGood) {
   EXPECT_EQ(0, out.Failed());
   EXPECT_EQ(0u, out.Size());
   EXPECT_EQ(1, out.Write("again", 5));
+}
+
+// Keeps every chunk a bounded output hands on; refuses the nth when asked.
+struct CChunkLog : CMarkupChunkSink {
+  std::vector<std::string> chunks;
+  size_t nRefuse = 0;
+  int Take(const char *pData, size_t nSize) override {
+    if (nRefuse && chunks.size() + 1 == nRefuse)
+      return 0;
+    chunks.emplace_back(pData, nSize);
+    return 1;
+  }
+  std::string All() const {
+    std::string all;
+    for (const std::string &chunk : chunks)
+      all += chunk;
+    return all;
+  }
+};
+
+TEST(MarkupOutput, BoundedHandsOnFullChunksAndStillMeetsALargeRequest) {
+  CChunkLog sink;
+  CMarkupOutput out(sink, 64);
+  std::string expected;
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(1, out.Write("piece "));
+    ASSERT_EQ(1, out.Put('.'));
+    expected += "piece .";
+  }
+  // Larger than the chunk: room all the same, handed on whole.
+  char *pRoom = out.Room(200);
+  ASSERT_NE(nullptr, pRoom);
+  memset(pRoom, 'r', 200);
+  out.Commit(200);
+  expected += std::string(200, 'r');
+  ASSERT_EQ(1, out.Write("tail"));
+  expected += "tail";
+  ASSERT_EQ(1, out.Finish());
+  EXPECT_EQ(expected, sink.All());
+  EXPECT_EQ(0u, out.Size());
+  ASSERT_GE(sink.chunks.size(), 10u);
+  for (size_t i = 0; i < sink.chunks.size(); ++i)
+    if (sink.chunks[i].size() != 200)
+      EXPECT_LE(sink.chunks[i].size(), 64u) << "chunk " << i;
+  // Full chunks, not one per piece.
+  EXPECT_GE(sink.chunks[0].size(), 58u);
+}
+
+TEST(MarkupOutput, BoundedFailsForGoodWhenTheSinkRefusesAndTellsWhy) {
+  CChunkLog sink;
+  sink.nRefuse = 2;
+  CMarkupOutput out(sink, 16);
+  int nFailedAt = -1;
+  for (int i = 0; i < 20 && nFailedAt < 0; ++i)
+    if (!out.Write("0123456789"))
+      nFailedAt = i;
+  EXPECT_GT(nFailedAt, 0);
+  EXPECT_EQ(1, out.Failed());
+  EXPECT_EQ(1, out.SinkFailed());
+  EXPECT_EQ(0, out.Put('x'));
+  EXPECT_EQ(nullptr, out.Room(1));
+  EXPECT_EQ(0, out.Finish());
+  EXPECT_EQ(1u, sink.chunks.size());
+
+  // Memory running out is not the sink's doing.
+  CChunkLog other;
+  CMarkupOutput huge(other, 16);
+  EXPECT_EQ(0, huge.Write("x", SIZE_MAX / 2 + 1));
+  EXPECT_EQ(1, huge.Failed());
+  EXPECT_EQ(0, huge.SinkFailed());
+  EXPECT_EQ(0, huge.Finish());
+  EXPECT_TRUE(other.chunks.empty());
 }
 
 // The text layout written out piece by piece, one string per line, for the

@@ -5,6 +5,7 @@
 // skips its flush, which it must reject.
 #if !defined(_WIN32)
 
+#include "markup/Parser.h"
 #include "platform/posix/HostFiles.h"
 #include "platform/posix/PrefixPlatform.h"
 #include "support/TestMachine.h"
@@ -237,6 +238,122 @@ TEST(PrefixSave, AWriteThatFailsPartWayLeavesTheTargetAsItWas) {
   std::string target = Target(m);
   WithFileSizeLimit(16 * 1024, [&] { return SaveInPlace(target, bytes) ? 0 : 1; });
   EXPECT_NE(old, m.ReadFile("Help\\hhcolreg.dat"));
+}
+
+// --- A save that writes as it goes ---------------------------------------------
+
+// A registry of n titles, a few MB written: several chunks of a save.
+CParserElement *BuildRegistry(CParser &parser, int nTitles) {
+  parser.Reset();
+  CParserElement *pXml = parser.Root()->AddElement("XML");
+  CParserElement *pDocs = pXml->AddElement("DocCompilations");
+  for (int i = 0; i < nTitles; ++i) {
+    CParserElement *pDoc = pDocs->AddElement("DocCompilation");
+    pDoc->AddElement("DocCompId")
+        ->AddAttribute("value", ("{TITLE-" + std::to_string(i) + "}").c_str());
+    pDoc->AddElement("TitleLocation")
+        ->AddAttribute("value", ("C:\\Help\\title" + std::to_string(i) + ".chm").c_str());
+  }
+  return pXml;
+}
+
+std::string Written(CParser &parser) {
+  CMarkupOutput out;
+  EXPECT_EQ(1, parser.WriteDocument(out));
+  return std::string(out.Data(), out.Size());
+}
+
+TEST(PrefixSave, ASaveWritesItsDocumentAChunkAtATimeInTheDurableOrder) {
+  CTestMachine m;
+  m.WriteFile("Help\\hhcolreg.dat", "old bytes");
+  CParser parser;
+  BuildRegistry(parser, 40000);
+  const std::string bytes = Written(parser);
+  ASSERT_GT(bytes.size(), 3u << 20);
+  std::string target = fs::canonical(Target(m));
+  std::vector<Call> calls;
+  {
+    CRecording rec;
+    ASSERT_EQ(1, parser.Save(m.WinPath("Help\\hhcolreg.dat").c_str()));
+    calls = rec.calls;
+  }
+  EXPECT_EQ("", CheckDurableOrder(calls, target, bytes.size()));
+  EXPECT_EQ(bytes, m.ReadFile("Help\\hhcolreg.dat"));
+  size_t nWrites = 0;
+  for (const Call &c : calls)
+    if (c.name == "write") {
+      ++nWrites;
+      EXPECT_LE(c.nBytes, (size_t)1 << 20);
+    }
+  // About a megabyte per write: neither the whole file nor small pieces.
+  EXPECT_EQ((bytes.size() + (1u << 20) - 1) >> 20, nWrites);
+}
+
+// Writes two chunks, then fails on its own after setting an error code.
+struct CFailingProducer : CFileProducer {
+  CPlatform &platform;
+  explicit CFailingProducer(CPlatform &p) : platform(p) {}
+  bool Produce(CFileSink &sink) override {
+    const std::string chunk(100000, 'p');
+    if (!sink.Write(chunk.data(), chunk.size()) ||
+        !sink.Write(chunk.data(), chunk.size()))
+      return false;
+    platform.SetLastError(1234);
+    return false;
+  }
+};
+
+TEST(PrefixSave, AProducerThatFailsLeavesTheTargetAndItsErrorCode) {
+  CTestMachine m;
+  m.WriteFile("Help\\hhcolreg.dat", "old bytes");
+  std::vector<std::string> before = Names(m.HostPath("Help"));
+  CFailingProducer producer(m.Inner());
+  EXPECT_FALSE(
+      m.Inner().ReplaceWholeFileFrom(m.WinPath("Help\\hhcolreg.dat").c_str(), producer));
+  EXPECT_EQ(1234u, m.Inner().LastError());
+  EXPECT_EQ("old bytes", m.ReadFile("Help\\hhcolreg.dat"));
+  EXPECT_EQ(before, Names(m.HostPath("Help"))) << "no temporary file stays";
+}
+
+TEST(PrefixSave, ARefusalFoundAfterChunksWereWrittenLeavesTheTargetAsItWas) {
+  CTestMachine m;
+  m.WriteFile("Help\\hhcolreg.dat", "old bytes");
+  std::vector<std::string> before = Names(m.HostPath("Help"));
+  CParser parser;
+  CParserElement *pXml = BuildRegistry(parser, 40000);
+  // The last node cannot be written: found only after megabytes went out.
+  pXml->AddElement("b")->AddAttribute("value", "it's \"x\"");
+  m.Platform().SetLastError(4321);
+  size_t nWritten = 0;
+  {
+    CRecording rec;
+    EXPECT_EQ(0, parser.Save(m.WinPath("Help\\hhcolreg.dat").c_str()));
+    for (const Call &c : rec.calls)
+      if (c.name == "write")
+        nWritten += c.nBytes;
+  }
+  EXPECT_GT(nWritten, 3u << 20);
+  EXPECT_EQ(4321u, m.Platform().LastError()) << "a refusal keeps the error code";
+  EXPECT_EQ("old bytes", m.ReadFile("Help\\hhcolreg.dat"));
+  EXPECT_EQ(before, Names(m.HostPath("Help"))) << "no temporary file stays";
+}
+
+TEST(PrefixSave, AStreamedWriteThatFailsPartWayAnswersTheDiskFull) {
+  CTestMachine m;
+  m.WriteFile("Help\\hhcolreg.dat", "old bytes");
+  std::vector<std::string> before = Names(m.HostPath("Help"));
+  CParser parser;
+  BuildRegistry(parser, 40000);
+  std::string path = m.WinPath("Help\\hhcolreg.dat");
+  int nStatus = WithFileSizeLimit(1536 * 1024, [&] {
+    return parser.Save(path.c_str()) == 0 &&
+                   m.Platform().LastError() == PLATFORM_ERROR_DISK_FULL
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(0, nStatus) << "the save must fail with 112";
+  EXPECT_EQ("old bytes", m.ReadFile("Help\\hhcolreg.dat"));
+  EXPECT_EQ(before, Names(m.HostPath("Help"))) << "no temporary file stays";
 }
 
 // --- Temporary files of killed saves and of saves in progress ------------------

@@ -125,6 +125,46 @@ TEST_F(Win32FilesTest, ReplaceCreatesAndReplacesWholeLeavingNothingBeside) {
   EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
 }
 
+// Hands out its bytes in pieces; fails on its own after nFailAfter of them
+// (0: never), with an error code of its own.
+struct CPiecesProducer : CFileProducer {
+  std::vector<std::string> pieces;
+  size_t nFailAfter = 0;
+  bool Produce(CFileSink &sink) override {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (nFailAfter && i == nFailAfter) {
+        ::SetLastError(1234);
+        return false;
+      }
+      if (!sink.Write(pieces[i].data(), pieces[i].size()))
+        return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(Win32FilesTest, AStreamedReplaceWritesEveryPieceOrLeavesTheOldFile) {
+  Write("a.dat", "old bytes");
+  CPiecesProducer producer;
+  producer.pieces = {std::string(1 << 20, 'a'), std::string(1 << 20, 'b'), "end"};
+  producer.nFailAfter = 2;
+  EXPECT_FALSE(os.ReplaceWholeFileFrom(Path("a.dat").c_str(), producer));
+  EXPECT_EQ(os.LastError(), 1234u);
+  EXPECT_EQ(Read("a.dat"), "old bytes");
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
+
+  producer.nFailAfter = 0;
+  ASSERT_TRUE(os.ReplaceWholeFileFrom(Path("a.dat").c_str(), producer));
+  EXPECT_EQ(Read("a.dat"), producer.pieces[0] + producer.pieces[1] + "end");
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
+
+  HANDLE h = Hold("a.dat", 0);
+  EXPECT_FALSE(os.ReplaceWholeFileFrom(Path("a.dat").c_str(), producer));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+  ::CloseHandle(h);
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
+}
+
 TEST_F(Win32FilesTest, UnsharedOpenerBlocksReadAndReplace) {
   Write("a.dat", "old bytes");
   HANDLE h = Hold("a.dat", 0);
