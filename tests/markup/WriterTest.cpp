@@ -223,9 +223,11 @@ TEST(MarkupOutput, BoundedHandsOnFullChunksAndStillMeetsALargeRequest) {
   EXPECT_EQ(expected, sink.All());
   EXPECT_EQ(0u, out.Size());
   ASSERT_GE(sink.chunks.size(), 10u);
-  for (size_t i = 0; i < sink.chunks.size(); ++i)
-    if (sink.chunks[i].size() != 200)
+  for (size_t i = 0; i < sink.chunks.size(); ++i) {
+    if (sink.chunks[i].size() != 200) {
       EXPECT_LE(sink.chunks[i].size(), 64u) << "chunk " << i;
+    }
+  }
   // Full chunks, not one per piece.
   EXPECT_GE(sink.chunks[0].size(), 58u);
 }
