@@ -37,33 +37,47 @@ class CParserObject;
 // behind one pointer (the tree holds elements by the million, most of them
 // leaves with one attribute): one array holds the children's slots, then
 // the attributes', after a head with the two counts and capacities; an
-// element with neither has no array at all. Arrays made during a parse come
+// element with neither has no array at all, and an element whose only
+// entry is one attribute holds that attribute in the pointer itself. An
+// array's address carries a set low bit to tell it from a node (nodes and
+// arrays are at least 8-byte aligned); the first change that needs more
+// than the one attribute makes the array. Arrays made during a parse come
 // from the parser's arena and are marked in the head so that nothing frees
 // them; growth after the parse takes the heap. List 0 is the children,
 // list 1 the attributes.
 class CNodeLists {
 public:
-  CNodeLists() : m_pHead(nullptr) {}
+  CNodeLists() : m_pBits(nullptr) {}
   ~CNodeLists() { Free(); }
   CNodeLists(const CNodeLists &) = delete;
   CNodeLists &operator=(const CNodeLists &) = delete;
 
-  uint32_t Count(int k) const { return m_pHead ? m_pHead->anCount[k] : 0; }
-  // The first slot of list k (null without an array).
+  uint32_t Count(int k) const {
+    if (IsArray())
+      return Head()->anCount[k];
+    return m_pBits && k == 1 ? 1u : 0u;
+  }
+  // The first slot of list k (null when the list has no room).
   CParserObject *const *Slots(int k) const {
-    return m_pHead ? First() + (k ? Capacity(0) : 0) : nullptr;
+    if (IsArray())
+      return First() + (k ? Capacity(0) : 0);
+    return m_pBits && k == 1 ? &m_pBits : nullptr;
   }
 
   // Appends p to list k (new room from pArena when given); false, and the
   // list unchanged, when memory runs out.
   bool Add(int k, CParserObject *p, CMarkupArena *pArena) {
-    if (!m_pHead && pArena)
+    if (!m_pBits && k == 1) {
+      m_pBits = p;
+      return true;
+    }
+    if (!m_pBits && pArena)
       return AddFirst(k, &p, 1, *pArena);
     const uint32_t nCount = Count(k);
     if (nCount == Capacity(k) && !Grow(k, nCount + 1, pArena))
       return false;
     MutableSlots(k)[nCount] = p;
-    m_pHead->anCount[k] = nCount + 1;
+    Head()->anCount[k] = nCount + 1;
     return true;
   }
   // Appends n items at once; an empty list takes room for exactly n.
@@ -71,17 +85,23 @@ public:
     const uint32_t nCount = Count(k);
     if (n == 0)
       return true;
-    if (!m_pHead && pArena && n <= kMaxCapacity)
+    if (n == 1)
+      return Add(k, pItems[0], pArena);
+    if (!m_pBits && pArena && n <= kMaxCapacity)
       return AddFirst(k, pItems, n, *pArena);
     if (n > kMaxCapacity - nCount)
       return false;
     if (nCount + n > Capacity(k) && !Grow(k, nCount + (uint32_t)n, pArena))
       return false;
     memcpy(MutableSlots(k) + nCount, pItems, n * sizeof(CParserObject *));
-    m_pHead->anCount[k] = nCount + (uint32_t)n;
+    Head()->anCount[k] = nCount + (uint32_t)n;
     return true;
   }
   bool Insert(int k, size_t nIndex, CParserObject *p) {
+    if (!m_pBits && k == 1) {
+      m_pBits = p;
+      return true;
+    }
     const uint32_t nCount = Count(k);
     if (nCount == Capacity(k) && !Grow(k, nCount + 1, nullptr))
       return false;
@@ -89,24 +109,31 @@ public:
     memmove(pSlots + nIndex + 1, pSlots + nIndex,
             (nCount - nIndex) * sizeof(CParserObject *));
     pSlots[nIndex] = p;
-    m_pHead->anCount[k] = nCount + 1;
+    Head()->anCount[k] = nCount + 1;
     return true;
   }
   void Erase(int k, size_t nIndex) {
+    if (!IsArray()) {
+      m_pBits = nullptr;
+      return;
+    }
     const uint32_t nCount = Count(k);
     CParserObject **pSlots = MutableSlots(k);
     memmove(pSlots + nIndex, pSlots + nIndex + 1,
             (nCount - nIndex - 1) * sizeof(CParserObject *));
-    m_pHead->anCount[k] = nCount - 1;
+    Head()->anCount[k] = nCount - 1;
   }
   // Empties list k; the array goes once both lists are empty.
   void Clear(int k) {
-    if (!m_pHead)
+    if (!IsArray()) {
+      if (k == 1)
+        m_pBits = nullptr;
       return;
-    m_pHead->anCount[k] = 0;
-    if (m_pHead->anCount[1 - k] == 0) {
+    }
+    Head()->anCount[k] = 0;
+    if (Head()->anCount[1 - k] == 0) {
       Free();
-      m_pHead = nullptr;
+      m_pBits = nullptr;
     }
   }
 
@@ -119,16 +146,23 @@ private:
     uint32_t anCapacityBits[2];
   };
 
-  CParserObject **First() const {
-    return reinterpret_cast<CParserObject **>(m_pHead + 1);
+  bool IsArray() const { return (reinterpret_cast<uintptr_t>(m_pBits) & 1u) != 0; }
+  CHead *Head() const {
+    return reinterpret_cast<CHead *>(reinterpret_cast<uintptr_t>(m_pBits) - 1u);
   }
+  void SetHead(CHead *pHead) {
+    m_pBits = reinterpret_cast<CParserObject *>(reinterpret_cast<uintptr_t>(pHead) + 1u);
+  }
+  CParserObject **First() const { return reinterpret_cast<CParserObject **>(Head() + 1); }
   CParserObject **MutableSlots(int k) const { return First() + (k ? Capacity(0) : 0); }
   uint32_t Capacity(int k) const {
-    return m_pHead ? m_pHead->anCapacityBits[k] & ~kInArena : 0;
+    if (IsArray())
+      return Head()->anCapacityBits[k] & ~kInArena;
+    return m_pBits && k == 1 ? 1u : 0u;
   }
   void Free() {
-    if (m_pHead && !(m_pHead->anCapacityBits[0] & kInArena))
-      MarkupFreeArray(m_pHead);
+    if (IsArray() && !(Head()->anCapacityBits[0] & kInArena))
+      MarkupFreeArray(Head());
   }
   // The parser's usual case, an element's first list: an array of exactly
   // the n items in the arena.
@@ -143,10 +177,11 @@ private:
     pHead->anCapacityBits[1 - k] = 0;
     pHead->anCapacityBits[0] |= kInArena;
     memcpy(pHead + 1, pItems, n * sizeof(CParserObject *));
-    m_pHead = pHead;
+    SetHead(pHead);
     return true;
   }
-  // Room for at least nNeed items in list k; the other list keeps its room.
+  // Room for at least nNeed items in list k; the other list keeps its room
+  // (the one attribute held in the pointer moves into the array).
   bool Grow(int k, uint32_t nNeed, CMarkupArena *pArena) {
     if (nNeed > kMaxCapacity)
       return false;
@@ -177,11 +212,12 @@ private:
     pHead->anCount[1] = anCount[1];
     pHead->anCapacityBits[0] = anCapacity[0] | (pArena ? kInArena : 0u);
     pHead->anCapacityBits[1] = anCapacity[1];
-    m_pHead = pHead;
+    SetHead(pHead);
     return true;
   }
 
-  CHead *m_pHead;
+  // Null, the one attribute, or an array's head with the low bit set.
+  CParserObject *m_pBits;
 };
 
 // One of an element's two lists, as the element's members walk and change
