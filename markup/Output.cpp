@@ -53,17 +53,7 @@ int CMarkupOutput::MakeRoom(size_t nNeed) {
     return 1;
   // The chunk is allocated once; only a request larger than it grows it,
   // to just that size.
-  const size_t nCapacity = nNeed > m_nChunk ? nNeed : m_nChunk;
-  char *pData = nCapacity > kMaxCapacity
-                    ? nullptr
-                    : static_cast<char *>(realloc(m_pData, nCapacity));
-  if (!pData) {
-    m_bFailed = 1;
-    return 0;
-  }
-  m_pData = pData;
-  m_nCapacity = nCapacity;
-  return 1;
+  return Reallocate(nNeed > m_nChunk ? nNeed : m_nChunk);
 }
 
 int CMarkupOutput::Finish() {
@@ -80,7 +70,13 @@ int CMarkupOutput::Grow(size_t nNeed) {
   size_t nCapacity = m_nCapacity ? m_nCapacity : kFirstCapacity;
   while (nCapacity < nNeed)
     nCapacity = nCapacity > kMaxCapacity / 2 ? kMaxCapacity : nCapacity * 2;
-  char *pData = static_cast<char *>(realloc(m_pData, nCapacity));
+  return Reallocate(nCapacity);
+}
+
+int CMarkupOutput::Reallocate(size_t nCapacity) {
+  char *pData = nCapacity > kMaxCapacity
+                    ? nullptr
+                    : static_cast<char *>(realloc(m_pData, nCapacity));
   if (!pData) {
     m_bFailed = 1;
     return 0;

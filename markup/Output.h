@@ -83,6 +83,9 @@ public:
 
 private:
   int Grow(size_t nNeed);
+  // The buffer at exactly nCapacity bytes; 0, and the output failed, when
+  // memory runs out.
+  int Reallocate(size_t nCapacity);
   // Room for nNeed more bytes: bounded, by handing the held bytes on
   // first; else by growing.
   int MakeRoom(size_t nNeed);
