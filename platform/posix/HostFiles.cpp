@@ -285,16 +285,6 @@ struct CMapping {
 
 } // namespace
 
-uint32_t ReadHostFile(const std::string &path, std::string &out) {
-  CUniqueFd fd(OpenHost(path.c_str(), O_RDONLY));
-  if (!fd.Valid())
-    return Win32FromErrno(errno);
-  struct stat st;
-  if (fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode))
-    return PLATFORM_ERROR_ACCESS_DENIED;
-  return ReadAll(fd.Get(), st, out);
-}
-
 uint32_t LoadHostFile(const std::string &path, HostBytes &out, bool bMap) {
   out = HostBytes();
   CUniqueFd fd(OpenHost(path.c_str(), O_RDONLY));

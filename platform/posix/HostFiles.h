@@ -78,15 +78,11 @@ enum class HostOpen { Read, Replace };
 uint32_t OpenLockedHostFile(const std::string &path, HostOpen purpose, HostShare share,
                             CUniqueFd &fd, struct stat &st);
 
-// Reads a host file whole without any lock (the registry files, which
-// Wine's server alone writes).
-uint32_t ReadHostFile(const std::string &path, std::string &out);
-
 // A host file's bytes where they can be read without copying them: a
 // read-only mapping, kept while keeper lives; or, where the file cannot be
 // mapped (or when bMap is false), the bytes read into memory that keeper
-// owns. st is the status of the file the bytes came from. Like
-// ReadHostFile, it takes no lock.
+// owns. st is the status of the file the bytes came from. It takes no
+// lock: it reads the registry files, which Wine's server alone writes.
 struct HostBytes {
   const char *p = nullptr;
   size_t n = 0;
