@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -124,40 +126,25 @@ bool FileIdentityIsSettled(const CFileIdentity &identity) {
 namespace {
 
 // Every piece in one growing buffer, for a backend that replaces from
-// memory only.
+// memory only (the test machines).
 class CGatherSink : public CFileSink {
 public:
-  CGatherSink() : m_pData(nullptr), m_nSize(0), m_nCapacity(0) {}
-  ~CGatherSink() override { free(m_pData); }
-  CGatherSink(const CGatherSink &) = delete;
-  CGatherSink &operator=(const CGatherSink &) = delete;
-
   bool Write(const void *pData, size_t nSize) override {
     if (!nSize)
       return true;
-    if (!pData || nSize > SIZE_MAX / 2 - m_nSize)
+    if (!pData)
       return false;
-    if (m_nSize + nSize > m_nCapacity) {
-      size_t nCapacity = m_nCapacity ? m_nCapacity : 4096;
-      while (nCapacity < m_nSize + nSize)
-        nCapacity *= 2;
-      char *p = static_cast<char *>(realloc(m_pData, nCapacity));
-      if (!p)
-        return false;
-      m_pData = p;
-      m_nCapacity = nCapacity;
+    try {
+      m_Bytes.append(static_cast<const char *>(pData), nSize);
+    } catch (const std::exception &) {
+      return false;
     }
-    memcpy(m_pData + m_nSize, pData, nSize);
-    m_nSize += nSize;
     return true;
   }
-  const char *Data() const { return m_pData ? m_pData : ""; }
-  size_t Size() const { return m_nSize; }
+  const std::string &Bytes() const { return m_Bytes; }
 
 private:
-  char *m_pData;
-  size_t m_nSize;
-  size_t m_nCapacity;
+  std::string m_Bytes;
 };
 
 } // namespace
@@ -166,5 +153,5 @@ bool CPlatform::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &produce
   CGatherSink sink;
   if (!producer.Produce(sink))
     return false;
-  return ReplaceWholeFile(pszPath, sink.Data(), sink.Size());
+  return ReplaceWholeFile(pszPath, sink.Bytes().data(), sink.Bytes().size());
 }
