@@ -11,6 +11,6 @@ msi_packages() { apt_install wixl msitools; }
 
 msi_test() { # x64|x86, template prefix of that architecture (not written), build dir name
   log "msi $1: the example package installed, uninstalled and rolled back under Wine"
-  bash "$ROOT/tests/msi/installer.sh" "$1" "$2" "$ROOT/build/linux/shelver" \
+  wine_steady bash "$ROOT/tests/msi/installer.sh" "$1" "$2" "$ROOT/build/linux/shelver" \
     "$ROOT/build/$3/installers/msi/ShelverCA.dll"
 }

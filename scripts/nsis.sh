@@ -20,10 +20,10 @@ nsis_test() { # x64 | x86, template prefix of that architecture (not written)
     local build=win32
     [[ "$target" == x64 ]] && build=win64
     log "nsis $target: the example installer and uninstaller under Wine"
-    bash "$ROOT/tests/nsis/installer.sh" "$target" "$2" "$ROOT/build/linux/shelver" \
+    wine_steady bash "$ROOT/tests/nsis/installer.sh" "$target" "$2" "$ROOT/build/linux/shelver" \
       "$ROOT/build/$build/Plugins" || failed=1
     log "nsis $target: the plug-in's functions under Wine"
-    bash "$ROOT/tests/nsis/calls.sh" "$target" "$2" "$ROOT/build/linux/shelver" \
+    wine_steady bash "$ROOT/tests/nsis/calls.sh" "$target" "$2" "$ROOT/build/linux/shelver" \
       "$ROOT/build/$build/Plugins" || failed=1
   done
   return "$failed"

@@ -12,6 +12,11 @@ WINE_LOADER_X86=/usr/lib/wine/wine
 WINE_SERVER=/usr/lib/wine/wineserver
 WINDOWS_TMP=""
 
+# Runs a command, and the Wine processes it starts, in a fixed address
+# layout: on a randomized one, Wine 8 fails about one start in a few
+# thousand, silently under WINEDEBUG=-all (see cmake/wine-run).
+wine_steady() { setarch "$(uname -m)" --addr-no-randomize "$@"; }
+
 windows_packages() {
   apt_install g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64
   # The NSIS plug-in is built with these and tested with makensis.
@@ -39,7 +44,7 @@ windows_packages() {
 windows_make_prefix() { # dir, WINEARCH, loader
   # No Mono or Gecko: nothing to download, nothing the tests need.
   WINEPREFIX="$1" WINEARCH="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" \
-    "$3" wineboot -i >/dev/null 2>&1 &&
+    wine_steady "$3" wineboot -i >/dev/null 2>&1 &&
     WINEPREFIX="$1" "$WINE_SERVER" -w
 }
 
@@ -71,7 +76,7 @@ windows_test() { # build dir name, prefix variable, prefix dir
 windows_differential() { # arch, prefix, build dir name
   log "differential $1: the Windows command under Wine against the Linux one"
   windows_stop_prefix "$2"
-  bash "$ROOT/tests/wine/differential.sh" "$1" "$2" "$ROOT/build/linux/shelver" \
+  wine_steady bash "$ROOT/tests/wine/differential.sh" "$1" "$2" "$ROOT/build/linux/shelver" \
     "$ROOT/build/$3/shelver.exe"
 }
 
@@ -79,9 +84,9 @@ windows_mixed_hosts() { # arch, prefix, build dir name
   log "mixed hosts $1: Linux shelver and Windows shelver.exe on one prefix at once"
   windows_stop_prefix "$2"
   local args=("$1" "$2" "$ROOT/build/linux/shelver" "$ROOT/build/$3/shelver.exe")
-  bash "$ROOT/tests/wine/mixed-hosts.sh" "${args[@]}" 3 || return 1
+  wine_steady bash "$ROOT/tests/wine/mixed-hosts.sh" "${args[@]}" 3 || return 1
   # The same test with the Windows side's file lock switched off must fail.
-  if SHELVER_TEST_MUTEX_ONLY=1 bash "$ROOT/tests/wine/mixed-hosts.sh" "${args[@]}" 1 \
+  if SHELVER_TEST_MUTEX_ONLY=1 wine_steady bash "$ROOT/tests/wine/mixed-hosts.sh" "${args[@]}" 1 \
     >/dev/null 2>&1; then
     echo "mixed hosts $1: passed with the Windows side's file lock switched off" >&2
     return 1

@@ -39,6 +39,7 @@ case_name() { CURRENT="$*"; }
 fail() {
   FAILURES=$((FAILURES + 1))
   printf 'FAIL [%s]: %s\n' "$CURRENT" "$*"
+  printf '  exit status: %s\n' "${RC:-}"
   printf '  stdout: %s\n' "${OUT:-}" | head -20
   printf '  stderr: %s\n' "${ERR:-}" | head -5
 }
