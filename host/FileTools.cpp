@@ -5,6 +5,7 @@
 // library. A FILE of "-" is standard input.
 #include "host/Commands.h"
 #include "host/Loader.h"
+#include "host/Report.h"
 #include "host/StandardInput.h"
 
 #include "host/survey/HelpDocument.h"
@@ -17,17 +18,6 @@
 #include <string>
 
 namespace {
-
-struct CDiagnosticContext {
-  CReport *pReport;
-  std::string file;
-};
-
-void OnDiagnostic(int nCode, const char *pszText, int nLine, int nColumn,
-                  void *pUserData) {
-  CDiagnosticContext *pContext = static_cast<CDiagnosticContext *>(pUserData);
-  pContext->pReport->Diagnostic(pContext->file, nCode, pszText, nLine, nColumn);
-}
 
 // One file argument, read and parsed; the name is what diagnostics show.
 class CArgumentFile {
@@ -52,7 +42,7 @@ public:
       report.Failure("cannot read " + Name());
       return false;
     }
-    m_Document.Parse(OnDiagnostic, &m_Context);
+    m_Document.Parse(ForwardDiagnostic, &m_Context);
     return true;
   }
 
@@ -66,7 +56,7 @@ private:
   std::string m_Argument;
   std::string m_Path;
   CHelpDocument m_Document;
-  CDiagnosticContext m_Context;
+  CFileDiagnostics m_Context;
 };
 
 bool WriteStandardOutput(const char *pData, size_t nSize) {

@@ -148,3 +148,9 @@ int CReport::Finish(const std::string &operation, bool bSuccess) {
   }
   return bSuccess ? 0 : 1;
 }
+
+void ForwardDiagnostic(int nCode, const char *pszText, int nLine, int nColumn,
+                       void *pUserData) {
+  CFileDiagnostics *pContext = static_cast<CFileDiagnostics *>(pUserData);
+  pContext->pReport->Diagnostic(pContext->file, nCode, pszText, nLine, nColumn);
+}

@@ -86,3 +86,15 @@ private:
   std::vector<std::string> m_Errors;
   std::vector<std::pair<std::string, std::string>> m_Fields;
 };
+
+// The user data of ForwardDiagnostic: the report and the file the
+// diagnostics are about.
+struct CFileDiagnostics {
+  CReport *pReport;
+  std::string file;
+};
+
+// A parser report callback that hands each diagnostic to the report as one
+// about that file.
+void ForwardDiagnostic(int nCode, const char *pszText, int nLine, int nColumn,
+                       void *pUserData);

@@ -6,17 +6,6 @@
 
 namespace {
 
-struct CFileDiagnostics {
-  CReport *pReport;
-  std::string file;
-};
-
-void OnDiagnostic(int nCode, const char *pszText, int nLine, int nColumn,
-                  void *pUserData) {
-  CFileDiagnostics *pContext = static_cast<CFileDiagnostics *>(pUserData);
-  pContext->pReport->Diagnostic(pContext->file, nCode, pszText, nLine, nColumn);
-}
-
 void OnMessage(const char *pszText, void *pUserData) {
   *static_cast<std::string *>(pUserData) = pszText ? pszText : "";
 }
@@ -81,14 +70,14 @@ bool LoadSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
     return false;
   }
   CFileDiagnostics registryDiagnostics = {&report, registryPath};
-  if (!environment.registry.Parse(OnDiagnostic, &registryDiagnostics)) {
+  if (!environment.registry.Parse(ForwardDiagnostic, &registryDiagnostics)) {
     report.Failure(registryPath + " does not parse");
     return false;
   }
   ReadRegistryModel(environment.registry.Root(), environment.model);
   for (CSurveyedCollection &collection : environment.collections) {
     CFileDiagnostics diagnostics = {&report, collection.path};
-    ReadCollectionFile(collection, OnDiagnostic, &diagnostics);
+    ReadCollectionFile(collection, ForwardDiagnostic, &diagnostics);
   }
   return true;
 }
