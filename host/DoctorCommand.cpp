@@ -178,6 +178,7 @@ int RunDoctor(const CCommandLine &line, CReport &report) {
   std::string mended;
   std::string error;
   const bool bRan = RunUnderLibraryLock(
+      report,
       [&]() {
         CDoctor doctor(report);
         if (!doctor.Diagnose(findings))

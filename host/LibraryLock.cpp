@@ -2,11 +2,13 @@
 #include "host/LibraryLock.h"
 
 #include "host/BoundRegistrar.h"
+#include "host/WaitNote.h"
 
 namespace {
 
 struct CLockedWork {
   const std::function<void()> *pWork;
+  CWaitNote *pWait;
   bool bRan;
   bool bFailed;
 };
@@ -16,6 +18,10 @@ void OnLockedMessage(const char * /*pszText*/, void *pUserData) {
   if (pLocked->bRan)
     return;
   pLocked->bRan = true;
+  {
+    std::lock_guard<std::mutex> guard(pLocked->pWait->Mutex());
+    pLocked->pWait->MessageCame();
+  }
   // Nothing may unwind through the library's frames.
   try {
     (*pLocked->pWork)();
@@ -26,11 +32,13 @@ void OnLockedMessage(const char * /*pszText*/, void *pUserData) {
 
 } // namespace
 
-bool RunUnderLibraryLock(const std::function<void()> &work, std::string &error) {
+bool RunUnderLibraryLock(CReport &report, const std::function<void()> &work,
+                         std::string &error) {
   CBoundRegistrar holder;
   if (!holder.Open(error))
     return false;
-  CLockedWork locked = {&work, false, false};
+  CWaitNote wait(report, CALL_LOCK_FIRST);
+  CLockedWork locked = {&work, &wait, false, false};
   holder.Call().pfnSetMessageCallback(holder.Object(), OnLockedMessage, &locked);
   // CheckLocation without a name takes the lock, reports that it needs a
   // name and answers: it reads and changes nothing.

@@ -9,9 +9,14 @@
 // own operations (through other registrars) nest instead of waiting.
 #pragma once
 
+#include "host/Report.h"
+
 #include <functional>
 #include <string>
 
 // Runs work once under the lock; false, with the reason, when the library
-// could not be loaded or gave no chance to run it.
-bool RunUnderLibraryLock(const std::function<void()> &work, std::string &error);
+// could not be loaded or gave no chance to run it. While the lock is held
+// by another set-up, the report notes after a second that the command
+// waits.
+bool RunUnderLibraryLock(CReport &report, const std::function<void()> &work,
+                         std::string &error);

@@ -95,6 +95,7 @@ int RunList(const CCommandLine &line, CReport &report) {
   bool bOk = false;
   std::string error;
   const bool bRan = RunUnderLibraryLock(
+      report,
       [&]() {
         CBoundRegistrar reg;
         CSurveyedEnvironment environment;

@@ -3,11 +3,7 @@
 
 #include "host/Loader.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -18,50 +14,6 @@ const char kDocumentLabel[] = "(document)";
 std::string Text(const char *psz) { return psz ? psz : ""; }
 
 } // namespace
-
-// A timer for one call: after a second without a message it says that the
-// call waits. Messages and the note share one mutex, so that they never
-// cross.
-class CRegistrarSession::CWatch {
-public:
-  CWatch(CReport &report, ECallKind kind) : m_Report(report), m_Kind(kind) {
-    m_Thread = std::thread([this] { Wait(); });
-  }
-  ~CWatch() {
-    {
-      std::lock_guard<std::mutex> guard(m_Mutex);
-      m_bDone = true;
-    }
-    m_Wake.notify_all();
-    m_Thread.join();
-  }
-  std::mutex &Mutex() { return m_Mutex; }
-  // Called with the mutex held.
-  void MessageCame() {
-    m_bMessage = true;
-    m_Wake.notify_all();
-  }
-
-private:
-  void Wait() {
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    if (m_Wake.wait_for(lock, std::chrono::seconds(1),
-                        [this] { return m_bDone || m_bMessage; }))
-      return;
-    m_Report.Note(m_Kind == CALL_LOCK_FIRST
-                      ? "waiting for another set-up to finish with hhcolreg.dat"
-                      : "still reading hhcolreg.dat, or waiting for another set-up "
-                        "to finish with it");
-  }
-
-  CReport &m_Report;
-  ECallKind m_Kind;
-  std::mutex m_Mutex;
-  std::condition_variable m_Wake;
-  bool m_bDone = false;
-  bool m_bMessage = false;
-  std::thread m_Thread;
-};
 
 CRegistrarSession::CRegistrarSession(CReport &report) : m_Report(report) {}
 
@@ -77,7 +29,7 @@ bool CRegistrarSession::Open() {
 
 void CRegistrarSession::Begin(ECallKind kind, bool bWrites, bool bMessages) {
   m_bWrites = bWrites;
-  m_pWatch = new CWatch(m_Report, kind);
+  m_pWatch = new CWaitNote(m_Report, kind);
   if (bMessages)
     Call().pfnSetMessageCallback(Object(), OnMessage, this);
   else

@@ -10,14 +10,10 @@
 
 #include "host/BoundRegistrar.h"
 #include "host/Report.h"
+#include "host/WaitNote.h"
 
 #include <string>
 #include <vector>
-
-enum ECallKind {
-  CALL_LOCK_FIRST, // the first message follows the lock at once
-  CALL_READ_FIRST, // reads hhcolreg.dat under the lock before its first message
-};
 
 // One row of the collections table, as the accessors give it.
 struct CCollectionRow {
@@ -71,8 +67,7 @@ private:
 
   CReport &m_Report;
   CBoundRegistrar m_Registrar;
-  class CWatch;
-  CWatch *m_pWatch = nullptr;
+  CWaitNote *m_pWatch = nullptr;
   bool m_bWrites = false;
   bool m_bHoldAcrossCalls = false;
   bool m_bTableLoaded = false;

@@ -66,6 +66,7 @@ int RunTree(const CCommandLine &line, CReport &report) {
   bool bOk = false;
   std::string error;
   const bool bRan = RunUnderLibraryLock(
+      report,
       [&]() {
         CBoundRegistrar reg;
         CSurveyedEnvironment environment;

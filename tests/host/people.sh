@@ -253,6 +253,27 @@ expect_rc 0
 CHECKS=$((CHECKS + 1))
 grep -q "=$K" "$HELPDIR/MSDNTOOLS.col" || fail "not installed after the lock was free"
 
+# The survey commands read every file under the same lock.
+for survey in list tree doctor; do
+  case_name "$survey, waiting for another set-up's lock"
+  restore
+  hold_lock 30
+  "$SHELVER_BIN" "${P[@]}" "$survey" >"$SCRATCH/.out" 2>"$SCRATCH/.err" &
+  PID=$!
+  sleep 1.6
+  ERR="$(cat "$SCRATCH/.err")"
+  OUT="$(cat "$SCRATCH/.out")"
+  expect_err_is "shelver: waiting for another set-up to finish with hhcolreg.dat"
+  expect_out_is ""
+  release_lock
+  wait "$PID"
+  RC=$?
+  expect_rc 0
+  OUT="$(cat "$SCRATCH/.out")"
+  CHECKS=$((CHECKS + 1))
+  [[ -n "$OUT" ]] || fail "$survey printed nothing once the lock was free"
+done
+
 case_name "an interrupt while waiting ends the command, nothing changed"
 restore
 hold_lock 30
