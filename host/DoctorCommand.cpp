@@ -208,7 +208,9 @@ int RunDoctor(const CCommandLine &line, CReport &report) {
   std::string json = "[";
   for (size_t i = 0; i < findings.size(); ++i) {
     const CDoctorFinding &finding = findings[i];
-    report.Line(std::string(finding.pszCode) + ": " + finding.text);
+    // Under --quiet the findings are the reason of the failure, and so
+    // are shown; only the remarks around them are not.
+    report.Problem(std::string(finding.pszCode) + ": " + finding.text);
     nMendable += finding.mend != MEND_NONE;
     json += (i ? "," : "") + FindingJson(finding);
   }

@@ -100,6 +100,11 @@ void CReport::Line(const std::string &text) {
     PrintLine(stdout, text);
 }
 
+void CReport::Problem(const std::string &text) {
+  if (m_Mode != OUTPUT_JSON)
+    PrintLine(stdout, text);
+}
+
 void CReport::Summary(const std::string &text) {
   if (m_Mode == OUTPUT_NORMAL)
     PrintLine(stdout, text);

@@ -57,6 +57,9 @@ public:
   // A line of the command's own result (a table row, a level found):
   // printed unless quiet or JSON.
   void Line(const std::string &text);
+  // A line that is itself the reason the command fails (a problem doctor
+  // found): printed unless JSON, also when quiet.
+  void Problem(const std::string &text);
   // What an operation changed: printed only by default (not verbose, where
   // the log says it, nor quiet, nor JSON).
   void Summary(const std::string &text);

@@ -81,6 +81,9 @@ case_name "doctor, a clean environment"
 run "${P[@]}" doctor
 expect_rc 0
 expect_out_is "No problems found."
+run "${P[@]}" --quiet doctor
+expect_rc 0
+expect_out_is ""
 run "${P[@]}" --json doctor
 expect_json 'j["result"] is True and j["findings"] == [] and "mended" not in j'
 
@@ -102,6 +105,13 @@ expect_out_is "no-title-entry: $K is registered in collection 3 (hhcolreg.dat) b
 no-doccompilation: MSDNTOOLS.col has a title entry for $K2 under \"Orphans\\Widget\" but hhcolreg.dat does not register it in collection 3
 unused-location: the Location \"SPARE-DISC\" is referred to by no title
 3 of 3 can be mended with 'shelver doctor --fix'."
+# Quiet: the findings are the reason of the failure; the hint is not.
+run "${P[@]}" --quiet doctor
+expect_rc 1
+expect_out_is "no-title-entry: $K is registered in collection 3 (hhcolreg.dat) but MSDNTOOLS.col has no title entry for it
+no-doccompilation: MSDNTOOLS.col has a title entry for $K2 under \"Orphans\\Widget\" but hhcolreg.dat does not register it in collection 3
+unused-location: the Location \"SPARE-DISC\" is referred to by no title"
+expect_err_is ""
 expect_same_file "$SCRATCH/hhcolreg.dat" "$HELPDIR/hhcolreg.dat"
 expect_same_file "$SCRATCH/MSDNTOOLS.col" "$HELPDIR/MSDNTOOLS.col"
 
