@@ -2,6 +2,7 @@
 #include "markup/Arena.h"
 
 #include "markup/Tree.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,10 @@ const size_t kLargestBlock = 4 * 1024 * 1024;
 // The block header, rounded up so that what follows keeps 16-byte
 // alignment.
 const size_t kHeader = 32;
+// A block is mapped ahead in stretches of this size as the bump pointer
+// reaches them: a fault per page was a large part of a fresh parse, and a
+// stretch at a time keeps the unused tail of the last block unmapped.
+const size_t kStretch = 1024 * 1024;
 } // namespace
 
 CMarkupArena::CMarkupArena()
@@ -54,7 +59,31 @@ void CMarkupArena::TrimUnused() {
 void CMarkupArena::Enter(CBlock *pBlock) {
   m_pCurrent = pBlock;
   m_pNext = reinterpret_cast<char *>(pBlock) + kHeader;
-  m_pEnd = reinterpret_cast<char *>(pBlock) + pBlock->nSize;
+  m_pEnd = pBlock->pReady;
+}
+
+bool CMarkupArena::Ready(size_t nNeed) {
+  return (size_t)(m_pEnd - m_pNext) >= nNeed || Reach(nNeed);
+}
+
+bool CMarkupArena::Reach(size_t nNeed) {
+  if (!m_pCurrent)
+    return false;
+  char *const pBlockEnd = reinterpret_cast<char *>(m_pCurrent) + m_pCurrent->nSize;
+  if ((size_t)(pBlockEnd - m_pNext) < nNeed)
+    return false;
+  const size_t nHave = (size_t)(m_pEnd - m_pNext);
+  size_t nStep = nNeed > nHave ? nNeed - nHave : 0;
+  if (nStep < kStretch)
+    nStep = kStretch;
+  // A short rest of the block goes with this stretch.
+  const size_t nLeft = (size_t)(pBlockEnd - m_pEnd);
+  if (nStep > nLeft - nLeft / 4)
+    nStep = nLeft;
+  Platform().PrefaultForWrite(m_pEnd, nStep);
+  m_pEnd += nStep;
+  m_pCurrent->pReady = m_pEnd;
+  return true;
 }
 
 bool CMarkupArena::Grow(size_t nNeed) {
@@ -63,7 +92,7 @@ bool CMarkupArena::Grow(size_t nNeed) {
   CBlock *pNext = m_pCurrent ? m_pCurrent->pNext : nullptr;
   if (pNext && pNext->nSize >= nNeed + kHeader + 16) {
     Enter(pNext);
-    return true;
+    return Ready(nNeed);
   }
   size_t nSize = m_nNextBlock;
   while (nSize < nNeed + kHeader + 16)
@@ -73,6 +102,7 @@ bool CMarkupArena::Grow(size_t nNeed) {
     return false;
   CBlock *pBlock = static_cast<CBlock *>(pMemory);
   pBlock->nSize = nSize;
+  pBlock->pReady = static_cast<char *>(pMemory) + kHeader;
   // A kept block too small for this need stays after the new one.
   pBlock->pNext = pNext;
   if (m_pCurrent)
@@ -82,7 +112,7 @@ bool CMarkupArena::Grow(size_t nNeed) {
   Enter(pBlock);
   if (m_nNextBlock < kLargestBlock)
     m_nNextBlock *= 2;
-  return true;
+  return Ready(nNeed);
 }
 
 void *CMarkupArena::AllocateNodeInNewBlock(size_t nSize) {
@@ -92,7 +122,7 @@ void *CMarkupArena::AllocateNodeInNewBlock(size_t nSize) {
     if (m_pNext) {
       const size_t nMisfit = (reinterpret_cast<size_t>(m_pNext) - kNodeOffset) & 15u;
       const size_t nPad = nMisfit ? 16 - nMisfit : 0;
-      if ((size_t)(m_pEnd - m_pNext) >= nPad + nSize) {
+      if ((size_t)(m_pEnd - m_pNext) >= nPad + nSize || Reach(nPad + nSize)) {
         char *p = m_pNext + nPad;
         m_pNext = p + nSize;
         return p;
@@ -108,7 +138,7 @@ char *CMarkupArena::CopyTextInNewBlock(const char *pText, size_t nLength) {
   if (nLength >= SIZE_MAX - 1)
     return nullptr;
   if (!m_pNext || (size_t)(m_pEnd - m_pNext) < nLength + 1) {
-    if (!Grow(nLength + 1))
+    if (!Reach(nLength + 1) && !Grow(nLength + 1))
       return nullptr;
   }
   char *p = m_pNext;
@@ -119,7 +149,17 @@ char *CMarkupArena::CopyTextInNewBlock(const char *pText, size_t nLength) {
 }
 
 void *CMarkupArena::AllocateArrayInNewBlock(size_t nBytes) {
-  if (nBytes > SIZE_MAX / 4 || !Grow(nBytes + 8))
+  if (nBytes > SIZE_MAX / 4)
+    return nullptr;
+  if (m_pNext) {
+    const size_t nPad = (0u - reinterpret_cast<size_t>(m_pNext)) & 7u;
+    if (Reach(nPad + nBytes)) {
+      char *p = m_pNext + nPad;
+      m_pNext = p + nBytes;
+      return p;
+    }
+  }
+  if (!Grow(nBytes + 8))
     return nullptr;
   // A new block starts on a multiple of 16.
   char *p = m_pNext;

@@ -104,17 +104,28 @@ private:
   struct CBlock {
     CBlock *pNext;
     size_t nSize;
+    // The end of the part handed out so far or mapped ahead for it.
+    char *pReady;
   };
   // Moves on to a block with room for at least nNeed bytes past its
   // alignment: the next kept one when it is large enough, else a new one.
   bool Grow(size_t nNeed);
   void Enter(CBlock *pBlock);
+  // Moves the end of the usable stretch of the current block on, its
+  // pages mapped ahead in one go, until nNeed bytes from the bump pointer
+  // fit; false when the block cannot hold them.
+  bool Reach(size_t nNeed);
+  // Reach, unless the stretch already holds nNeed bytes.
+  bool Ready(size_t nNeed);
   void *AllocateNodeInNewBlock(size_t nSize);
   void *AllocateArrayInNewBlock(size_t nBytes);
   char *CopyTextInNewBlock(const char *pText, size_t nLength);
   static void FreeBlocks(CBlock *pFirst);
 
   char *m_pNext;
+  // The end of the current block's stretch in use, not of the block: the
+  // fast paths need not know that the block goes on, and only the slow
+  // ones map the next stretch.
   char *m_pEnd;
   // Blocks in the order of use; m_pCurrent is the one allocated from.
   CBlock *m_pBlocks;

@@ -469,3 +469,7 @@ bool CFaultPlatform::HeapFree(PlatformHeap hHeap, void *p) {
 bool CFaultPlatform::HeapDestroy(PlatformHeap hHeap) {
   return m_Inner.HeapDestroy(hHeap);
 }
+
+void CFaultPlatform::PrefaultForWrite(void *p, size_t nSize) {
+  m_Inner.PrefaultForWrite(p, nSize);
+}

@@ -116,6 +116,7 @@ public:
   void *HeapAlloc(PlatformHeap hHeap, size_t nSize) override;
   bool HeapFree(PlatformHeap hHeap, void *p) override;
   bool HeapDestroy(PlatformHeap hHeap) override;
+  void PrefaultForWrite(void *p, size_t nSize) override;
 
 private:
   // True when this call of op is to fail (counts the call, sets the error

@@ -224,6 +224,15 @@ public:
   virtual void *HeapAlloc(PlatformHeap hHeap, size_t nSize) = 0;
   virtual bool HeapFree(PlatformHeap hHeap, void *p) = 0;
   virtual bool HeapDestroy(PlatformHeap hHeap) = 0;
+
+  // --- Memory -------------------------------------------------------------
+  // A hint that the nSize bytes of fresh memory at p are about to be
+  // written: a backend that can map their pages in one call, instead of a
+  // fault per page, does. Nothing fails; the base does nothing.
+  virtual void PrefaultForWrite(void *p, size_t nSize) {
+    (void)p;
+    (void)nSize;
+  }
 };
 
 // The backend in force: the one installed with SetPlatform, else the

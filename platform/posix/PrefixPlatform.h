@@ -11,6 +11,7 @@
 //                    the file model) and the answers read from it
 //   PrefixPlatform   errors, the operation lock, the other system answers,
 //                    GUIDs, debug output, private heaps
+//   PrefixMemory     pages mapped ahead of a large write
 //
 // The files that Wine's own server keeps (system.reg, user.reg) are read
 // whenever they change on disk; registry writes rewrite system.reg whole.
@@ -92,6 +93,7 @@ public:
   void *HeapAlloc(PlatformHeap hHeap, size_t nSize) override;
   bool HeapFree(PlatformHeap hHeap, void *p) override;
   bool HeapDestroy(PlatformHeap hHeap) override;
+  void PrefaultForWrite(void *p, size_t nSize) override;
 
 private:
   // A registry file with the identity of the bytes it was parsed from.
