@@ -5,10 +5,16 @@
 // build names it).
 #include "markup/Arena.h"
 #include "MarkupTestUtil.h"
+#include "MemoryPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -162,6 +168,113 @@ TEST(Arena, NodesAreToldApartByAddress) {
   }
   delete pArenaNode;
   delete pHeapNode;
+}
+
+// A machine that notes the stretches it is asked to map ahead.
+class CPrefaultLog : public CMemoryPlatform {
+public:
+  std::vector<std::pair<uintptr_t, size_t>> calls;
+  void PrefaultForWrite(void *p, size_t nSize) override {
+    calls.emplace_back(reinterpret_cast<uintptr_t>(p), nSize);
+  }
+  // Whether the n bytes at p lie in what was mapped (a piece may begin in
+  // one stretch and end in the next).
+  bool Covers(uintptr_t p, size_t n) const {
+    std::vector<std::pair<uintptr_t, size_t>> sorted = calls;
+    std::sort(sorted.begin(), sorted.end());
+    uintptr_t nFrom = p;
+    for (const auto &call : sorted)
+      if (call.first <= nFrom && nFrom < call.first + call.second)
+        nFrom = call.first + call.second;
+    return nFrom >= p + n;
+  }
+};
+
+struct CTaken {
+  uintptr_t p;
+  size_t n;
+};
+
+// Nodes, texts and arrays until nTotal bytes are taken, as a parse takes
+// them; each piece is noted.
+void TakeSmallPieces(CMarkupArena &arena, size_t nTotal, std::vector<CTaken> &taken) {
+  const std::string text(30, 't');
+  for (size_t nTaken = 0; nTaken < nTotal;) {
+    void *pNode = arena.AllocateNode(96);
+    char *pText = arena.CopyText(text.c_str(), text.size());
+    void *pArray = arena.AllocateArray(64);
+    ASSERT_TRUE(pNode && pText && pArray);
+    taken.push_back({reinterpret_cast<uintptr_t>(pNode), 96});
+    taken.push_back({reinterpret_cast<uintptr_t>(pText), text.size() + 1});
+    taken.push_back({reinterpret_cast<uintptr_t>(pArray), 64});
+    nTaken += 96 + text.size() + 1 + 64;
+  }
+}
+
+// Everything handed out was mapped ahead, each stretch once and a stretch
+// at a time: the unused rest of a large block is never mapped, so that a
+// parse holds little more memory than it fills.
+TEST(Arena, MapsEachStretchAheadOnceAsItIsReached) {
+  CPrefaultLog machine;
+  CMarkupArena arena;
+  std::vector<CTaken> taken;
+  TakeSmallPieces(arena, 12u << 20, taken);
+  ASSERT_FALSE(machine.calls.empty());
+  for (const auto &call : machine.calls)
+    EXPECT_LE(call.second, (size_t)(1536u << 10)) << "a stretch, not a block";
+  std::vector<std::pair<uintptr_t, size_t>> sorted = machine.calls;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 1; i < sorted.size(); ++i)
+    EXPECT_LE(sorted[i - 1].first + sorted[i - 1].second, sorted[i].first)
+        << "mapped twice";
+  // The pieces lie in blocks one after another: check them against the
+  // stretches in address order.
+  std::vector<std::pair<uintptr_t, size_t>> merged;
+  for (const auto &call : sorted)
+    if (!merged.empty() && merged.back().first + merged.back().second == call.first)
+      merged.back().second += call.second;
+    else
+      merged.push_back(call);
+  size_t nUncovered = 0;
+  for (const CTaken &piece : taken) {
+    auto it =
+        std::upper_bound(merged.begin(), merged.end(), std::make_pair(piece.p, SIZE_MAX));
+    nUncovered += it == merged.begin() ||
+                  piece.p + piece.n > std::prev(it)->first + std::prev(it)->second;
+  }
+  EXPECT_EQ(0u, nUncovered);
+  // The stretches reach at most a stretch and a half past the last piece.
+  const CTaken &last = taken.back();
+  uintptr_t nMappedEnd = 0;
+  for (const auto &range : merged)
+    if (range.first <= last.p && last.p < range.first + range.second)
+      nMappedEnd = range.first + range.second;
+  ASSERT_NE(0u, nMappedEnd);
+  EXPECT_LE(nMappedEnd - (last.p + last.n), (size_t)(1536u << 10));
+
+  // Texts larger than a stretch and than a block: each mapped whole.
+  for (size_t n : {(size_t)(3u << 20), (size_t)(6u << 20)}) {
+    const std::string large(n, 'x');
+    const char *pCopy = arena.CopyText(large.c_str(), n);
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_TRUE(machine.Covers(reinterpret_cast<uintptr_t>(pCopy), n + 1)) << n;
+    EXPECT_EQ(large, pCopy);
+  }
+}
+
+// A rewound arena builds the next document in memory already mapped: the
+// same pieces again ask for nothing more.
+TEST(Arena, RewoundBlocksAreNotMappedAgain) {
+  CPrefaultLog machine;
+  CMarkupArena arena;
+  std::vector<CTaken> first, second;
+  TakeSmallPieces(arena, 6u << 20, first);
+  const size_t nCalls = machine.calls.size();
+  arena.Rewind();
+  TakeSmallPieces(arena, 6u << 20, second);
+  EXPECT_EQ(nCalls, machine.calls.size());
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(first.back().p, second.back().p);
 }
 
 } // namespace
