@@ -67,9 +67,38 @@ int CParser::Load(const char *pszPath) {
   char *pBuffer = ReadFileToBuffer(pszPath, &nSize);
   if (!pBuffer)
     return 0;
-  const int bOk = ParseFileBuffer(pBuffer, nSize);
+  const int bOk = ParseOwnFileBuffer(pBuffer, nSize);
   FreeFileBuffer(pBuffer);
   return bOk;
+}
+
+int CParser::ParseOwnFileBuffer(char *pBuffer, size_t nSize) {
+  // Only the plain loops are known never to look back far: a derived
+  // parser's steps may note positions and read from them later.
+  if (pBuffer && PlainMode()) {
+    m_pDropPlatform = &Platform();
+    m_pDropBuffer = pBuffer;
+    m_pDropped = pBuffer;
+  }
+  const int bOk = ParseFileBuffer(pBuffer, nSize);
+  m_pDropPlatform = nullptr;
+  m_pDropBuffer = nullptr;
+  m_pDropped = nullptr;
+  return bOk;
+}
+
+void CParser::DropPagesBehind() {
+  // Called as an element closes in the plain loop. Every deeper level has
+  // ended; its own level's loop restarts from here; a level above goes
+  // back to where its loop restarts only when EndsParent says so, which
+  // the plain mode's own step never does; and the undo history is
+  // forgotten before anything is read again. So no step reads below this
+  // point again: the margin is room to spare, not a need.
+  if ((size_t)(m_pBuf - m_pDropBuffer) < m_nDropMargin)
+    return;
+  const char *pPoint = m_pBuf - m_nDropMargin;
+  m_pDropPlatform->DropFileBufferBelow(m_pDropBuffer, pPoint);
+  m_pDropped = pPoint;
 }
 
 int CParser::ParseFileBuffer(const char *pBuffer, size_t nSize) {

@@ -21,6 +21,12 @@ const char s_szQuot[] = "\"";
 // are cut.
 const size_t kReportBufferSize = 512;
 
+// An owned parse gives its buffer back about a megabyte at a time, a few
+// hundred calls for the largest file; the margin is far more than any
+// step steps back over.
+const size_t kDropEvery = 1 << 20;
+const size_t kDropMargin = 64 << 10;
+
 } // namespace
 
 CParser::CParser(int nMode)
@@ -28,7 +34,9 @@ CParser::CParser(int nMode)
       m_pBufStart(nullptr), m_pPlainEnd(nullptr), m_pBuf(nullptr), m_nLine(0),
       m_nColumn(0), m_pfnReport(nullptr), m_pReportUserData(nullptr), m_History(),
       m_nHistory(0), m_nHistoryNext(0), m_bWriteFault(0), m_ppPending(nullptr),
-      m_nPending(0), m_nPendingCapacity(0), m_nParsedSize(0), m_apszEncodeNames(),
+      m_nPending(0), m_nPendingCapacity(0), m_pDropPlatform(nullptr),
+      m_pDropBuffer(nullptr), m_pDropped(nullptr), m_nDropEvery(kDropEvery),
+      m_nDropMargin(kDropMargin), m_nParsedSize(0), m_apszEncodeNames(),
       m_bEncodeCache(0), m_bPlainWrite(0), m_nMode(nMode) {
   m_Entities.SetCaseSensitive(0);
   m_Entities.Insert("gt", (intptr_t)s_szGt);

@@ -38,6 +38,8 @@
 
 #include <cstddef>
 
+class CPlatform;
+
 // Token kinds; 3 is never produced.
 enum {
   TOKEN_NONE = -1,
@@ -139,6 +141,12 @@ public:
   // Parses nSize bytes as ReadFileToBuffer gives them (a 0 byte after
   // them), exactly as Load parses the file they were read from.
   int ParseFileBuffer(const char *pBuffer, size_t nSize);
+  // ParseFileBuffer of a buffer that the platform's ReadWholeFile made and
+  // that the caller frees as soon as this returns: as the parse moves on,
+  // the platform may take back the pages already read (the document keeps
+  // copies of what it needs), so that a large file and its tree are not
+  // both whole in memory. The buffer's bytes are not to be read again.
+  int ParseOwnFileBuffer(char *pBuffer, size_t nSize);
   int Save(const char *pszPath);
   // The whole file followed by a 0 byte, or null; release with
   // FreeFileBuffer.
@@ -155,6 +163,10 @@ public:
   virtual CParserObject *ParseComment(CParserElement *pParent);
   virtual CParserObject *ParseText(CParserElement *pParent);
   virtual CParserElement *ParseStartTag(CParserElement *pParent, int &bIsEmpty);
+  // Nonzero: the tag ends the parent, whose loop then reads again from the
+  // end of its last child. The base answers 0; an owned parse in the plain
+  // mode counts on that (no level goes back) when it gives pages back, and
+  // a parser replacing this step, like any other, takes the general mode.
   virtual int EndsParent(const char *pszParentName, const char *pszTagName,
                          int bIsEndTag);
   virtual int DropElement(CParserElement *pElement, int bIsEmpty);
@@ -207,6 +219,13 @@ public:
   int Line() const { return m_nLine; }
   int Column() const { return m_nColumn; }
   const CParserToken &Token() const { return m_Token; }
+  // How an owned parse gives pages back: when an element closes nEvery
+  // bytes or more past the last point given back, all but the last nMargin
+  // bytes read. Tests make every close count.
+  void SetDropSpacing(size_t nEvery, size_t nMargin) {
+    m_nDropEvery = nEvery;
+    m_nDropMargin = nMargin;
+  }
   // For tests of the reading layer: point the reader at a buffer.
   void SetBuffer(const char *pBuffer) {
     m_pBufStart = m_pBuf = pBuffer;
@@ -267,6 +286,15 @@ protected:
   CParserObject **m_ppPending;
   size_t m_nPending;
   size_t m_nPendingCapacity;
+
+  // While a parse reads a buffer it owns (ParseOwnFileBuffer), the platform
+  // that made it, the buffer and the point below which its pages were last
+  // given back; null otherwise.
+  CPlatform *m_pDropPlatform;
+  char *m_pDropBuffer;
+  const char *m_pDropped;
+  size_t m_nDropEvery;
+  size_t m_nDropMargin;
 
   // Bytes the last parse read: a save of the same document writes about as
   // many, so Save makes room for them at once.
@@ -375,6 +403,13 @@ private:
   CParserAttribute *NewPlainAttribute(CParserElement *pElement, const char *pName,
                                       size_t nName, const char *pValue, size_t nValue);
   void SkipPlainWhiteSpace();
+  // After an element of the plain loop closed: the pages of an owned
+  // buffer that no step can read again go back to the system.
+  void DropReadPages() {
+    if (m_pDropPlatform && (size_t)(m_pBuf - m_pDropped) >= m_nDropEvery + m_nDropMargin)
+      DropPagesBehind();
+  }
+  void DropPagesBehind();
   // ParseBuffer of a buffer readable up to pEnd, which is its 0 byte or
   // lies after it.
   int ParseReadable(const char *pBuffer, const char *pEnd);

@@ -97,6 +97,7 @@ int CParser::ParsePlainContent(CParserElement *pParent, int nDepth) {
         CParser::AddChild(pParent, pElement);
       }
       SavePosition(loop.restart);
+      DropReadPages();
       continue;
     }
     if (p[0] == '<' && p[1] == '/' && nDepth > 0 && ParsePlainEndTag(pParent)) {

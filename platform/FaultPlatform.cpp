@@ -221,6 +221,10 @@ bool CFaultPlatform::ReadWholeFile(const char *pszPath, char **ppData, size_t *p
 
 void CFaultPlatform::FreeFileBuffer(char *pData) { m_Inner.FreeFileBuffer(pData); }
 
+void CFaultPlatform::DropFileBufferBelow(char *pData, const char *pEnd) {
+  m_Inner.DropFileBufferBelow(pData, pEnd);
+}
+
 bool CFaultPlatform::ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
                                               size_t *pnSize, CFileIdentity &identity) {
   identity = CFileIdentity();

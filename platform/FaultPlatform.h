@@ -74,6 +74,7 @@ public:
   bool SystemErrorText(uint32_t nCode, std::string &text) override;
   bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) override;
   void FreeFileBuffer(char *pData) override;
+  void DropFileBufferBelow(char *pData, const char *pEnd) override;
   bool ReadWholeFileAndIdentity(const char *pszPath, char **ppData, size_t *pnSize,
                                 CFileIdentity &identity) override;
   bool QueryFileIdentity(const char *pszPath, CFileIdentity &identity) override;

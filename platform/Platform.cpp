@@ -63,6 +63,8 @@ bool CPlatform::ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
   return ReadWholeFile(pszPath, ppData, pnSize);
 }
 
+void CPlatform::DropFileBufferBelow(char * /*pData*/, const char * /*pEnd*/) {}
+
 bool CPlatform::QueryFileIdentity(const char *pszPath, CFileIdentity &identity) {
   // Without a way to ask, a read is the one call that fails as a read does.
   identity = CFileIdentity();

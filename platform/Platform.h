@@ -140,6 +140,11 @@ public:
   // Release the buffer with FreeFileBuffer.
   virtual bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) = 0;
   virtual void FreeFileBuffer(char *pData) = 0;
+  // Gives the memory of a ReadWholeFile buffer that lies below pEnd (which
+  // is within the buffer) back to the system, whole pages only and never
+  // the page the buffer starts in: bytes there may read as 0 afterwards.
+  // The buffer is still released with FreeFileBuffer. The base keeps it all.
+  virtual void DropFileBufferBelow(char *pData, const char *pEnd);
   // ReadWholeFile that also tells the identity of the bytes it read, taken
   // from the same open file. A backend that cannot tell answers an identity
   // that is not known.

@@ -67,7 +67,7 @@ int CParseRecord::Parse(const char *pszPath, char *pBytes, size_t nSize,
   m_bTooManyDiagnostics = false;
   m_bRecording = true;
   m_Parser.SetReportCallback(&CParseRecord::Record, this);
-  const int bParsed = m_Parser.ParseFileBuffer(pBytes, nSize);
+  const int bParsed = m_Parser.ParseOwnFileBuffer(pBytes, nSize);
   m_Parser.SetReportCallback(m_pfnReport, m_pReportUserData);
   m_bRecording = false;
   // The document holds copies of what it needs: the bytes go now, before
