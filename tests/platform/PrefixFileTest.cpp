@@ -9,17 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -271,6 +275,43 @@ TEST(PrefixFile, DebugOutputGoesToTheNamedLogFile) {
   std::string text((std::istreambuf_iterator<char>(in)),
                    std::istreambuf_iterator<char>());
   EXPECT_EQ("first line\nsecond line\n", text);
+}
+
+TEST(PrefixFile, PagesOfAReadBufferGoBackBelowThePointGiven) {
+  CTestMachine m;
+  CPlatform &p = m.Platform();
+  const size_t nPage = (size_t)sysconf(_SC_PAGESIZE);
+  std::string bytes(64 * nPage, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = (char)('a' + i % 23);
+  m.WriteFile("Help\\big.dat", bytes);
+  char *pData = nullptr;
+  size_t nSize = 0;
+  ASSERT_TRUE(p.ReadWholeFile(m.WinPath("Help\\big.dat").c_str(), &pData, &nSize));
+  ASSERT_EQ(bytes.size(), nSize);
+  const uintptr_t nFirst = ((uintptr_t)pData & ~(uintptr_t)(nPage - 1)) + nPage;
+  const char *pEnd = pData + 40 * nPage + 7;
+  const uintptr_t nLast = (uintptr_t)pEnd & ~(uintptr_t)(nPage - 1);
+  std::vector<unsigned char> resident((nLast - nFirst) / nPage);
+  ASSERT_EQ(0, mincore((void *)nFirst, nLast - nFirst, resident.data()));
+  EXPECT_EQ(resident.size(),
+            (size_t)std::count_if(resident.begin(), resident.end(),
+                                  [](unsigned char c) { return c & 1; }));
+
+  p.DropFileBufferBelow(pData, pData + nPage / 2); // inside the first page
+  EXPECT_EQ(0, memcmp(pData, bytes.data(), nSize));
+  p.DropFileBufferBelow(pData, pEnd);
+  ASSERT_EQ(0, mincore((void *)nFirst, nLast - nFirst, resident.data()));
+  for (unsigned char c : resident)
+    EXPECT_FALSE(c & 1) << "a page below the point is still resident";
+  // The page the buffer starts in, and everything from the point's page on,
+  // are as they were.
+  const size_t nHead = (size_t)(nFirst - (uintptr_t)pData);
+  const size_t nTail = (size_t)(nLast - (uintptr_t)pData);
+  EXPECT_EQ(0, memcmp(pData, bytes.data(), nHead));
+  EXPECT_EQ(0, memcmp(pData + nTail, bytes.data() + nTail, nSize - nTail));
+  EXPECT_EQ('\0', pData[nSize]);
+  p.FreeFileBuffer(pData);
 }
 
 #endif

@@ -292,3 +292,34 @@ TEST_F(ParseRecord, AParseWithTooManyDiagnosticsIsNotKept) {
   EXPECT_EQ(diagnostics[nFirst - 1], diagnostics[2 * nFirst - 1]);
   record.EndKeeping();
 }
+
+TEST_F(ParseRecord, ALargeFileKeptReadsAsTheSameBytesInTheCallersBuffer) {
+  // Megabytes, so that the kept parse gives its pages back as it reads:
+  // the tree, the answer and the diagnostics are still those of the bytes.
+  std::string bytes = "<XML>\r\n   <Titles>\r\n";
+  for (int i = 0; bytes.size() < (3u << 20); ++i)
+    bytes += "      <Title><Id value=\"{" + std::to_string(i) +
+             "}\"/><Version value=" + std::to_string(i) + "/></Title>\r\n";
+  bytes += "   </Titles>\r\n</XML>\r\n</Stray>\r\n";
+  machine.WriteFile("a.dat", bytes);
+  machine.Faults().ShiftFileClock(kSettled);
+  CParser reference;
+  std::vector<Diagnostic> expected;
+  reference.SetReportCallback(&Collect, &expected);
+  ASSERT_EQ(1, reference.ParseBuffer(bytes.c_str()));
+  CMarkupOutput written, expectedOut;
+  ASSERT_TRUE(reference.WriteDocument(expectedOut));
+
+  record.BeginKeeping();
+  EXPECT_EQ(1, Load());
+  EXPECT_EQ(1, Load());
+  EXPECT_EQ(1, parser.nParses);
+  ASSERT_EQ(1u, expected.size());
+  ASSERT_EQ(2u, diagnostics.size());
+  EXPECT_EQ(expected[0], diagnostics[0]);
+  EXPECT_EQ(expected[0], diagnostics[1]);
+  ASSERT_TRUE(parser.WriteDocument(written));
+  EXPECT_EQ(std::string(expectedOut.Data(), expectedOut.Size()),
+            std::string(written.Data(), written.Size()));
+  record.EndKeeping();
+}
