@@ -145,7 +145,8 @@ public:
   // that the caller frees as soon as this returns: as the parse moves on,
   // the platform may take back the pages already read (the document keeps
   // copies of what it needs), so that a large file and its tree are not
-  // both whole in memory. The buffer's bytes are not to be read again.
+  // both whole in memory. Nothing is to read the buffer's bytes again, not
+  // even EndParse. Only the plain mode gives pages back.
   int ParseOwnFileBuffer(char *pBuffer, size_t nSize);
   int Save(const char *pszPath);
   // The whole file followed by a 0 byte, or null; release with
