@@ -4,6 +4,7 @@
 #include "foundation/HexDigit.h"
 #include "foundation/Windows1252.h"
 #include "platform/Platform.h"
+#include "platform/posix/RegText.h"
 #include "platform/posix/WineText.h"
 
 #include <cstdio>
@@ -45,35 +46,8 @@ std::vector<std::string> Components(const std::string &path) {
   return parts;
 }
 
-// The next component of a path from i on: its start and length; false at
-// the end. i moves past it.
-bool NextComponent(const char *p, size_t n, size_t &i, size_t &nStart, size_t &nLen) {
-  while (i < n && p[i] == '\\')
-    ++i;
-  if (i >= n)
-    return false;
-  const void *pSep = memchr(p + i, '\\', n - i);
-  size_t j = pSep ? (size_t)((const char *)pSep - p) : n;
-  nStart = i;
-  nLen = j - i;
-  i = j;
-  return true;
-}
-
-// Letter case folded byte by byte, from one table.
-void Fold(const char *p, size_t n, std::string &out) {
-  struct Table {
-    char fold[256];
-    Table() {
-      for (int c = 0; c < 256; ++c)
-        fold[c] = winetext::Fold1252(std::string(1, (char)c))[0];
-    }
-  };
-  static const Table table;
-  out.resize(n);
-  for (size_t i = 0; i < n; ++i)
-    out[i] = table.fold[(unsigned char)p[i]];
-}
+using regtext::Fold;
+using regtext::NextComponent;
 
 // Wine's order of sections: depth first, siblings sorted without regard to
 // letter case, a key before its sub-keys.
@@ -162,11 +136,37 @@ inline int PairedBackslashes(unsigned m, bool bOdd) {
   return kPairs.next[bOdd ? 1 : 0][m & 0xFF];
 }
 
-// The end of a header path read in place from r (the start of a run of
-// backslashes or of anything else): the first "]" on the line, when no byte
-// before it decodes to something else (128 or more) and the backslashes
-// before it come in pairs; null otherwise. Eight bytes at a time, so that
-// the path's length costs no branch a byte.
+size_t SharedLength(const char *pA, const char *pB, size_t nMax) {
+  size_t nShared = 0;
+#if defined(__SSE2__)
+  for (; nShared + 16 <= nMax; nShared += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pA + nShared));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pB + nShared));
+    const unsigned nSame = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(a, b));
+    if (nSame != 0xFFFF) {
+      nShared += (size_t)__builtin_ctz(~nSame);
+      nMax = nShared; // found
+      break;
+    }
+  }
+#endif
+  for (; nShared + 8 <= nMax; nShared += 8) {
+    uint64_t a, b;
+    memcpy(&a, pA + nShared, 8);
+    memcpy(&b, pB + nShared, 8);
+    if (a != b) {
+      nShared += (size_t)FirstDifferentByte(a, b);
+      break;
+    }
+  }
+  if (nShared + 8 > nMax)
+    while (nShared < nMax && pA[nShared] == pB[nShared])
+      ++nShared;
+  return nShared;
+}
+
+// Eight bytes at a time (sixteen with SSE2), so that the path's length costs
+// no branch a byte.
 const char *PlainPathEnd(const char *r, const char *pEnd) {
   const uint16_t nOne = 1;
   unsigned char cLow;
@@ -243,17 +243,13 @@ const char *PlainPathEnd(const char *r, const char *pEnd) {
   return nullptr;
 }
 
-bool IsTrailingSpace(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; }
+using regtext::IsTrailingSpace;
+using regtext::NextLine;
 
 bool EndsWithBackslash(const char *p, const char *pEnd) {
   while (pEnd > p && IsTrailingSpace(pEnd[-1]))
     --pEnd;
   return pEnd > p && pEnd[-1] == '\\';
-}
-
-const char *NextLine(const char *p, const char *pEnd) {
-  const char *pEol = (const char *)memchr(p, '\n', (size_t)(pEnd - p));
-  return pEol ? pEol + 1 : pEnd;
 }
 
 // The end of the line at p (whose first line ends at pNext): hex data may
@@ -274,6 +270,10 @@ const char kDefaultHeader[] =
 
 } // namespace
 
+const char *regtext::PlainPathEnd(const char *r, const char *pEnd) {
+  return ::PlainPathEnd(r, pEnd);
+}
+
 CRegFile::CRegFile() { ResetKeys(); }
 
 void CRegFile::Parse(const char *p, size_t n) { Parse(std::string(p, n)); }
@@ -289,7 +289,8 @@ void CRegFile::Parse(const char *p, size_t n, std::shared_ptr<const void> keeper
   m_pText = n ? p : "";
   m_nText = n;
   m_Keeper = std::move(keeper);
-  IndexSections();
+  if (!IndexHeads())
+    IndexSections();
 }
 
 // A header is a line "[" path "]" at the start of a line. Most paths hold
@@ -313,32 +314,7 @@ bool CRegFile::ReadHead(const char *p, size_t nPrevPath, Section &s, size_t &nPa
       nMax = (size_t)(pEnd - pPath);
     if (nMax > UINT32_MAX)
       nMax = UINT32_MAX;
-#if defined(__SSE2__)
-    for (; nShared + 16 <= nMax; nShared += 16) {
-      const __m128i a =
-          _mm_loadu_si128(reinterpret_cast<const __m128i *>(pPath + nShared));
-      const __m128i b =
-          _mm_loadu_si128(reinterpret_cast<const __m128i *>(pOld + nShared));
-      const unsigned nSame = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(a, b));
-      if (nSame != 0xFFFF) {
-        nShared += (size_t)__builtin_ctz(~nSame);
-        nMax = nShared; // found
-        break;
-      }
-    }
-#endif
-    for (; nShared + 8 <= nMax; nShared += 8) {
-      uint64_t a, b;
-      memcpy(&a, pPath + nShared, 8);
-      memcpy(&b, pOld + nShared, 8);
-      if (a != b) {
-        nShared += (size_t)FirstDifferentByte(a, b);
-        break;
-      }
-    }
-    if (nShared + 8 > nMax)
-      while (nShared < nMax && pPath[nShared] == pOld[nShared])
-        ++nShared;
+    nShared = SharedLength(pPath, pOld, nMax);
   }
   // From the start of the run of backslashes the shared part ends in.
   const char *r = pPath + nShared;
@@ -383,14 +359,7 @@ size_t CRegFile::BodyOf(const Section &s) const {
   return (size_t)(NextLine(PlainPathEnd(m_pText + s.head + 1, pEnd), pEnd) - m_pText);
 }
 
-// Whether the text from pFloor up to the line start p ends with a backslash
-// (trailing spaces aside) after pFloor.
-static inline bool EndsContinuedAt(const char *pFloor, const char *p) {
-  const char *t = p;
-  while (t > pFloor && IsTrailingSpace(t[-1]))
-    --t;
-  return t > pFloor && t[-1] == '\\';
-}
+using regtext::EndsContinuedAt;
 
 // Reads lines from the line start pSync on until one starts at or after p;
 // answers that line start. Only hex data continued over lines can run past p.
@@ -466,6 +435,62 @@ void CRegFile::IndexSections() {
     m_Sections.back().end = m_nText;
 }
 
+// The same headers as the full index finds, or false: a header that is not
+// plain, or a "[" at a line start after a line ending with a backslash
+// (which hex data may continue over), leaves the file to the full index.
+bool CRegFile::IndexHeads() {
+  m_Sections.clear();
+  m_Changed.clear();
+  m_Decoded.clear();
+  m_Others.clear();
+  m_Heads.clear();
+  m_Shared.clear();
+  m_bHeadsOnly = false;
+  ResetKeys();
+  if (m_nText > UINT32_MAX)
+    return false;
+  const char *pBegin = m_pText, *pEnd = pBegin + m_nText;
+  // Wine's sections take about 190 bytes each.
+  m_Heads.reserve(m_nText / 128 + 16);
+  m_Shared.reserve(m_nText / 128 + 16);
+  const char *p = pBegin;
+  const char *pPrev = nullptr; // the path before, and its length
+  size_t nPrev = 0;
+  while (p < pEnd) {
+    const char *q = (const char *)memchr(p, '[', (size_t)(pEnd - p));
+    if (!q)
+      break;
+    p = q + 1;
+    if (q != pBegin && q[-1] != '\n')
+      continue;
+    if (pPrev && EndsContinuedAt(pPrev + nPrev + 1, q))
+      return false;
+    // What the path shares with the plain one before holds no bracket and
+    // pairs its backslashes, so only the rest is looked at, from the start
+    // of the run of backslashes the shared part ends in.
+    const char *pPath = q + 1;
+    size_t nShared = 0;
+    if (pPrev) {
+      const size_t nLeft = (size_t)(pEnd - pPath);
+      nShared = SharedLength(pPath, pPrev, nPrev < nLeft ? nPrev : nLeft);
+    }
+    const char *r = pPath + nShared;
+    while (r > pPath && r[-1] == '\\')
+      --r;
+    const char *pClose = PlainPathEnd(r, pEnd);
+    if (!pClose)
+      return false;
+    m_Heads.push_back((uint32_t)(q - pBegin));
+    m_Shared.push_back((uint8_t)(nShared < 255 ? nShared : 255));
+    pPrev = pPath;
+    nPrev = (size_t)(pClose - pPath);
+    p = pClose + 1;
+  }
+  m_nHeaderEnd = m_Heads.empty() ? m_nText : m_Heads[0];
+  m_bHeadsOnly = true;
+  return true;
+}
+
 void CRegFile::PathOf(const Section &s, const char *&p, size_t &n) const {
   if (s.other < 0) {
     p = m_pText + s.head + 1;
@@ -518,6 +543,10 @@ void CRegFile::AddBelow(std::vector<Below> &below, size_t nSection, size_t nAt,
 // Works out the sub-keys of a key from the sections below it, in file order,
 // and hands each sub-key the sections below it in turn.
 void CRegFile::Expand(int nNode) const {
+  if (m_bHeadsOnly) {
+    ExpandHeads(nNode);
+    return;
+  }
   Node &node = m_Nodes[(size_t)nNode];
   if (node.bExpanded)
     return;
@@ -622,8 +651,11 @@ void CRegFile::Expand(int nNode) const {
 }
 
 int CRegFile::SectionOfNode(int nNode) const {
-  if (nNode == 0)
+  if (nNode == 0) {
+    if (m_bHeadsOnly && !m_Nodes[0].bExpanded)
+      return RootHead();
     Expand(0);
+  }
   return m_Nodes[(size_t)nNode].section;
 }
 
@@ -631,6 +663,12 @@ int CRegFile::FindSubKey(int nNode, const std::string &path) const {
   std::string fold;
   size_t i = 0, nStart = 0, nLen = 0;
   while (NextComponent(path.data(), path.size(), i, nStart, nLen)) {
+    if (m_bHeadsOnly && !m_Nodes[(size_t)nNode].bExpanded) {
+      nNode = FindInHeads(nNode, path.data() + nStart, nLen);
+      if (nNode < 0)
+        return -1;
+      continue;
+    }
     Expand(nNode);
     const Node &node = m_Nodes[(size_t)nNode];
     Fold(path.data() + nStart, nLen, fold);
@@ -694,14 +732,21 @@ void CRegFile::ReadValues(int nNode) const {
   int nSection = SectionOfNode(nNode);
   if (nSection < 0)
     return;
-  const Section &s = m_Sections[(size_t)nSection];
-  if (ChangedOf(s) >= 0) {
-    for (const Line &line : m_Changed[(size_t)ChangedOf(s)].lines)
-      if (line.kind == Line::VALUE)
-        node.values.push_back(line.value);
-    return;
+  const char *p, *pEnd;
+  if (m_bHeadsOnly) {
+    p = m_pText + HeadBody((size_t)nSection);
+    pEnd = m_pText + HeadEnd((size_t)nSection);
+  } else {
+    const Section &s = m_Sections[(size_t)nSection];
+    if (ChangedOf(s) >= 0) {
+      for (const Line &line : m_Changed[(size_t)ChangedOf(s)].lines)
+        if (line.kind == Line::VALUE)
+          node.values.push_back(line.value);
+      return;
+    }
+    p = m_pText + BodyOf(s);
+    pEnd = m_pText + s.end;
   }
-  const char *p = m_pText + BodyOf(s), *pEnd = m_pText + s.end;
   RegValue v;
   while (p < pEnd) {
     const char *pNext = LogicalLineEnd(p, NextLine(p, pEnd), pEnd);
@@ -772,6 +817,11 @@ int CRegFile::SectionOf(const std::string &path) {
 long CRegFile::CreateKey(const std::string &path, bool *pbCreated) {
   if (pbCreated)
     *pbCreated = false;
+  if (m_bHeadsOnly) {
+    if (FindKey(path) >= 0)
+      return PLATFORM_OK;
+    IndexAll();
+  }
   std::vector<std::string> parts = Components(path);
   int nNode = 0;
   size_t i = 0;
@@ -806,6 +856,7 @@ long CRegFile::CreateKey(const std::string &path, bool *pbCreated) {
 long CRegFile::SetValue(const std::string &path, const RegValue &value) {
   if (FindKey(path) < 0)
     return PLATFORM_ERROR_BADKEY;
+  IndexAll();
   Changed &s = Own((size_t)SectionOf(path));
   s.dirty = true;
   ResetKeys();
@@ -847,6 +898,10 @@ long CRegFile::DeleteValue(const std::string &path, const std::string &name) {
   int nSection = SectionOfNode(nNode);
   if (nSection < 0 || FindValue(nNode, name) < 0)
     return PLATFORM_ERROR_FILE_NOT_FOUND;
+  if (m_bHeadsOnly) {
+    IndexAll();
+    nSection = SectionOfNode(FindKey(path));
+  }
   Changed &s = Own((size_t)nSection);
   for (size_t i = 0; i < s.lines.size(); ++i) {
     if (s.lines[i].kind == Line::VALUE &&
@@ -866,6 +921,10 @@ long CRegFile::DeleteKey(const std::string &path) {
     return PLATFORM_ERROR_FILE_NOT_FOUND;
   if (nNode == 0 || SubKeyCount(nNode) != 0)
     return PLATFORM_ERROR_ACCESS_DENIED;
+  if (m_bHeadsOnly) {
+    IndexAll();
+    nNode = FindKey(path);
+  }
   std::string full = KeyPath(nNode);
   std::string parent =
       full.substr(0, full.rfind('\\') == std::string::npos ? 0 : full.rfind('\\'));
@@ -975,7 +1034,10 @@ void CRegFile::WriteSection(const Changed &s, int64_t nSecs, int64_t nFileTime,
 
 std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
   std::string out;
+  const size_t nCount = m_bHeadsOnly ? m_Heads.size() : m_Sections.size();
   size_t nGuess = m_nHeaderEnd + 64;
+  if (m_bHeadsOnly)
+    nGuess = m_nText + 64 * (nCount + 1);
   for (const Section &s : m_Sections) {
     nGuess += 64;
     if (ChangedOf(s) < 0) {
@@ -986,11 +1048,11 @@ std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
     }
   }
   out.reserve(nGuess);
-  if (m_nHeaderEnd == 0 && !m_Sections.empty())
+  if (m_nHeaderEnd == 0 && nCount)
     out = kDefaultHeader;
   else
     out.assign(m_pText, m_nHeaderEnd);
-  for (const Section &s : m_Sections) {
+  for (size_t i = 0; i < nCount; ++i) {
     // Wine puts an empty line before every section.
     if (!out.empty()) {
       if (out.back() != '\n')
@@ -998,6 +1060,11 @@ std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
       if (out.size() < 2 || out[out.size() - 2] != '\n')
         out += '\n';
     }
+    if (m_bHeadsOnly) {
+      out.append(m_pText + m_Heads[i], HeadEnd(i) - m_Heads[i]);
+      continue;
+    }
+    const Section &s = m_Sections[i];
     const int nChanged = ChangedOf(s);
     if (nChanged >= 0 && m_Changed[(size_t)nChanged].dirty)
       WriteSection(m_Changed[(size_t)nChanged], nUnixSeconds, nFileTime, out);

@@ -15,6 +15,12 @@
 // when its key's values are. A change turns just its section into lines and drops what
 // was worked out. Lookups fill that in, so even const use is for one thread at a time.
 //
+// Wine writes every header plainly (no escape, no byte of 128 or more), and then
+// Parse keeps only where the headers start: a key asked for by name is found by
+// comparing the start of the paths below its parent, most of which differ in
+// their first bytes, and nothing else is worked out. A file with any other header,
+// and the first change, take the full index of sections.
+//
 // Names and texts here are Windows-1252; value data is kept as Wine stores
 // it (strings as UTF-16LE with their terminator).
 #pragma once
@@ -113,6 +119,9 @@ private:
     int parent = -1;
     int section = -1;
     bool bExpanded = false, bValuesRead = false;
+    // Found by its name before its parent was expanded (headers only): it
+    // has its sections already; and whether the parent lists it yet.
+    bool bFound = false, bListed = false;
     std::vector<Below> below; // until expanded
     std::vector<int> children;
     std::unordered_map<std::string, int> byFold;
@@ -120,6 +129,17 @@ private:
   };
 
   void IndexSections();
+  // Headers only: false when the file needs the full index.
+  bool IndexHeads();
+  // Before a change: the full index, and keys worked out again.
+  void IndexAll();
+  int FindInHeads(int nNode, const char *pName, size_t nName) const;
+  void ExpandHeads(int nNode) const;
+  int RootHead() const;
+  size_t HeadBody(size_t nHead) const;
+  size_t HeadEnd(size_t nHead) const {
+    return nHead + 1 < m_Heads.size() ? m_Heads[nHead + 1] : m_nText;
+  }
   static void AddBelow(std::vector<Below> &below, size_t nSection, size_t nAt,
                        size_t nCount = 1);
   bool ReadHead(const char *p, size_t nPrevPath, Section &s, size_t &nPath,
@@ -151,6 +171,13 @@ private:
   std::vector<Other> m_Others;
   std::vector<Section> m_Sections;
   std::vector<Changed> m_Changed;
+  // Where each header starts, when every one is plain and nothing changed
+  // (m_bHeadsOnly); the sections above are then unused.
+  bool m_bHeadsOnly = false;
+  std::vector<uint32_t> m_Heads;
+  // How many leading bytes each header's path shares with the one before
+  // (at most 255): a lookup decided by a byte within that is decided alike.
+  std::vector<uint8_t> m_Shared;
   // Keys as far as they have been worked out; a deque keeps names and
   // values where they are while more keys are added.
   mutable std::deque<Node> m_Nodes;
