@@ -435,62 +435,6 @@ void CRegFile::IndexSections() {
     m_Sections.back().end = m_nText;
 }
 
-// The same headers as the full index finds, or false: a header that is not
-// plain, or a "[" at a line start after a line ending with a backslash
-// (which hex data may continue over), leaves the file to the full index.
-bool CRegFile::IndexHeads() {
-  m_Sections.clear();
-  m_Changed.clear();
-  m_Decoded.clear();
-  m_Others.clear();
-  m_Heads.clear();
-  m_Shared.clear();
-  m_bHeadsOnly = false;
-  ResetKeys();
-  if (m_nText > UINT32_MAX)
-    return false;
-  const char *pBegin = m_pText, *pEnd = pBegin + m_nText;
-  // Wine's sections take about 190 bytes each.
-  m_Heads.reserve(m_nText / 128 + 16);
-  m_Shared.reserve(m_nText / 128 + 16);
-  const char *p = pBegin;
-  const char *pPrev = nullptr; // the path before, and its length
-  size_t nPrev = 0;
-  while (p < pEnd) {
-    const char *q = (const char *)memchr(p, '[', (size_t)(pEnd - p));
-    if (!q)
-      break;
-    p = q + 1;
-    if (q != pBegin && q[-1] != '\n')
-      continue;
-    if (pPrev && EndsContinuedAt(pPrev + nPrev + 1, q))
-      return false;
-    // What the path shares with the plain one before holds no bracket and
-    // pairs its backslashes, so only the rest is looked at, from the start
-    // of the run of backslashes the shared part ends in.
-    const char *pPath = q + 1;
-    size_t nShared = 0;
-    if (pPrev) {
-      const size_t nLeft = (size_t)(pEnd - pPath);
-      nShared = SharedLength(pPath, pPrev, nPrev < nLeft ? nPrev : nLeft);
-    }
-    const char *r = pPath + nShared;
-    while (r > pPath && r[-1] == '\\')
-      --r;
-    const char *pClose = PlainPathEnd(r, pEnd);
-    if (!pClose)
-      return false;
-    m_Heads.push_back((uint32_t)(q - pBegin));
-    m_Shared.push_back((uint8_t)(nShared < 255 ? nShared : 255));
-    pPrev = pPath;
-    nPrev = (size_t)(pClose - pPath);
-    p = pClose + 1;
-  }
-  m_nHeaderEnd = m_Heads.empty() ? m_nText : m_Heads[0];
-  m_bHeadsOnly = true;
-  return true;
-}
-
 void CRegFile::PathOf(const Section &s, const char *&p, size_t &n) const {
   if (s.other < 0) {
     p = m_pText + s.head + 1;
@@ -532,12 +476,12 @@ void CRegFile::ResetKeys() {
 }
 
 void CRegFile::AddBelow(std::vector<Below> &below, size_t nSection, size_t nAt,
-                        size_t nCount) {
+                        size_t nCount, bool bDecoded) {
   if (!below.empty() && below.back().first + below.back().count == nSection &&
-      below.back().at == nAt)
+      below.back().at == nAt && below.back().bDecoded == bDecoded)
     below.back().count += nCount;
   else
-    below.push_back({nSection, nCount, nAt});
+    below.push_back({nSection, nCount, nAt, bDecoded});
 }
 
 // Works out the sub-keys of a key from the sections below it, in file order,
@@ -555,7 +499,7 @@ void CRegFile::Expand(int nNode) const {
   std::vector<Below> below;
   below.swap(node.below);
   if (nNode == 0)
-    below.push_back({0, m_Sections.size(), 0});
+    below.push_back({0, m_Sections.size(), 0, false});
   std::string fold;
   int nLast = -1;
   const char *pLast = nullptr;
@@ -1034,8 +978,17 @@ void CRegFile::WriteSection(const Changed &s, int64_t nSecs, int64_t nFileTime,
 
 std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
   std::string out;
-  const size_t nCount = m_bHeadsOnly ? m_Heads.size() : m_Sections.size();
-  size_t nGuess = m_nHeaderEnd + 64;
+  // Headers only: the sections are the headers that are ones.
+  std::vector<size_t> heads;
+  size_t nHeaderEnd = m_nHeaderEnd;
+  if (m_bHeadsOnly) {
+    for (size_t h = 0; h < m_Heads.size(); ++h)
+      if (KindOfHead(h) != HEAD_NONE)
+        heads.push_back(h);
+    nHeaderEnd = heads.empty() ? m_nText : m_Heads[heads[0]];
+  }
+  const size_t nCount = m_bHeadsOnly ? heads.size() : m_Sections.size();
+  size_t nGuess = nHeaderEnd + 64;
   if (m_bHeadsOnly)
     nGuess = m_nText + 64 * (nCount + 1);
   for (const Section &s : m_Sections) {
@@ -1048,10 +1001,10 @@ std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
     }
   }
   out.reserve(nGuess);
-  if (m_nHeaderEnd == 0 && nCount)
+  if (nHeaderEnd == 0 && nCount)
     out = kDefaultHeader;
   else
-    out.assign(m_pText, m_nHeaderEnd);
+    out.assign(m_pText, nHeaderEnd);
   for (size_t i = 0; i < nCount; ++i) {
     // Wine puts an empty line before every section.
     if (!out.empty()) {
@@ -1061,7 +1014,7 @@ std::string CRegFile::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
         out += '\n';
     }
     if (m_bHeadsOnly) {
-      out.append(m_pText + m_Heads[i], HeadEnd(i) - m_Heads[i]);
+      out.append(m_pText + m_Heads[heads[i]], HeadEnd(heads[i]) - m_Heads[heads[i]]);
       continue;
     }
     const Section &s = m_Sections[i];

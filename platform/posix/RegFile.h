@@ -113,6 +113,9 @@ private:
   // order, so a key's sub-keys take a run each.
   struct Below {
     size_t first, count, at;
+    // Headers only: `at` counts in the decoded path of a header with
+    // escapes, otherwise in its bytes (where everything before is plain).
+    bool bDecoded = false;
   };
   struct Node {
     std::string name;
@@ -133,15 +136,19 @@ private:
   bool IndexHeads();
   // Before a change: the full index, and keys worked out again.
   void IndexAll();
+  enum HeadKind : uint8_t { HEAD_UNKNOWN, HEAD_PLAIN, HEAD_ESCAPED, HEAD_NONE };
+  HeadKind KindOfHead(size_t nHead) const;
+  // The decoded path of a header, from a byte offset before which it is
+  // plain; false for one that is no header.
+  bool DecodedHead(size_t nHead, size_t nAt, bool bDecoded, const char *&p, size_t &n,
+                   size_t &nDecodedAt) const;
   int FindInHeads(int nNode, const char *pName, size_t nName) const;
   void ExpandHeads(int nNode) const;
   int RootHead() const;
   size_t HeadBody(size_t nHead) const;
-  size_t HeadEnd(size_t nHead) const {
-    return nHead + 1 < m_Heads.size() ? m_Heads[nHead + 1] : m_nText;
-  }
+  size_t HeadEnd(size_t nHead) const;
   static void AddBelow(std::vector<Below> &below, size_t nSection, size_t nAt,
-                       size_t nCount = 1);
+                       size_t nCount = 1, bool bDecoded = false);
   bool ReadHead(const char *p, size_t nPrevPath, Section &s, size_t &nPath,
                 size_t &nBody);
   int ChangedOf(const Section &s) const {
@@ -171,13 +178,13 @@ private:
   std::vector<Other> m_Others;
   std::vector<Section> m_Sections;
   std::vector<Changed> m_Changed;
-  // Where each header starts, when every one is plain and nothing changed
-  // (m_bHeadsOnly); the sections above are then unused.
+  // Until the first change (m_bHeadsOnly): where each "[" that may start a
+  // header is, and what each turned out to be when looked at; the sections
+  // above are then unused.
   bool m_bHeadsOnly = false;
   std::vector<uint32_t> m_Heads;
-  // How many leading bytes each header's path shares with the one before
-  // (at most 255): a lookup decided by a byte within that is decided alike.
-  std::vector<uint8_t> m_Shared;
+  mutable std::vector<uint8_t> m_HeadKinds;
+  mutable std::unordered_map<size_t, std::string> m_HeadPaths; // with escapes
   // Keys as far as they have been worked out; a deque keeps names and
   // values where they are while more keys are added.
   mutable std::deque<Node> m_Nodes;
