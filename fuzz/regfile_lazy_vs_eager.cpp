@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,39 @@ template <typename File> std::string SomeKey(const File &file) {
   return file.KeyPath(nNode);
 }
 
+// Every key of the whole-file reading by its path, in file order.
+void KeyPaths(const CEagerRegFile &file, int nNode, int nDepth,
+              std::vector<std::string> &out) {
+  out.push_back(file.KeyPath(nNode));
+  if (nDepth < 64)
+    for (size_t i = 0; i < file.SubKeyCount(nNode); ++i)
+      KeyPaths(file, file.SubKey(nNode, i), nDepth + 1, out);
+}
+
+// What a lookup by path shows: the key's path, name and values.
+template <typename File> std::string Asked(const File &file, const std::string &path) {
+  int nNode = file.FindKey(path);
+  if (nNode < 0)
+    return "-";
+  std::string out = file.KeyPath(nNode) + " " + file.KeyName(nNode) + "\n";
+  for (size_t i = 0; i < file.ValueCount(nNode); ++i) {
+    const RegValue &v = file.Value(nNode, i);
+    out += v.name + "=" + std::to_string(v.type) + ":" + v.data + "\n";
+  }
+  return out;
+}
+
+std::string OtherCase(std::string s, size_t nSeed) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    char &c = s[i];
+    if ((i + nSeed) % 2 && c >= 'a' && c <= 'z')
+      c = (char)(c - 'a' + 'A');
+    else if ((i + nSeed) % 3 == 0 && c >= 'A' && c <= 'Z')
+      c = (char)(c - 'A' + 'a');
+  }
+  return s;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize) {
@@ -59,8 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *pData, size_t nSize) {
   // mapped file: nothing after them, so the sanitizer sees any read past
   // the end.
   lazy.Parse(reinterpret_cast<const char *>(pData), nSize, nullptr);
-  // Something asked for before the comparison walks it all.
-  (void)lazy.FindKey("Software\\Microsoft\\HTML Help Collections");
+  // Keys asked for by path before anything is walked (deepest first, in
+  // other letter cases, some left out), then the whole walk.
+  std::vector<std::string> paths;
+  KeyPaths(eager, 0, 0, paths);
+  paths.push_back("Software\\Microsoft\\HTML Help Collections");
+  for (size_t i = paths.size(); i-- > 0;) {
+    if (i % 3 == 1)
+      continue;
+    const std::string asked = OtherCase(paths[i], i);
+    if (Asked(eager, asked) != Asked(lazy, asked)) {
+      fprintf(stderr, "asked for %s\n", asked.c_str());
+      abort();
+    }
+  }
   Same(eager, lazy, "as read");
   const std::string key = SomeKey(lazy);
   RegValue v;

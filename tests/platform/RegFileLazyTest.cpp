@@ -400,6 +400,120 @@ struct CScratchFile {
 
 } // namespace
 
+namespace {
+
+std::string Lower(std::string s) {
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z')
+      c = (char)(c - 'A' + 'a');
+  return s;
+}
+
+// Every key of a file by its path, in file order.
+void KeyPaths(const CEagerRegFile &file, int nNode, std::vector<std::string> &out) {
+  out.push_back(file.KeyPath(nNode));
+  for (size_t i = 0; i < file.SubKeyCount(nNode); ++i)
+    KeyPaths(file, file.SubKey(nNode, i), out);
+}
+
+// What a lookup by path shows: the key's path, name and values.
+template <typename File> std::string Asked(const File &file, const std::string &path) {
+  int nNode = file.FindKey(path);
+  if (nNode < 0)
+    return "-";
+  std::string out = file.KeyPath(nNode) + " name=" + file.KeyName(nNode);
+  for (size_t i = 0; i < file.ValueCount(nNode); ++i) {
+    const RegValue &v = file.Value(nNode, i);
+    out += " \"" + v.name + "\" " + std::to_string(v.type) + " " + Hex(v.data);
+  }
+  return out;
+}
+
+// A fresh lazy file asked for keys by path first (deepest first, in other
+// letter cases, some left out), then walked whole, then changed in a key
+// it was not asked for and written back: as the whole-file reading.
+void CheckAskedByPath(const std::string &text, const std::string &what) {
+  CEagerRegFile eager;
+  eager.Parse(text.data(), text.size());
+  std::vector<std::string> paths;
+  KeyPaths(eager, 0, paths);
+  paths.push_back("No Such\\Key");
+  paths.push_back("Software\\]");
+  paths.push_back("A] 1\n]");
+  CRegFile lazy;
+  lazy.Parse(text.data(), text.size());
+  for (size_t i = paths.size(); i-- > 0;) {
+    if (i % 3 == 1)
+      continue;
+    const std::string asked = i % 2 ? Upper(paths[i]) : Lower(paths[i]);
+    EXPECT_EQ(Asked(eager, asked), Asked(lazy, asked)) << what << ": " << asked;
+  }
+  EXPECT_EQ(Dump(eager), Dump(lazy)) << what;
+  EXPECT_EQ(eager.Serialize(1, 2), lazy.Serialize(1, 2)) << what << ": untouched";
+
+  CRegFile changed;
+  changed.Parse(text.data(), text.size());
+  for (size_t i = 0; i < paths.size(); i += 3)
+    EXPECT_EQ(Asked(eager, paths[i]), Asked(changed, paths[i])) << what;
+  const std::string target = paths[paths.size() > 4 ? paths.size() - 4 : 0];
+  RegValue v;
+  v.name = "Added";
+  v.type = PLATFORM_REG_SZ;
+  v.data = std::string("y\0\0\0", 4);
+  EXPECT_EQ(eager.SetValue(target, v), changed.SetValue(target, v)) << what;
+  EXPECT_EQ(eager.Serialize(1700000001, 0x1da000000000001),
+            changed.Serialize(1700000001, 0x1da000000000001))
+      << what << ": a change to " << target;
+  EXPECT_EQ(Dump(eager), Dump(changed)) << what;
+}
+
+} // namespace
+
+TEST(RegFileLazy, KeysAskedForByPathFirstAreThoseOfTheWholeFileReading) {
+  struct Case {
+    const char *pszWhat;
+    std::string text;
+  } cases[] = {
+      {"plain, as Wine writes",
+       "WINE REGISTRY Version 2\n\n[Software\\\\Classes\\\\CLSID] 1\n@=\"c\"\n"
+       "\n[Software\\\\Microsoft\\\\HTML Help Collections\\\\Developer Collections] 1\n"
+       "\"Language\"=\"0x0409\"\n\n["
+       "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\"
+       "Explorer\\\\Shell Folders] 1\n\"Common AppData\"=\"C:\\\\ProgramData\"\n"
+       "\n[System\\\\Select] 1\n\"Current\"=dword:00000001\n"},
+      {"headers that are none below a key asked for",
+       "W\n\n[Software\\\\Alpha\n[software\\\\ALPHA\\\\Beta\\x] "
+       "1\n[SOFTWARE\\\\alpha\\\\beta] 1\n"
+       "@=\"b\"\n[Software\\\\Alpha\\\\Beta\\\\Deep\n\"v\"=\"in "
+       "beta\"\n[Software\\\\Alpha"},
+      {"escapes where a lookup decides",
+       "W\n\n[Software\\\\caf\\xe9\\\\Sub] "
+       "1\n@=\"1\"\n\n[SOFTWARE\\\\CAF\\xc9\\\\sub\\\\x] 1\n"
+       "\n[Software\\\\caf\\\\e] 1\n\n[Software\\\\c\\x61f\\\\Two] 1\n@=\"2\"\n"
+       "\n[Software\\\\br\\]acket] 1\n\n[Software\\x5c\\x5cEsc] 1\n\n[\\\\\\x5c] "
+       "1\n@=\"root\"\n"},
+      {"separators doubled twice and trailing",
+       "W\n\n[A\\\\\\\\B\\\\] 1\n@=\"ab\"\n\n[a\\\\b\\\\C] 1\n\n[\\\\A\\\\B\\\\D] 1\n"},
+      {"bytes of 128 or more",
+       "W\n\n[Software\\\\\xC9t\xE9\\\\A] 1\n\n[software\\\\\xE9T\xC9] 1\n"
+       "@=\"e\"\n\n[Software\\\\\xE9] 1\n"},
+      {"shared starts that end anywhere",
+       "W\n\n[Ab\\\\Cd] 1\n\n[Ab\\\\Ce] 1\n\n[Ab\\\\C] 1\n\n[Ab] 1\n\n[Abc\\\\D] 1\n"
+       "\n[Ab\\\\Cd\\\\E] 1\n\n[ab\\\\cd"},
+  };
+  for (const Case &c : cases)
+    CheckAskedByPath(c.text, c.pszWhat);
+  for (unsigned nSeed = 1; nSeed <= 300; ++nSeed) {
+    CGenerator gen(nSeed);
+    const std::string text = gen.File();
+    CheckAskedByPath(text, "seed " + std::to_string(nSeed));
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "seed " << nSeed << ":\n" << text;
+      return;
+    }
+  }
+}
+
 TEST(RegFileLazy, AMappedFileReadsAndChangesAsTheWholeFileReadingDoes) {
   for (unsigned nSeed = 1; nSeed <= 60; ++nSeed) {
     CGenerator gen(nSeed);
