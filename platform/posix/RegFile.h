@@ -15,11 +15,11 @@
 // when its key's values are. A change turns just its section into lines and drops what
 // was worked out. Lookups fill that in, so even const use is for one thread at a time.
 //
-// Wine writes every header plainly (no escape, no byte of 128 or more), and then
-// Parse keeps only where the headers start: a key asked for by name is found by
-// comparing the start of the paths below its parent, most of which differ in
-// their first bytes, and nothing else is worked out. A file with any other header,
-// and the first change, take the full index of sections.
+// Until the first change Parse keeps only where the headers start: a key
+// asked for by name is found by comparing the start of the paths below its
+// parent, most of which differ in their first bytes, and a header is decoded
+// only when a lookup reaches a byte of it that is not plain. A file whose
+// headers hex data may run into, and the first change, take the full index.
 //
 // Names and texts here are Windows-1252; value data is kept as Wine stores
 // it (strings as UTF-16LE with their terminator).
