@@ -183,6 +183,8 @@ private:
   // above are then unused.
   bool m_bHeadsOnly = false;
   std::vector<uint32_t> m_Heads;
+  // How many of its path's first 32 bytes each shares with the one before.
+  std::vector<uint8_t> m_Shared;
   mutable std::vector<uint8_t> m_HeadKinds;
   mutable std::unordered_map<size_t, std::string> m_HeadPaths; // with escapes
   // Keys as far as they have been worked out; a deque keeps names and

@@ -7,7 +7,11 @@
 #include "platform/posix/RegText.h"
 #include "platform/posix/WineText.h"
 
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using regtext::EndsContinuedAt;
 using regtext::Fold;
@@ -15,6 +19,31 @@ using regtext::FoldTable;
 using regtext::NextComponent;
 using regtext::NextLine;
 using regtext::PlainPathEnd;
+
+namespace {
+
+// How many of the first 32 bytes at a and at b (before a) are the same.
+inline uint8_t SharedStart(const char *a, const char *b, const char *pEnd) {
+  const size_t nMax = (size_t)(pEnd - a) < 32 ? (size_t)(pEnd - a) : 32;
+#if defined(__SSE2__)
+  if (nMax == 32) {
+    const __m128i *pA = reinterpret_cast<const __m128i *>(a);
+    const __m128i *pB = reinterpret_cast<const __m128i *>(b);
+    const uint32_t nLow = (uint32_t)_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(pA), _mm_loadu_si128(pB)));
+    const uint32_t nHigh = (uint32_t)_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(pA + 1), _mm_loadu_si128(pB + 1)));
+    const uint32_t nSame = nLow | (nHigh << 16);
+    return (uint8_t)(nSame == 0xFFFFFFFFu ? 32 : __builtin_ctz(~nSame));
+  }
+#endif
+  size_t i = 0;
+  while (i < nMax && a[i] == b[i])
+    ++i;
+  return (uint8_t)i;
+}
+
+} // namespace
 
 // Every "[" at a line start is kept as a header that may be one; the full
 // index reads on past a line ending with a backslash (hex data may continue
@@ -25,6 +54,7 @@ bool CRegFile::IndexHeads() {
   m_Decoded.clear();
   m_Others.clear();
   m_Heads.clear();
+  m_Shared.clear();
   m_HeadKinds.clear();
   m_HeadPaths.clear();
   m_bHeadsOnly = false;
@@ -34,6 +64,7 @@ bool CRegFile::IndexHeads() {
   const char *pBegin = m_pText, *pEnd = pBegin + m_nText;
   // Wine's sections take about 190 bytes each.
   m_Heads.reserve(m_nText / 128 + 16);
+  m_Shared.reserve(m_nText / 128 + 16);
   const char *p = pBegin, *pLast = nullptr;
   while (p < pEnd) {
     const char *q = (const char *)memchr(p, '[', (size_t)(pEnd - p));
@@ -46,6 +77,7 @@ bool CRegFile::IndexHeads() {
     if (pLast && EndsContinuedAt(pLast, q))
       return false;
     m_Heads.push_back((uint32_t)(q - pBegin));
+    m_Shared.push_back(pLast ? SharedStart(q + 1, pLast + 1, pEnd) : 0);
     pLast = q;
   }
   m_HeadKinds.assign(m_Heads.size(), HEAD_UNKNOWN);
@@ -60,6 +92,7 @@ void CRegFile::IndexAll() {
   IndexSections();
   m_bHeadsOnly = false;
   std::vector<uint32_t>().swap(m_Heads);
+  std::vector<uint8_t>().swap(m_Shared);
   std::vector<uint8_t>().swap(m_HeadKinds);
   m_HeadPaths.clear();
 }
@@ -172,6 +205,13 @@ int CRegFile::FindInHeads(int nNode, const char *pName, size_t nName) const {
   const std::vector<Below> all{{0, m_Heads.size(), 0, false}};
   const std::vector<Below> &below = nNode == 0 ? all : node.below;
   const size_t n = fold.size();
+  // Whether a header's path starts with the same nBytes as the one before.
+  auto SameAsBefore = [&](size_t h, size_t nBytes) {
+    if (nBytes <= 32)
+      return m_Shared[h] >= nBytes;
+    return SameStart(m_pText + m_Heads[h] + 1, m_pText + m_Heads[h - 1] + 1, nBytes,
+                     pEnd);
+  };
   int nChild = -1;
   // A header found to be below the key or the key's own: the key is made
   // with the first (which must be a header).
@@ -196,12 +236,9 @@ int CRegFile::FindInHeads(int nNode, const char *pName, size_t nName) const {
     size_t nDecidedAt = 0, nBelowAt = 0;
     for (size_t h = run.first; h < nRunEnd; ++h) {
       const char *pPath = m_pText + m_Heads[h] + 1;
-      if (decided != NONE &&
-          SameStart(pPath, m_pText + m_Heads[h - 1] + 1, nDecidedAt + 1, pEnd)) {
+      if (decided != NONE && SameAsBefore(h, nDecidedAt + 1)) {
         const size_t nFrom = h;
-        while (h + 1 < nRunEnd &&
-               SameStart(m_pText + m_Heads[h + 1] + 1, m_pText + m_Heads[h] + 1,
-                         nDecidedAt + 1, pEnd))
+        while (h + 1 < nRunEnd && SameAsBefore(h + 1, nDecidedAt + 1))
           ++h;
         if (decided == BELOW)
           AddBelow(m_Nodes[(size_t)nChild].below, nFrom, nBelowAt, h - nFrom + 1);
