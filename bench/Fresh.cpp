@@ -333,7 +333,9 @@ void Info(const CFreshSetup &setup, const fs::path &scratch) {
     for (const char *pszName : {"hhcolreg.dat", "MSDNEX.col", "MSDNTOOLS.col"})
       fs::copy_file(setup.example / kHelp / pszName, prefix / kHelp / pszName,
                     fs::copy_options::overwrite_existing);
-  const int nRounds = setup.bQuick ? 5 : 21;
+  // A run takes milliseconds, so even the quick form can afford enough
+  // rounds for a median that one busy moment does not move.
+  const int nRounds = setup.bQuick ? 21 : 41;
   CSeries real, cut;
   for (int r = 0; r < nRounds; ++r)
     for (int i = 0; i < 2; ++i) {
