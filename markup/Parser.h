@@ -210,7 +210,12 @@ public:
   char GetChar(int nCount = 1, int bReport = 1);
   void UngetChars(int nCount = 1);
   bool SkipWhiteSpace();
-  void SavePosition(CParserPosition &position) const;
+  // Inline: the plain loop saves the position at every element.
+  void SavePosition(CParserPosition &position) const {
+    position.pBuf = m_pBuf;
+    position.nLine = m_nLine;
+    position.nColumn = m_nColumn;
+  }
   void RestorePosition(const CParserPosition &position);
   bool ReadName(CQuickString &name);
   bool ReadInteger(int &nValue);

@@ -153,7 +153,7 @@ CParserElement *CParser::ParsePlainStartTag(CParserElement *pParent, int &bIsEmp
   ForgetHistory();
   m_Token.SetKind(TOKEN_TEXT);
   const char *pName = m_pBuf;
-  const char *p = MarkupSkipName(pName);
+  const char *p = MarkupSkipNameBefore(pName, m_pPlainEnd);
   const char c = *p;
   if (c != '>' && c != '/' && c != '=' && !MarkupCharIs(c, MARKUP_CC_SPACE)) {
     // The end of the buffer or an illegal character: the reader reports it.
@@ -193,7 +193,7 @@ int CParser::ParsePlainAttributes(CParserElement *pElement) {
       m_Token.SetKind(TOKEN_EMPTY_TAG_CLOSE);
       return 1;
     }
-    const char *pEnd = StartsPlainName(*p) ? MarkupSkipName(p) : p;
+    const char *pEnd = StartsPlainName(*p) ? MarkupSkipNameBefore(p, m_pPlainEnd) : p;
     if (pEnd == p || pEnd[0] != '=' ||
         (pEnd[1] != '"' && !MarkupCharIs(pEnd[1], MARKUP_CC_DIGIT))) {
       // Anything else from here on: the general attribute loop, whose every
@@ -346,7 +346,7 @@ bool CParser::ParsePlainEndTag(CParserElement *pParent) {
   const char *pName = m_pBuf + 2;
   if (!StartsPlainName(*pName))
     return false;
-  const char *p = MarkupSkipName(pName);
+  const char *p = MarkupSkipNameBefore(pName, m_pPlainEnd);
   const size_t nName = (size_t)(p - pName);
   while (*p == ' ')
     ++p;

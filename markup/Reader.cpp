@@ -90,12 +90,6 @@ bool CParser::SkipWhiteSpace() {
   }
 }
 
-void CParser::SavePosition(CParserPosition &position) const {
-  position.pBuf = m_pBuf;
-  position.nLine = m_nLine;
-  position.nColumn = m_nColumn;
-}
-
 void CParser::RestorePosition(const CParserPosition &position) {
   m_pBuf = position.pBuf;
   m_nLine = position.nLine;

@@ -1,15 +1,21 @@
-// WordScan.h - the reader's hottest scans, eight bytes at a time.
+// WordScan.h - the reader's hottest scans, a word or a vector at a time.
 //
-// Indentation and quoted values are most of the bytes of a registry file.
-// Where the end of the buffer is known, these scans look at a whole 64-bit
-// word per step (little-endian targets; others take one byte a step) and
-// never read past that end.
+// Indentation, names and quoted values are most of the bytes of a registry
+// file. Where the end of the buffer is known, these scans look at 16 bytes
+// per step with SSE2, else at a whole 64-bit word (little-endian targets;
+// others take one byte a step), and never read past that end nor behind
+// where they start.
 #pragma once
 
 #include "markup/CharClass.h"
 
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define MARKUP_VECTOR_SCAN 1
+#endif
 
 #if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__) &&                       \
     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && defined(__GNUC__)
@@ -38,8 +44,41 @@ inline const char *MarkupFirstMarked(const char *p, uint64_t nMarks) {
 }
 #endif
 
+#ifdef MARKUP_VECTOR_SCAN
+inline __m128i MarkupLoadVector(const char *p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+// One bit for each of the 16 bytes at p that equals c.
+inline unsigned MarkupVectorEquals(__m128i v, char c) {
+  return (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+}
+
+// One bit for each of the 16 bytes of v that is a name byte: a letter (with
+// 0x20 set, 'a' to 'z'), '0' to ':', '-' or '_'. The compares are signed,
+// so bytes from 128 up are none of these, as in the class table.
+inline unsigned MarkupVectorNameBytes(__m128i v) {
+  const __m128i vLower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+  const __m128i vLetter = _mm_and_si128(_mm_cmpgt_epi8(vLower, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(vLower, _mm_set1_epi8('z' + 1)));
+  const __m128i vDigit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                       _mm_cmplt_epi8(v, _mm_set1_epi8(':' + 1)));
+  const __m128i vMarks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')),
+                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+  return (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(vLetter, vDigit), vMarks));
+}
+#endif
+
 // The first byte from p that is not a space; pEnd is the buffer's 0 byte.
 inline const char *MarkupSkipSpaces(const char *p, const char *pEnd) {
+#ifdef MARKUP_VECTOR_SCAN
+  while (pEnd - p >= 16) {
+    const unsigned nOther = MarkupVectorEquals(MarkupLoadVector(p), ' ') ^ 0xFFFFu;
+    if (nOther)
+      return p + __builtin_ctz(nOther);
+    p += 16;
+  }
+#endif
 #ifdef MARKUP_WORD_SCAN
   const uint64_t nSpaces = MarkupRepeatByte(' ');
   while (pEnd - p >= 8) {
@@ -60,6 +99,16 @@ inline const char *MarkupSkipSpaces(const char *p, const char *pEnd) {
 // The first byte from p that is cQuote, a line end or the end (0); pEnd is
 // the buffer's 0 byte.
 inline const char *MarkupFindValueEnd(const char *p, const char *pEnd, char cQuote) {
+#ifdef MARKUP_VECTOR_SCAN
+  while (pEnd - p >= 16) {
+    const __m128i v = MarkupLoadVector(p);
+    const unsigned nMarks = MarkupVectorEquals(v, cQuote) | MarkupVectorEquals(v, '\r') |
+                            MarkupVectorEquals(v, '\n') | MarkupVectorEquals(v, '\0');
+    if (nMarks)
+      return p + __builtin_ctz(nMarks);
+    p += 16;
+  }
+#endif
 #ifdef MARKUP_WORD_SCAN
   const uint64_t nQuote = MarkupRepeatByte(cQuote), nCR = MarkupRepeatByte('\r'),
                  nLF = MarkupRepeatByte('\n');
@@ -92,4 +141,20 @@ inline const char *MarkupSkipName(const char *p) {
     if (!MarkupCharIs(p[3], MARKUP_CC_NAME))
       return p + 3;
   }
+}
+
+// MarkupSkipName where the buffer's 0 byte is known to be at or after pEnd:
+// 16 bytes a step while they lie before pEnd, then one at a time.
+inline const char *MarkupSkipNameBefore(const char *p, const char *pEnd) {
+#ifdef MARKUP_VECTOR_SCAN
+  while (pEnd - p >= 16) {
+    const unsigned nOther = MarkupVectorNameBytes(MarkupLoadVector(p)) ^ 0xFFFFu;
+    if (nOther)
+      return p + __builtin_ctz(nOther);
+    p += 16;
+  }
+#else
+  (void)pEnd;
+#endif
+  return MarkupSkipName(p);
 }

@@ -224,6 +224,18 @@ TEST(DroppedPages, CutAndDamagedFilesLoadWithoutReadingBehindTheirDrops) {
     }
 }
 
+TEST(DroppedPages, LongNamesAndValuesCutAtTheEndReadNothingPastIt) {
+  // Names and values read 16 bytes a step, the file ending at every byte
+  // of the last one (its 0 byte the last byte of a page).
+  const std::string name = "LocationHistory_Entry:0123456789-x";
+  const std::string value = "C:\\Program Files\\Vendor 0\\Help\\title000000.chm";
+  const std::string file = "<XML>\r\n   <" + name + "/>\r\n   <" + name + " " + name +
+                           "=\"" + value + "\" " + name + "=12345>\r\n   </" + name +
+                           ">\r\n</XML>";
+  for (size_t n = 0; n <= file.size(); ++n)
+    ExpectNoReadBehind(file.substr(0, n), 2);
+}
+
 TEST(DroppedPages, RandomTagSoupLoadsWithoutReadingBehindItsDrops) {
   static const char *const kPieces[] = {
       "<a>",   "</a>",     "<b",   "</b >", "</B>", "<a ", "/>", ">",

@@ -107,6 +107,31 @@ TEST(PlainPath, IntegerValuesAtTheirLimits) {
                                    .find("109 1:16 Integer value out of range."));
 }
 
+// Names and values are read up to 16 bytes a step: an element, attribute
+// and end tag name and a value of every length up to past two steps, each
+// document cut at every byte (so that the buffer ends at each offset within
+// a step), and with a byte that ends a name at every place in the name.
+TEST(PlainPath, NamesAndValuesOfEveryLengthAgree) {
+  static const char kNameBytes[] = "Za0:_-9zA";
+  for (size_t n = 1; n <= 40; ++n) {
+    std::string name = "N", value;
+    while (name.size() < n)
+      name += kNameBytes[name.size() % (sizeof kNameBytes - 1)];
+    while (value.size() < n)
+      value += value.size() % 7 ? 'v' : ' ';
+    const std::string document = "<" + name + " " + name + "=\"" + value + "\" " + name +
+                                 "=12>\r\n   <" + name + "/></" + name + " >\r\n";
+    for (size_t nCut = 0; nCut <= document.size(); ++nCut)
+      ExpectSameOutcome(document.substr(0, nCut));
+    for (char c : {'.', '@', '[', '`', '{', '/', ';', '\x7F', '\xC1', '\xDA'})
+      for (size_t i = 1; i < n; ++i) {
+        std::string odd = name;
+        odd[i] = c;
+        ExpectSameOutcome("<" + odd + " " + odd + "=1></" + odd + "></" + name + ">");
+      }
+  }
+}
+
 // Load hands the plain loop the file's size as its bound, which lies past
 // a 0 byte inside the file: the parse still ends at that 0, as a parse of
 // the bytes before it does.
