@@ -153,6 +153,7 @@ const char *const kParseSeeds[] = {
     "fuzz/corpus/parse/char-refs.xml",
     "fuzz/corpus/parse/constructs.xml",
     "fuzz/corpus/parse/hhcolreg.dat",
+    "fuzz/corpus/parse/long-names.xml",
     "fuzz/corpus/parse/msdnex.col",
     "fuzz/corpus/parse/msdntools.col",
     "examples/prefix/drive_c/ProgramData/Microsoft/"
