@@ -93,9 +93,8 @@ void CParser::DropPagesBehind() {
   // back to where its loop restarts only when EndsParent says so, which
   // the plain mode's own step never does; and the undo history is
   // forgotten before anything is read again. So no step reads below this
-  // point again: the margin is room to spare, not a need.
-  if ((size_t)(m_pBuf - m_pDropBuffer) < m_nDropMargin)
-    return;
+  // point again: the margin is room to spare, not a need. DropReadPages
+  // calls only once the read position is past the margin.
   const char *pPoint = m_pBuf - m_nDropMargin;
   m_pDropPlatform->DropFileBufferBelow(m_pDropBuffer, pPoint);
   m_pDropped = pPoint;

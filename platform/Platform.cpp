@@ -5,8 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
 
@@ -64,6 +62,8 @@ bool CPlatform::ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
 }
 
 void CPlatform::DropFileBufferBelow(char * /*pData*/, const char * /*pEnd*/) {}
+
+void CPlatform::PrefaultForWrite(void * /*p*/, size_t /*nSize*/) {}
 
 bool CPlatform::QueryFileIdentity(const char *pszPath, CFileIdentity &identity) {
   // Without a way to ask, a read is the one call that fails as a read does.

@@ -234,10 +234,7 @@ public:
   // A hint that the nSize bytes of fresh memory at p are about to be
   // written: a backend that can map their pages in one call, instead of a
   // fault per page, does. Nothing fails; the base does nothing.
-  virtual void PrefaultForWrite(void *p, size_t nSize) {
-    (void)p;
-    (void)nSize;
-  }
+  virtual void PrefaultForWrite(void *p, size_t nSize);
 };
 
 // The backend in force: the one installed with SetPlatform, else the

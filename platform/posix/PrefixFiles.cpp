@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -124,18 +123,6 @@ bool CWinePrefixPlatform::ReadHeldFile(const char *pszPath, char **ppData, size_
 }
 
 void CWinePrefixPlatform::FreeFileBuffer(char *pData) { free(pData); }
-
-void CWinePrefixPlatform::DropFileBufferBelow(char *pData, const char *pEnd) {
-  static const uintptr_t nPage = (uintptr_t)sysconf(_SC_PAGESIZE);
-  if (!pData || !pEnd || nPage == 0 || (nPage & (nPage - 1)) != 0)
-    return;
-  // The page the buffer starts in holds the allocator's own header; the
-  // pages after it up to pEnd hold nothing but bytes the caller is done with.
-  const uintptr_t nFirst = ((uintptr_t)pData & ~(nPage - 1)) + nPage;
-  const uintptr_t nLast = (uintptr_t)pEnd & ~(nPage - 1);
-  if (nLast > nFirst)
-    madvise((void *)nFirst, nLast - nFirst, MADV_DONTNEED);
-}
 
 bool CWinePrefixPlatform::ReplaceWholeFile(const char *pszPath, const void *pData,
                                            size_t nSize) {

@@ -1,4 +1,5 @@
-// PrefixMemory.cpp - pages mapped ahead of a large write.
+// PrefixMemory.cpp - pages mapped ahead of a large write, and pages of a
+// file buffer given back once read.
 #include "platform/posix/PrefixPlatform.h"
 
 #include <cstdint>
@@ -11,20 +12,39 @@
 #define MADV_POPULATE_WRITE 23
 #endif
 
+namespace {
+
+// The whole pages from p up to pEnd, as [nStart, nEnd); false when there
+// are none. The pages at the edges may hold memory that is not the
+// caller's, so only those inside count.
+bool WholePagesWithin(const void *p, const void *pEnd, uintptr_t &nStart,
+                      uintptr_t &nEnd) {
+  static const long s_nPage = sysconf(_SC_PAGESIZE);
+  if (s_nPage <= 0 || (s_nPage & (s_nPage - 1)) != 0)
+    return false;
+  const uintptr_t nPage = (uintptr_t)s_nPage;
+  nStart = ((uintptr_t)p + nPage - 1) & ~(nPage - 1);
+  nEnd = (uintptr_t)pEnd & ~(nPage - 1);
+  return nEnd > nStart;
+}
+
+} // namespace
+
 void CWinePrefixPlatform::PrefaultForWrite(void *p, size_t nSize) {
 #if defined(__linux__)
-  static const long s_nPage = sysconf(_SC_PAGESIZE);
-  if (s_nPage <= 0)
-    return;
-  // Only the whole pages inside the range: the ones at its edges may be
-  // shared with memory the caller does not own.
-  const uintptr_t nPage = (uintptr_t)s_nPage;
-  const uintptr_t nStart = ((uintptr_t)p + nPage - 1) & ~(nPage - 1);
-  const uintptr_t nEnd = ((uintptr_t)p + nSize) & ~(nPage - 1);
-  if (nEnd > nStart)
+  uintptr_t nStart, nEnd;
+  if (WholePagesWithin(p, static_cast<char *>(p) + nSize, nStart, nEnd))
     (void)madvise(reinterpret_cast<void *>(nStart), nEnd - nStart, MADV_POPULATE_WRITE);
 #else
   (void)p;
   (void)nSize;
 #endif
+}
+
+void CWinePrefixPlatform::DropFileBufferBelow(char *pData, const char *pEnd) {
+  // The page the buffer starts in holds the allocator's own header; the
+  // pages after it up to pEnd hold nothing but bytes the caller is done with.
+  uintptr_t nStart, nEnd;
+  if (pData && pEnd && WholePagesWithin(pData + 1, pEnd, nStart, nEnd))
+    (void)madvise(reinterpret_cast<void *>(nStart), nEnd - nStart, MADV_DONTNEED);
 }

@@ -11,7 +11,8 @@
 //                    the file model) and the answers read from it
 //   PrefixPlatform   errors, the operation lock, the other system answers,
 //                    GUIDs, debug output, private heaps
-//   PrefixMemory     pages mapped ahead of a large write
+//   PrefixMemory     pages mapped ahead of a large write, and a file
+//                    buffer's pages given back once read
 //
 // The files that Wine's own server keeps (system.reg, user.reg) are read
 // whenever they change on disk; registry writes rewrite system.reg whole.
