@@ -32,21 +32,6 @@ CRegWriter::CRegWriter(const char *pText, size_t nHeader, size_t nSections,
     m_Out.assign(pText, nHeader);
 }
 
-// Wine puts an empty line before every section.
-void CRegWriter::BeforeSection() {
-  if (m_Out.empty())
-    return;
-  if (m_Out.back() != '\n')
-    m_Out += '\n';
-  if (m_Out.size() < 2 || m_Out[m_Out.size() - 2] != '\n')
-    m_Out += '\n';
-}
-
-void CRegWriter::AppendAsRead(const char *p, size_t n) {
-  BeforeSection();
-  m_Out.append(p, n);
-}
-
 void CRegWriter::AppendChanged(const RegChangedSection &s, int64_t nUnixSeconds,
                                int64_t nFileTime) {
   BeforeSection();
