@@ -190,9 +190,9 @@ void CRegHeadIndex::LoadValues(int nSection, std::vector<RegValue> &values) cons
 // decided alike.
 class CRegHeadIndex::CSearch {
 public:
-  CSearch(const CRegHeadIndex &index, int nNode, std::string &fold)
-      : m(index), m_nNode(nNode), m_Fold(fold), m_n(fold.size()), m_pFold(FoldTable()),
-        m_pEnd(index.m_pText + index.m_nText) {}
+  CSearch(const CRegHeadIndex &index, int nNode, const std::string &fold)
+      : m_Index(index), m_nNode(nNode), m_Fold(fold), m_n(fold.size()),
+        m_pFold(FoldTable()), m_pEnd(index.m_pText + index.m_nText) {}
 
   int Run(const std::vector<Below> &below) {
     for (const Below &run : below) {
@@ -220,9 +220,9 @@ private:
   // Whether a header's path starts with the same nBytes as the one before.
   bool SameAsBefore(size_t h, size_t nBytes) const {
     if (nBytes <= 32)
-      return m.m_Shared[h] >= nBytes;
-    return SameStart(m.m_pText + m.m_Heads[h] + 1, m.m_pText + m.m_Heads[h - 1] + 1,
-                     nBytes, m_pEnd);
+      return m_Index.m_Shared[h] >= nBytes;
+    return SameStart(m_Index.m_pText + m_Index.m_Heads[h] + 1,
+                     m_Index.m_pText + m_Index.m_Heads[h - 1] + 1, nBytes, m_pEnd);
   }
 
   // The headers from h on decided as the one before; answers the last.
@@ -231,7 +231,8 @@ private:
     while (h + 1 < nRunEnd && SameAsBefore(h + 1, decided.nAt + 1))
       ++h;
     if (decided.what == Decided::BELOW)
-      AddBelow(m.m_Nodes[(size_t)m_nChild].below, nFrom, decided.nBelowAt, h - nFrom + 1);
+      AddBelow(m_Index.m_Nodes[(size_t)m_nChild].below, nFrom, decided.nBelowAt,
+               h - nFrom + 1);
     return h;
   }
 
@@ -239,20 +240,20 @@ private:
   // with the first (which must be a header).
   Node *Found(size_t h, const char *pKeyName) {
     if (m_nChild < 0) {
-      if (m.KindOfHead(h) == HEAD_NONE)
+      if (m_Index.KindOfHead(h) == HEAD_NONE)
         return nullptr;
-      m_nChild = (int)m.m_Nodes.size();
-      m.m_Nodes.emplace_back();
-      m.m_Nodes.back().name.assign(pKeyName, m_n);
-      m.m_Nodes.back().parent = m_nNode;
-      m.m_Nodes.back().bFound = true;
-      m.m_Nodes[(size_t)m_nNode].byFold.emplace(m_Fold, m_nChild);
+      m_nChild = (int)m_Index.m_Nodes.size();
+      m_Index.m_Nodes.emplace_back();
+      m_Index.m_Nodes.back().name.assign(pKeyName, m_n);
+      m_Index.m_Nodes.back().parent = m_nNode;
+      m_Index.m_Nodes.back().bFound = true;
+      m_Index.m_Nodes[(size_t)m_nNode].byFold.emplace(m_Fold, m_nChild);
     }
-    return &m.m_Nodes[(size_t)m_nChild];
+    return &m_Index.m_Nodes[(size_t)m_nChild];
   }
 
   Decided Decide(size_t h, const Below &run) {
-    const char *pPath = m.m_pText + m.m_Heads[h] + 1, *p, *r;
+    const char *pPath = m_Index.m_pText + m_Index.m_Heads[h] + 1, *p, *r;
     size_t k;
     Decided decided;
     switch (ComparePlain(pPath + run.at, !run.bDecoded, p, r, k)) {
@@ -342,9 +343,9 @@ private:
   void FoundDecoded(size_t h, const Below &run) {
     const char *pDecoded;
     size_t nDecoded, i;
-    if (!m.DecodedHead(h, run.at, run.bDecoded, pDecoded, nDecoded, i))
+    if (!m_Index.DecodedHead(h, run.at, run.bDecoded, pDecoded, nDecoded, i))
       return;
-    const bool bDecoded = m.KindOfHead(h) == HEAD_ESCAPED;
+    const bool bDecoded = m_Index.KindOfHead(h) == HEAD_ESCAPED;
     while (i < nDecoded && pDecoded[i] == '\\')
       ++i;
     if (nDecoded - i < m_n || (i + m_n < nDecoded && pDecoded[i + m_n] != '\\'))
@@ -364,7 +365,7 @@ private:
       pChild->section = (int)h;
   }
 
-  const CRegHeadIndex &m;
+  const CRegHeadIndex &m_Index;
   const int m_nNode;
   const std::string &m_Fold;
   const size_t m_n;

@@ -307,13 +307,13 @@ void CRegSectionIndex::LoadValues(int nSection, std::vector<RegValue> &values) c
 class CRegSectionIndex::CExpansion {
 public:
   CExpansion(const CRegSectionIndex &index, int nNode)
-      : m(index), m_nNode(nNode), m_Node(index.m_Nodes[(size_t)nNode]) {}
+      : m_Index(index), m_nNode(nNode), m_Node(index.m_Nodes[(size_t)nNode]) {}
 
   void Run(const Below &run) {
     m_bPrev = false;
     const size_t nRunEnd = run.first + run.count;
     for (size_t nSection = run.first; nSection < nRunEnd; ++nSection) {
-      const Section &s = m.m_Sections[nSection];
+      const Section &s = m_Index.m_Sections[nSection];
       const bool bInPlace = s.other < 0;
       const bool bAfterPrev = m_bPrev && m_nPrev + 1 == nSection;
       if (bAfterPrev && bInPlace && m_nPrevRest < m_nPrevLen && s.shared > m_nPrevRest) {
@@ -322,7 +322,7 @@ public:
       }
       const char *p;
       size_t n;
-      m.PathOf(s, p, n);
+      m_Index.PathOf(s, p, n);
       size_t i = run.at;
       int nChild = m_nLast;
       if (bAfterPrev && bInPlace && s.shared >= m_nPrevEnd &&
@@ -350,10 +350,11 @@ private:
   // sections after it that share as much. Answers the last of them.
   size_t SkipShared(size_t nSection, size_t nRunEnd) {
     size_t nUpTo = nSection + 1;
-    while (nUpTo < nRunEnd && m.m_Sections[nUpTo].other < 0 &&
-           m.m_Sections[nUpTo].shared > m_nPrevRest)
+    while (nUpTo < nRunEnd && m_Index.m_Sections[nUpTo].other < 0 &&
+           m_Index.m_Sections[nUpTo].shared > m_nPrevRest)
       ++nUpTo;
-    AddBelow(m.m_Nodes[(size_t)m_nLast].below, nSection, m_nPrevEnd, nUpTo - nSection);
+    AddBelow(m_Index.m_Nodes[(size_t)m_nLast].below, nSection, m_nPrevEnd,
+             nUpTo - nSection);
     m_nPrev = nUpTo - 1;
     return nUpTo - 1;
   }
@@ -378,12 +379,12 @@ private:
     if (it != m_Node.byFold.end()) {
       nChild = it->second;
     } else {
-      nChild = (int)m.m_Nodes.size();
+      nChild = (int)m_Index.m_Nodes.size();
       m_Node.byFold.emplace(m_Fold, nChild);
       m_Node.children.push_back(nChild);
-      m.m_Nodes.emplace_back();
-      m.m_Nodes.back().name.assign(p + nStart, nLen);
-      m.m_Nodes.back().parent = m_nNode;
+      m_Index.m_Nodes.emplace_back();
+      m_Index.m_Nodes.back().name.assign(p + nStart, nLen);
+      m_Index.m_Nodes.back().parent = m_nNode;
     }
     m_nLast = nChild;
     m_pLast = p + nStart;
@@ -402,7 +403,7 @@ private:
     m_nPrevEnd = i;
     m_nPrevRest = nRest;
     m_nPrevLen = n;
-    Node &child = m.m_Nodes[(size_t)nChild];
+    Node &child = m_Index.m_Nodes[(size_t)nChild];
     if (nRest >= n) {
       // A repeated section keeps the first; Wine's own files have none.
       if (child.section < 0)
@@ -412,7 +413,7 @@ private:
     }
   }
 
-  const CRegSectionIndex &m;
+  const CRegSectionIndex &m_Index;
   const int m_nNode;
   Node &m_Node;
   std::string m_Fold;
