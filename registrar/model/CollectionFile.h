@@ -14,9 +14,9 @@
 #include "markup/Parser.h"
 #include "registrar/model/ContentsPath.h"
 #include "registrar/model/HelpEnvironment.h"
-#include "registrar/model/MessageSink.h"
 #include "registrar/model/ParseRecord.h"
 #include "registrar/model/Records.h"
+#include "registrar/model/ReportSink.h"
 
 // What a search of a contents path found, read by everyone who acts on it.
 struct CColFind {
@@ -51,7 +51,7 @@ struct CColFind {
 
 class CColFile {
 public:
-  CColFile(CMessageSink &sink, CHelpEnvironment &environment)
+  CColFile(CReportSink &sink, CHelpEnvironment &environment)
       : m_Sink(sink), m_Environment(environment), m_ColRecord(m_ColParser) {}
 
   CColFile(const CColFile &) = delete;
@@ -119,7 +119,7 @@ private:
   // Every member that changes the document says so first.
   void Changing() { m_ColRecord.Forget(); }
 
-  CMessageSink &m_Sink;
+  CReportSink &m_Sink;
   CHelpEnvironment &m_Environment;
   CParser m_ColParser;
   CParseRecord m_ColRecord;

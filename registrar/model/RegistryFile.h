@@ -11,16 +11,16 @@
 
 #include "markup/Parser.h"
 #include "registrar/model/HelpEnvironment.h"
-#include "registrar/model/MessageSink.h"
 #include "registrar/model/ParseRecord.h"
 #include "registrar/model/Records.h"
+#include "registrar/model/ReportSink.h"
 #include "shelver/HelpRegistrar.h"
 
 #include <cstdint>
 
 class CColRegFile {
 public:
-  CColRegFile(CMessageSink &sink, CHelpEnvironment &environment)
+  CColRegFile(CReportSink &sink, CHelpEnvironment &environment)
       : m_Sink(sink), m_Environment(environment), m_DatRecord(m_DatParser) {}
 
   CColRegFile(const CColRegFile &) = delete;
@@ -84,7 +84,7 @@ private:
   // Every member that changes the document says so first.
   void Changing() { m_DatRecord.Forget(); }
 
-  CMessageSink &m_Sink;
+  CReportSink &m_Sink;
   CHelpEnvironment &m_Environment;
   CParser m_DatParser;
   CParseRecord m_DatRecord;

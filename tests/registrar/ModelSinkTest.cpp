@@ -6,8 +6,8 @@
 
 #include "registrar/model/CollectionFile.h"
 #include "registrar/model/HelpEnvironment.h"
-#include "registrar/model/MessageSink.h"
 #include "registrar/model/RegistryFile.h"
+#include "registrar/model/ReportSink.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class CRecordingSink final : public CMessageSink {
+class CRecordingSink final : public CReportSink {
 public:
   Lines lines;
 
@@ -103,7 +103,7 @@ TEST_F(ModelsAlone, TheColModelLoadsWhatTheEnvironmentNames) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST(MessageSink, LinesAreBoundedAndOutsideTextIsNoFormat) {
+TEST(ReportSink, LinesAreBoundedAndOutsideTextIsNoFormat) {
   CRecordingSink sink;
   const std::string longText(600, 'x');
   sink.ReportMessage("%s!", longText.c_str());
