@@ -86,12 +86,12 @@ TEST_F(ModelsAlone, AWriteFailureNamesTheFileAsTheEnvironmentNamesIt) {
 TEST_F(ModelsAlone, TheColModelLoadsWhatTheEnvironmentNames) {
   CColFile col(sink, environment);
   // No row: nothing is loaded.
-  EXPECT_EQ(col.CleanCOLfile(-1, "Visual Tools", kToolsKey), 0);
+  EXPECT_EQ(col.CleanCOLfile(-1, CContentsPath("Visual Tools"), kToolsKey), 0);
   EXPECT_EQ(sink.lines, (Lines{"Using default collection number (1)",
                                "Unable to parse COL file :CleanCOLfile"}));
   sink.lines.clear();
   environment.colPath = Win(kCol1Rel);
-  EXPECT_EQ(col.CleanCOLfile(1, "Visual Tools", kToolsKey), 1);
+  EXPECT_EQ(col.CleanCOLfile(1, CContentsPath("Visual Tools"), kToolsKey), 1);
   const std::string key = kToolsKey;
   EXPECT_EQ(sink.lines,
             (Lines{"Searching COL file for \"Visual Tools\"",
