@@ -55,4 +55,6 @@ function(shelver_version_resource target description)
     COMMENT "Version resource of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${base}.o)
+  # For the test that reads the resource back (tests/version).
+  set_target_properties(${target} PROPERTIES SHELVER_FILE_DESCRIPTION "${description}")
 endfunction()
