@@ -4,7 +4,7 @@
 file(GLOB SHELVER_CORE_SOURCES CONFIGURE_DEPENDS
   ${SHELVER_ROOT}/foundation/*.cpp ${SHELVER_ROOT}/markup/*.cpp
   ${SHELVER_ROOT}/registrar/*.cpp ${SHELVER_ROOT}/registrar/*/*.cpp
-  ${SHELVER_ROOT}/platform/*.cpp)
+  ${SHELVER_ROOT}/platform/*.cpp ${SHELVER_ROOT}/platform/common/*.cpp)
 # The exported entry points belong to the library alone.
 list(FILTER SHELVER_CORE_SOURCES EXCLUDE REGEX "/registrar/Exports[^/]*\\.cpp$")
 if(WIN32)

@@ -2,8 +2,8 @@
 // HostFiles.h).
 #include "platform/posix/HostFiles.h"
 
-#include "platform/OwnFiles.h"
 #include "platform/Platform.h"
+#include "platform/common/OwnFiles.h"
 #include "platform/posix/HostLocks.h"
 #include "platform/posix/PosixErrors.h"
 

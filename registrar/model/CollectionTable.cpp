@@ -87,7 +87,7 @@ public:
       return 1;
     char szTitle[260];
     long nSize = static_cast<long>(sizeof szTitle);
-    if (Platform().RegQueryDefaultValue(hKey_p, nullptr, szTitle, &nSize) ==
+    if (SystemRegistry().RegQueryDefaultValue(hKey_p, nullptr, szTitle, &nSize) ==
         PLATFORM_OK) {
       szTitle[sizeof szTitle - 1] = '\0';
       m_Titles.emplace(std::move(key), szTitle);
