@@ -116,8 +116,7 @@ private:
     std::string hostPath;
     CRegFile file;
     bool bLoaded = false;
-    unsigned long long nDev = 0, nIno = 0, nSize = 0;
-    long long nMtimeSec = 0, nMtimeNsec = 0;
+    CFileIdentity identity; // not known while there is no file
   };
   struct KeyHandle;
 
