@@ -21,6 +21,8 @@ cases=(
   "shelver_backend|platform/posix/*.cpp|markup/Parser.h"
   "shelver_markup|markup/*.cpp|platform/posix/RegFile.h"
   "shelver_markup|markup/*.cpp|registrar/RUVURari.h"
+  "shelver_model|registrar/model/*.cpp|registrar/RUVURari.h"
+  "shelver_model|registrar/model/*.cpp|registrar/OperationLock.h"
 )
 
 fail() {
@@ -38,7 +40,7 @@ build=$scratch/build
   -DCMAKE_CXX_COMPILER="$cxx" -DSHELVER_TESTS=OFF >"$scratch/configure.log" 2>&1 ||
   fail "the scratch copy does not configure (see $scratch/configure.log)"
 
-targets=(shelver_seam shelver_foundation shelver_backend shelver_markup)
+targets=(shelver_seam shelver_foundation shelver_backend shelver_markup shelver_model)
 "$cmake" --build "$build" --parallel 4 --target "${targets[@]}" >"$scratch/clean.log" 2>&1 ||
   fail "the unplanted copy does not build (see $scratch/clean.log)"
 echo "unplanted copy builds: ${targets[*]}"
