@@ -12,7 +12,8 @@ enum { MESSAGE_BUFFER_SIZE = 512 };
 CHelpRegistrar::CHelpRegistrar()
     : m_ColRegFile(*this), m_ColFile(*this), m_bDiscovered(0), m_nLanguageId(0),
       m_nCollections(0), m_pCollections(nullptr), m_pfnMessageCallback(nullptr),
-      m_pMessageUserData(nullptr) {
+      m_pMessageUserData(nullptr), m_pMessageLog(nullptr), m_pfnParserCallback(nullptr),
+      m_pParserUserData(nullptr) {
   m_szHelpDir[0] = '\0';
   m_szColRegFileName[0] = '\0';
   m_szColRegFilePath[0] = '\0';
@@ -31,6 +32,8 @@ void CHelpRegistrar::SetParserCallback(ParserReportCallback pfnCallback,
                                        void *pUserData) {
   m_ColRegFile.SetReportCallback(pfnCallback, pUserData);
   m_ColFile.SetReportCallback(pfnCallback, pUserData);
+  m_pfnParserCallback = pfnCallback;
+  m_pParserUserData = pUserData;
 }
 
 void CHelpRegistrar::SetMessageCallback(MessageCallback pfnCallback, void *pUserData) {
@@ -61,6 +64,13 @@ void CHelpRegistrar::ReportText(const char *pszText) {
     std::memcpy(szBuffer, pszMessage, sizeof(szBuffer) - 1);
     szBuffer[sizeof(szBuffer) - 1] = '\0';
     pszMessage = szBuffer;
+  }
+  if (m_pMessageLog) {
+    try {
+      m_pMessageLog->emplace_back(pszMessage);
+    } catch (...) {
+      // The log is the session's copy; the host still gets the message.
+    }
   }
   if (m_pfnMessageCallback)
     m_pfnMessageCallback(pszMessage, m_pMessageUserData);

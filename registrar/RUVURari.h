@@ -22,6 +22,10 @@
 #include "shelver/HelpRegistrar.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+struct CSessionOutcome;
 
 // Source name carried by the registrar's precondition reports.
 #define RUVURARI_SOURCE "RUVURari"
@@ -72,6 +76,10 @@ private:
   // language id.
   friend class CColRegFile;
   friend class CColFile;
+  // The session runs every operation (registrar/session/); the members
+  // below are a face over it.
+  friend class CSessionRun;
+  friend class CQuietRegistrar;
   // The registrar suites (tests/registrar) reach the internals through a
   // registrar of their own.
   friend class CTestRegistrar;
@@ -110,7 +118,10 @@ private:
   const char *GetCollectionFilePath(int nColNum);
 
   // operations/FilePreparation.cpp
-  int PrepareFiles(int nColNum, int bBackup, int bRebuildIndex);
+  // pFacts (when given) learns which index file was deleted and which
+  // backups were made.
+  int PrepareFiles(int nColNum, int bBackup, int bRebuildIndex,
+                   CSessionOutcome *pFacts = nullptr);
   int BackupFile(const char *pszDirectory, const char *pszFileName);
   void ReportSystemError(uint32_t nCode);
   const char *GenerateUniqueKey();
@@ -128,6 +139,12 @@ private:
   CCollectionInfo *m_pCollections;
   MessageCallback m_pfnMessageCallback;
   void *m_pMessageUserData;
+  // While a session runs an operation, every message is also kept here.
+  std::vector<std::string> *m_pMessageLog;
+  // The host's parser callback (ordinal 3), for documents the session
+  // parses itself.
+  ParserReportCallback m_pfnParserCallback;
+  void *m_pParserUserData;
 };
 
 // The process-wide buffer of the last generated unique key (40 bytes).

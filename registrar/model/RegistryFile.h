@@ -49,6 +49,9 @@ public:
   // parse.
   void BeginOperation() { m_DatRecord.BeginKeeping(); }
   void EndOperation() { m_DatRecord.EndKeeping(); }
+  // For the rest of the operation an unchanged parse is given again without
+  // a look at the file (ParseRecord.h, TrustKept).
+  void TrustKeptParse() { m_DatRecord.TrustKept(); }
   // The parser itself, for the registrar suites, which parse and write
   // texts of their own with it; what they do to it is not known, so the
   // next load parses.
