@@ -20,9 +20,9 @@ const char *TextFault(const char *pszText) {
   return nullptr;
 }
 
-CColWork *CSessionRun::PreflightCol(CColWorks &works, int nColNum, const char *pszLabel) {
+CColWork *CSessionRun::PreflightCol(CColWorks &works, int nColNum, const char *pszPath,
+                                    const char *pszLabel) {
   CHelpRegistrar &reg = m_Registrar;
-  const char *pszPath = reg.GetCollectionFilePath(nColNum);
   FileOf(SessionFileKind::Collection, nColNum, pszPath);
   std::unique_ptr<CColWork> work(new (std::nothrow) CColWork(nColNum, pszPath));
   if (!work) {

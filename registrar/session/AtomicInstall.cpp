@@ -97,12 +97,21 @@ void CSessionRun::AtomicInstall(const CInstallRequest &request) {
   const bool bDatPart = docComp.pszTitleLocation && docComp.pszIndexLocation;
   const bool bColPart = entry.pszContents && entry.pszUniqueKey;
 
-  // Preflight, quiet while all is well: the operation's own discovery says
-  // its summary after the preparation, where the ordinal order has it.
-  bool bDiscovered;
+  // Preflight, quiet while all is well: the discoveries of the ordinal
+  // order (on demand in the preparation, then the operation's own) still
+  // say their summaries where they always have, from the parse kept here.
+  bool bDiscovered, bCollection = false;
+  std::string colPath;
   {
     CQuietRegistrar quiet(reg);
+    const int32_t bWasDiscovered = reg.m_bDiscovered;
     bDiscovered = reg.DiscoverHelpEnvironment() != nullptr;
+    if (bDiscovered) {
+      bCollection = reg.GetCollectionFolder(nColNum) != nullptr;
+      colPath = Shown(reg.GetCollectionFilePath(nColNum));
+      NoteEnvironment();
+      reg.m_bDiscovered = bWasDiscovered;
+    }
   }
   if (!bDiscovered) {
     // Again aloud, for the reasons.
@@ -113,8 +122,7 @@ void CSessionRun::AtomicInstall(const CInstallRequest &request) {
          "The collection registry could not be read; see the messages before this one.");
     return;
   }
-  NoteEnvironment();
-  if (!reg.GetCollectionFolder(nColNum)) {
+  if (!bCollection) {
     Fail(SessionReason::NoSuchCollection,
          "Collection " + std::to_string(nColNum) + " is not in the collection registry.");
     return;
@@ -123,7 +131,8 @@ void CSessionRun::AtomicInstall(const CInstallRequest &request) {
   CColWorks works;
   CColWork *pWork = nullptr;
   if (bColPart) {
-    pWork = PreflightCol(works, nColNum, "Unable to parse COL file ::Install");
+    pWork = PreflightCol(works, nColNum, colPath.c_str(),
+                         "Unable to parse COL file ::Install");
     if (!pWork)
       return;
   }

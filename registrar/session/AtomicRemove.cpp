@@ -79,7 +79,8 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
   if (bContents) {
     for (CRowPlan &plan : plans) {
       const int nTarget = plan.nColNum < 0 ? reg.GetDefaultCollection() : plan.nColNum;
-      plan.pWork = PreflightCol(works, nTarget, "Unable to parse COL file :CleanCOLfile");
+      plan.pWork = PreflightCol(works, nTarget, reg.GetCollectionFilePath(nTarget),
+                                "Unable to parse COL file :CleanCOLfile");
       if (!plan.pWork)
         return;
       CParserElement *pRoot = plan.pWork->Document().Root();

@@ -45,7 +45,8 @@ public:
   // (null after the messages and the failure), saves a held .col file or
   // hhcolreg.dat (false after putting back what was saved before), and
   // puts back every held .col file saved so far.
-  CColWork *PreflightCol(CColWorks &works, int nColNum, const char *pszLabel);
+  CColWork *PreflightCol(CColWorks &works, int nColNum, const char *pszPath,
+                         const char *pszLabel);
   bool SaveCol(CColWorks &works, CColWork &work);
   bool SaveDat(CColWorks &works);
   void PutBack(CColWorks &works, const std::string &failedPath);
