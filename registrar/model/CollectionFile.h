@@ -7,15 +7,16 @@
 // The model owns the parsed document of the collection the current
 // operation works on: it searches a contents path (ColSearch.cpp), adds the
 // missing folders and the title entry (ColAdd.cpp) and takes a title out
-// again (ColClean.cpp). Messages and file paths come from the registrar.
+// again (ColClean.cpp). It reports through the message sink it is given and
+// asks the help environment for the default collection and the file paths.
 #pragma once
 
 #include "markup/Parser.h"
 #include "registrar/model/ContentsPath.h"
+#include "registrar/model/HelpEnvironment.h"
+#include "registrar/model/MessageSink.h"
 #include "registrar/model/ParseRecord.h"
 #include "registrar/model/Records.h"
-
-class CHelpRegistrar;
 
 // What a search of a contents path found, read by everyone who acts on it.
 struct CColFind {
@@ -50,8 +51,8 @@ struct CColFind {
 
 class CColFile {
 public:
-  explicit CColFile(CHelpRegistrar &registrar)
-      : m_Registrar(registrar), m_ColRecord(m_ColParser) {}
+  CColFile(CMessageSink &sink, CHelpEnvironment &environment)
+      : m_Sink(sink), m_Environment(environment), m_ColRecord(m_ColParser) {}
 
   CColFile(const CColFile &) = delete;
   CColFile &operator=(const CColFile &) = delete;
@@ -118,7 +119,12 @@ private:
   // Every member that changes the document says so first.
   void Changing() { m_ColRecord.Forget(); }
 
-  CHelpRegistrar &m_Registrar;
+  CMessageSink &m_Sink;
+  CHelpEnvironment &m_Environment;
   CParser m_ColParser;
   CParseRecord m_ColRecord;
 };
+
+// The module-wide buffer of the key found by the last .col search that asked
+// for one (261 bytes).
+extern char g_szFoundKey[261];

@@ -1,7 +1,7 @@
 // CollectionTable.cpp - the collections table, read from the Collections
 // section of hhcolreg.dat.
 #include "foundation/Registry.h"
-#include "registrar/RUVURari.h"
+#include "registrar/model/RegistryFile.h"
 #include "registrar/model/ValueLeaves.h"
 
 #include <cstddef>
@@ -126,7 +126,7 @@ int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pT
   CParserElement *pSection =
       pRoot ? pRoot->FindElement("XML\\HTMLHelpDocInfo\\Collections", 0) : nullptr;
   if (!pSection) {
-    m_Registrar.ReportMessage("Unable to find MSDN Collections information");
+    m_Sink.ReportMessage("Unable to find MSDN Collections information");
     return 0;
   }
 

@@ -4,23 +4,24 @@
 // (DocCompilations, each with one LocationHistory per collection) and the
 // Locations titles are read from. The model owns the file's parsed document
 // for the registrar: the operations ask it to find, add, change and remove
-// entries and to save, and never reach the parser themselves. Messages,
-// the default collection and the file's path come from the registrar.
+// entries and to save, and never reach the parser themselves. It reports
+// through the message sink it is given and asks the help environment for the
+// default collection and the file's path.
 #pragma once
 
 #include "markup/Parser.h"
+#include "registrar/model/HelpEnvironment.h"
+#include "registrar/model/MessageSink.h"
 #include "registrar/model/ParseRecord.h"
 #include "registrar/model/Records.h"
 #include "shelver/HelpRegistrar.h"
 
 #include <cstdint>
 
-class CHelpRegistrar;
-
 class CColRegFile {
 public:
-  explicit CColRegFile(CHelpRegistrar &registrar)
-      : m_Registrar(registrar), m_DatRecord(m_DatParser) {}
+  CColRegFile(CMessageSink &sink, CHelpEnvironment &environment)
+      : m_Sink(sink), m_Environment(environment), m_DatRecord(m_DatParser) {}
 
   CColRegFile(const CColRegFile &) = delete;
   CColRegFile &operator=(const CColRegFile &) = delete;
@@ -86,7 +87,8 @@ private:
   // Every member that changes the document says so first.
   void Changing() { m_DatRecord.Forget(); }
 
-  CHelpRegistrar &m_Registrar;
+  CMessageSink &m_Sink;
+  CHelpEnvironment &m_Environment;
   CParser m_DatParser;
   CParseRecord m_DatRecord;
 };
