@@ -19,6 +19,9 @@
 
 class CColWork;
 struct CInstallPlan;
+struct CRemoveRow;
+typedef std::vector<CRemoveRow> CRemoveRows;
+class CContentsPath;
 typedef std::vector<std::unique_ptr<CColWork>> CColWorks;
 
 class CSessionRun {
@@ -54,6 +57,16 @@ public:
   bool AtomicInstallPreflight(const CInstallPlan &plan, CColWorks &works,
                               CColWork *&pWork);
   void AtomicRemove(const CRemoveRequest &request);
+  // The steps of AtomicRemove; each answers false after its messages and
+  // the failure, but RemoveFromDat, which answers whether it changed the
+  // document.
+  bool RemoveRows(int nColNum, CRemoveRows &rows);
+  bool RemovePreflight(CRemoveRows &rows, CColWorks &works, const CContentsPath &contents,
+                       const char *pszUniqueKey);
+  bool RemoveFromDat(const CRemoveRows &rows, CParserElement *pDatRoot,
+                     const char *pszUniqueKey, bool bAll);
+  bool RemoveFromCols(const CRemoveRows &rows, CColWorks &works,
+                      const CContentsPath &contents, const char *pszUniqueKey, bool bAll);
 
   // AtomicCommon.cpp: reads, parses and checks one collection's .col file
   // (null after the messages and the failure), saves a held .col file or
