@@ -18,9 +18,9 @@
 #include "markup/Parser.h"
 #include "registrar/model/CollectionFile.h"
 #include "registrar/model/HelpEnvironment.h"
-#include "registrar/model/MessageSink.h"
 #include "registrar/model/Records.h"
 #include "registrar/model/RegistryFile.h"
+#include "registrar/model/ReportSink.h"
 #include "registrar/model/SourceName.h"
 #include "shelver/HelpRegistrar.h"
 
@@ -80,7 +80,7 @@ private:
   // the files' paths, the registry file's name and the language id. A
   // member of its own, since the registrar's one virtual member is its
   // destructor.
-  class CModelServices final : public CMessageSink, public CHelpEnvironment {
+  class CModelServices final : public CReportSink, public CHelpEnvironment {
   public:
     explicit CModelServices(CHelpRegistrar &registrar) : m_Registrar(registrar) {}
     int DefaultCollection() override;

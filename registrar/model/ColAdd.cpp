@@ -78,14 +78,6 @@ int CColFile::GetMaxFolderOrder(CParserElement *pParent) {
   return nBest;
 }
 
-int CColFile::AddColEntry(CParserElement *pStart, CColEntry *pRequest, int nLevels) {
-  Changing();
-  if (!pStart || !pRequest)
-    return 0;
-  return AddColEntry(CColFind::At(pStart, nLevels, pRequest->nLevels),
-                     CContentsPath(pRequest->pszContents), *pRequest);
-}
-
 int CColFile::AddColEntry(const CColFind &found, const CContentsPath &contents,
                           const CColEntry &request) {
   Changing();

@@ -26,11 +26,6 @@ int CColFile::DeleteColEntry(CParserElement *pEntry) {
   return 1;
 }
 
-int CColFile::CleanCOLfile(int nColNum, const char *pszContents, const char *pszUniqueKey,
-                           int *pbWriteFailed) {
-  return CleanCOLfile(nColNum, CContentsPath(pszContents), pszUniqueKey, pbWriteFailed);
-}
-
 int CColFile::CleanCOLfile(int nColNum, const CContentsPath &contents,
                            const char *pszUniqueKey, int *pbWriteFailed) {
   if (pbWriteFailed)

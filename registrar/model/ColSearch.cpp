@@ -46,19 +46,6 @@ CParserElement *CColFile::GetColFolders(CParserElement *pRoot) {
   return pFolders;
 }
 
-CColFind CColFind::At(CParserElement *pStart, int nLevels, int nPathLevels) {
-  CColFind found;
-  if (nLevels > nPathLevels) {
-    found.pEntry = pStart;
-    found.nFolders = nPathLevels;
-    found.bEntryFound = true;
-  } else {
-    found.pFolder = pStart;
-    found.nFolders = nLevels < 0 ? 0 : nLevels;
-  }
-  return found;
-}
-
 CColFind CColFile::Search(CParserElement *pRoot, const CContentsPath &contents,
                           const char *pszUniqueKey, CColEntry *pResult) {
   CColFind found;
@@ -131,16 +118,4 @@ CColFind CColFile::Search(CParserElement *pRoot, const CContentsPath &contents,
     }
   }
   return found;
-}
-
-CParserElement *CColFile::FindColEntry(CParserElement *pRoot, CColEntry *pRequest,
-                                       CColEntry *pResult, int *pnLevels) {
-  if (!pRequest)
-    return nullptr;
-  const CColFind found = Search(pRoot, CContentsPath(pRequest->pszContents),
-                                pRequest->pszUniqueKey, pResult);
-  // The count is required; a caller that passes none still gets a search.
-  if (found.Searched() && pnLevels)
-    *pnLevels = found.Levels();
-  return found.Element();
 }

@@ -11,16 +11,16 @@
 
 #include "markup/Parser.h"
 #include "registrar/model/HelpEnvironment.h"
-#include "registrar/model/MessageSink.h"
 #include "registrar/model/ParseRecord.h"
 #include "registrar/model/Records.h"
+#include "registrar/model/ReportSink.h"
 #include "shelver/HelpRegistrar.h"
 
 #include <cstdint>
 
 class CColRegFile {
 public:
-  CColRegFile(CMessageSink &sink, CHelpEnvironment &environment)
+  CColRegFile(CReportSink &sink, CHelpEnvironment &environment)
       : m_Sink(sink), m_Environment(environment), m_DatRecord(m_DatParser) {}
 
   CColRegFile(const CColRegFile &) = delete;
@@ -53,13 +53,6 @@ public:
   // For the rest of the operation an unchanged parse is given again without
   // a look at the file (ParseRecord.h, TrustKept).
   void TrustKeptParse() { m_DatRecord.TrustKept(); }
-  // The parser itself, for the registrar suites, which parse and write
-  // texts of their own with it; what they do to it is not known, so the
-  // next load parses.
-  CParser &Document() {
-    m_DatRecord.Forget();
-    return m_DatParser;
-  }
 
   // CollectionTable.cpp: reads the Collections section into a new array of
   // rows (freed with std::free), giving each its registry title. 1 when it
@@ -84,10 +77,14 @@ public:
   int UpdateLocation(CParserElement *pElement, CLocation *pLocation);
 
 private:
+  // The registrar suites parse and write texts of their own with the
+  // document (tests/registrar/TestRegistrar.h).
+  friend class CTestRegistrar;
+
   // Every member that changes the document says so first.
   void Changing() { m_DatRecord.Forget(); }
 
-  CMessageSink &m_Sink;
+  CReportSink &m_Sink;
   CHelpEnvironment &m_Environment;
   CParser m_DatParser;
   CParseRecord m_DatRecord;

@@ -6,8 +6,8 @@
 
 #include "registrar/model/CollectionFile.h"
 #include "registrar/model/HelpEnvironment.h"
-#include "registrar/model/MessageSink.h"
 #include "registrar/model/RegistryFile.h"
+#include "registrar/model/ReportSink.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class CRecordingSink final : public CMessageSink {
+class CRecordingSink final : public CReportSink {
 public:
   Lines lines;
 
@@ -86,12 +86,12 @@ TEST_F(ModelsAlone, AWriteFailureNamesTheFileAsTheEnvironmentNamesIt) {
 TEST_F(ModelsAlone, TheColModelLoadsWhatTheEnvironmentNames) {
   CColFile col(sink, environment);
   // No row: nothing is loaded.
-  EXPECT_EQ(col.CleanCOLfile(-1, "Visual Tools", kToolsKey), 0);
+  EXPECT_EQ(col.CleanCOLfile(-1, CContentsPath("Visual Tools"), kToolsKey), 0);
   EXPECT_EQ(sink.lines, (Lines{"Using default collection number (1)",
                                "Unable to parse COL file :CleanCOLfile"}));
   sink.lines.clear();
   environment.colPath = Win(kCol1Rel);
-  EXPECT_EQ(col.CleanCOLfile(1, "Visual Tools", kToolsKey), 1);
+  EXPECT_EQ(col.CleanCOLfile(1, CContentsPath("Visual Tools"), kToolsKey), 1);
   const std::string key = kToolsKey;
   EXPECT_EQ(sink.lines,
             (Lines{"Searching COL file for \"Visual Tools\"",
@@ -103,7 +103,7 @@ TEST_F(ModelsAlone, TheColModelLoadsWhatTheEnvironmentNames) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST(MessageSink, LinesAreBoundedAndOutsideTextIsNoFormat) {
+TEST(ReportSink, LinesAreBoundedAndOutsideTextIsNoFormat) {
   CRecordingSink sink;
   const std::string longText(600, 'x');
   sink.ReportMessage("%s!", longText.c_str());

@@ -1,4 +1,4 @@
-// MessageSink.h - CMessageSink, where the file models and discovery report.
+// ReportSink.h - CReportSink, where the file models report.
 //
 // Every step reports one line of text. The models are handed a sink and
 // never know who reads it: the registrar passes the lines to the host's
@@ -8,7 +8,7 @@
 
 #include <cstdarg>
 
-class CMessageSink {
+class CReportSink {
 public:
   // One line from a printf-style format.
   void ReportMessage(const char *pszFormat, ...)
@@ -27,10 +27,10 @@ public:
   void ReportText(const char *pszText);
 
 protected:
-  CMessageSink() = default;
-  ~CMessageSink() = default;
-  CMessageSink(const CMessageSink &) = default;
-  CMessageSink &operator=(const CMessageSink &) = default;
+  CReportSink() = default;
+  ~CReportSink() = default;
+  CReportSink(const CReportSink &) = default;
+  CReportSink &operator=(const CReportSink &) = default;
 
   // Receives each bounded line; pszMessage is never null.
   virtual void DeliverMessage(const char *pszMessage) = 0;

@@ -1,5 +1,5 @@
-// MessageSink.cpp - bounding and formatting the lines of a message sink.
-#include "registrar/model/MessageSink.h"
+// ReportSink.cpp - bounding and formatting the lines of a message sink.
+#include "registrar/model/ReportSink.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,14 +8,14 @@
 // One message is at most this many bytes, terminator included.
 enum { MESSAGE_BUFFER_SIZE = 512 };
 
-void CMessageSink::ReportMessage(const char *pszFormat, ...) {
+void CReportSink::ReportMessage(const char *pszFormat, ...) {
   va_list args;
   va_start(args, pszFormat);
   ReportMessageV(pszFormat, args);
   va_end(args);
 }
 
-void CMessageSink::ReportMessageV(const char *pszFormat, va_list args) {
+void CReportSink::ReportMessageV(const char *pszFormat, va_list args) {
   char szBuffer[MESSAGE_BUFFER_SIZE];
   int nLength = std::vsnprintf(szBuffer, sizeof(szBuffer), pszFormat, args);
   if (nLength < 0)
@@ -25,7 +25,7 @@ void CMessageSink::ReportMessageV(const char *pszFormat, va_list args) {
   ReportText(szBuffer);
 }
 
-void CMessageSink::ReportText(const char *pszText) {
+void CReportSink::ReportText(const char *pszText) {
   // Outside texts get the same bound as formatted ones: the host is told
   // that a message is at most 511 characters.
   char szBuffer[MESSAGE_BUFFER_SIZE];
