@@ -74,7 +74,7 @@ bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
     return false;
   }
   if (!Files().ReplaceWholeFile(work.Path().c_str(), work.Rendered().data(),
-                                   work.Rendered().size())) {
+                                work.Rendered().size())) {
     reg.ReportMessage("Unable to write %s",
                       Shown(reg.GetCollectionFileName(work.ColNum())));
     Fail(SessionReason::FileUnwritable,
@@ -114,7 +114,7 @@ void CSessionRun::PutBack(CColWorks &works, const std::string &failedPath) {
         FileOf(SessionFileKind::Collection, work.ColNum(), work.Path().c_str());
     work.bSaved = false;
     if (files.ReplaceWholeFile(work.Path().c_str(), work.Original().data(),
-                                  work.Original().size())) {
+                               work.Original().size())) {
       file.fate = SessionFileFate::PutBack;
       m_Outcome.bPutBack = true;
       reg.ReportMessage("%s put back as it was", work.Path().c_str());
