@@ -16,7 +16,7 @@ cxx=${6:?}
 # Floor library | file to plant in (pattern, first match; a header fails
 # the sources of its floor that include it) | include planted
 cases=(
-  "shelver_seam|platform/Platform.cpp|foundation/QuickString.h"
+  "shelver_seam|platform/Machine.cpp|foundation/QuickString.h"
   "shelver_foundation|foundation/*.cpp|registrar/RUVURari.h"
   "shelver_foundation|foundation/*.cpp|markup/Parser.h"
   "shelver_backend|platform/posix/*.cpp|markup/Parser.h"
