@@ -34,7 +34,7 @@ fail() {
 
 rm -rf "$scratch"
 mkdir -p "$scratch/src"
-for part in CMakeLists.txt cmake include platform foundation markup registrar host; do
+for part in CMakeLists.txt LICENSE cmake include platform foundation markup registrar host; do
   cp -R "$root/$part" "$scratch/src/" || fail "cannot copy $part"
 done
 build=$scratch/build
