@@ -114,8 +114,10 @@ shelver_floor(shelver_registrar_model registrar_model SOURCES ${shelver_model_so
 file(GLOB shelver_registrar_sources CONFIGURE_DEPENDS ${SHELVER_ROOT}/registrar/*.cpp
   ${SHELVER_ROOT}/registrar/*/*.cpp)
 list(FILTER shelver_registrar_sources EXCLUDE REGEX "/registrar/model/[^/]*\\.cpp$")
-# The exported entry points belong to the shared library alone.
+# The faces stand above this floor: the exported entry points belong to the
+# shared library alone, the flat interface (registrar/flat/) has its own.
 list(FILTER shelver_registrar_sources EXCLUDE REGEX "/registrar/Exports[^/]*\\.cpp$")
+list(FILTER shelver_registrar_sources EXCLUDE REGEX "/registrar/flat/[^/]*\\.cpp$")
 shelver_floor(shelver_registrar registrar SOURCES ${shelver_registrar_sources}
   LINKS shelver_registrar_model shelver_markup shelver_foundation shelver_seam)
 
