@@ -59,10 +59,9 @@ private:
   CFileDiagnostics m_Context;
 };
 
-bool WriteStandardOutput(const char *pData, size_t nSize) {
+bool WriteDocumentOut(const char *pData, size_t nSize) {
   SetStandardOutputBinary();
-  bool bOk = nSize == 0 || std::fwrite(pData, 1, nSize, stdout) == nSize;
-  return std::fflush(stdout) == 0 && bOk;
+  return WriteStandardOutput(pData, nSize);
 }
 
 } // namespace
@@ -130,7 +129,7 @@ int RunFmt(const CCommandLine &line, CReport &report) {
               : UnifiedDiff(bytes, std::string(out.Data(), out.Size()), name, name);
     report.Field("diff", bSame ? "null" : JsonString(diff));
     if (!bSame && report.Mode() != OUTPUT_JSON && report.Mode() != OUTPUT_QUIET)
-      WriteStandardOutput(diff.data(), diff.size());
+      WriteDocumentOut(diff.data(), diff.size());
     if (!bSame)
       report.Failure(name + ": not in the library's layout");
     return report.Finish("fmt", bSame);
@@ -150,7 +149,8 @@ int RunFmt(const CCommandLine &line, CReport &report) {
     }
     return report.Finish("fmt", true);
   }
-  if (!WriteStandardOutput(out.Data(), out.Size())) {
+  if (!WriteDocumentOut(out.Data(), out.Size())) {
+    StandardOutputFailureTold();
     report.Failure("cannot write to standard output");
     return report.Finish("fmt", false);
   }

@@ -42,6 +42,11 @@ bool SelectWinePrefix(const char *, std::string &error) {
 
 std::string FileArgumentPath(const std::string &path) { return path; }
 
+bool IsHostPath(const std::string &, std::string &windowsPath) {
+  windowsPath.clear();
+  return false;
+}
+
 void SetStandardOutputBinary() { _setmode(_fileno(stdout), _O_BINARY); }
 
 // Arguments and output are both in the ANSI code page: nothing to convert.

@@ -6,7 +6,9 @@
 #include "host/survey/StructureLint.h"
 #include "markup/Parser.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -14,6 +16,15 @@ namespace {
 // written to it, and the command finishes its work all the same.
 bool g_bStdoutGone = false;
 bool g_bStderrGone = false;
+// The system's error of the first failed write to standard output (0: none),
+// and whether the command has said so itself already.
+int g_nStdoutError = 0;
+bool g_bStdoutFailureTold = false;
+
+void NoteStdoutError() {
+  if (!g_nStdoutError)
+    g_nStdoutError = errno ? errno : EIO;
+}
 
 void PrintLine(FILE *pStream, const std::string &ansi) {
   bool &bGone = pStream == stdout ? g_bStdoutGone : g_bStderrGone;
@@ -21,14 +32,44 @@ void PrintLine(FILE *pStream, const std::string &ansi) {
     return;
   std::string text = AnsiToTerminal(ansi);
   text += '\n';
+  errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), pStream) != text.size() ||
       std::fflush(pStream) != 0) {
+    if (pStream == stdout)
+      NoteStdoutError();
     bGone = true;
     std::clearerr(pStream);
   }
 }
 
 } // namespace
+
+bool WriteStandardOutput(const char *pData, size_t nSize) {
+  errno = 0;
+  bool bOk = nSize == 0 || std::fwrite(pData, 1, nSize, stdout) == nSize;
+  bOk = std::fflush(stdout) == 0 && bOk;
+  if (!bOk)
+    NoteStdoutError();
+  return bOk;
+}
+
+void StandardOutputFailureTold() { g_bStdoutFailureTold = true; }
+
+int CloseStandardOutput(int nStatus) {
+  errno = 0;
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && !g_nStdoutError)
+    NoteStdoutError();
+  errno = 0;
+  if (std::fclose(stdout) != 0 && !g_nStdoutError)
+    NoteStdoutError();
+  // A reader that went away stops the printing, not the command.
+  if (!g_nStdoutError || g_nStdoutError == EPIPE)
+    return nStatus;
+  if (!g_bStdoutFailureTold)
+    PrintLine(stderr, "shelver: cannot write to standard output: " +
+                          TerminalToAnsi(std::strerror(g_nStdoutError)));
+  return 1;
+}
 
 std::string JsonString(const std::string &text) {
   std::string out = "\"";

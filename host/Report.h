@@ -13,6 +13,7 @@
 // command stops printing to it and goes on with its work.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,17 @@
 // backslash and DEL escaped, and each byte from 128 up written as the \u
 // escape of its Windows-1252 character, so the output is plain ASCII.
 std::string JsonString(const std::string &text);
+
+// Bytes to standard output as they are; false (and noted for
+// CloseStandardOutput) when they did not all get there.
+bool WriteStandardOutput(const char *pData, size_t nSize);
+// The command has reported a failed write to standard output itself.
+void StandardOutputFailureTold();
+// The end of every run: flushes and closes standard output. Answers
+// nStatus, or 1 with a reason on standard error when output was lost
+// (no space, an I/O error); a reader that went away (a closed pipe) leaves
+// nStatus as it is.
+int CloseStandardOutput(int nStatus);
 
 // "error" for codes 101-110 and 400-449, "warning" otherwise.
 const char *DiagnosticSeverity(int nCode);
