@@ -120,6 +120,8 @@ void CReport::Diagnostic(const std::string &file, int nCode, const char *pszText
                          int nLine, int nColumn) {
   const char *pszSeverity = DiagnosticSeverity(nCode);
   std::string text = pszText ? pszText : "";
+  if (nCode == PARSER_MSG_WRITE_REFUSED)
+    m_WriteRefusal = text;
   if (m_FirstError.empty() && std::string(pszSeverity) == "error")
     m_FirstError = "line " + std::to_string(nLine) + ", column " +
                    std::to_string(nColumn) + ": error " + std::to_string(nCode) + ": " +

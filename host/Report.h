@@ -66,6 +66,9 @@ public:
   // The first error diagnostic as "line L, column C: error N: TEXT"; "" when
   // none came.
   const std::string &FirstError() const { return m_FirstError; }
+  // The text of the writer's last refusal (a value it cannot write back
+  // unchanged); "" when none came.
+  const std::string &WriteRefusal() const { return m_WriteRefusal; }
   // A line of the command's own result (a table row, a level found):
   // printed unless quiet or JSON.
   void Line(const std::string &text);
@@ -94,6 +97,7 @@ private:
   EOutputMode m_Mode;
   bool m_bPrintDiagnostics = true;
   std::string m_FirstError;
+  std::string m_WriteRefusal;
   std::string m_Reason;
   bool m_bHasReason = false;
   std::vector<std::string> m_Messages;
