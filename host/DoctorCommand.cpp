@@ -220,6 +220,9 @@ int RunDoctor(const CCommandLine &line, CReport &report) {
     report.Line(std::to_string(nMendable) + " of " + std::to_string(findings.size()) +
                 " can be mended with 'shelver doctor --fix'.");
   report.Field("findings", json + "]");
+  if (!findings.empty())
+    report.JsonReason(std::to_string(findings.size()) +
+                      (findings.size() == 1 ? " problem found" : " problems found"));
   if (bFix)
     report.Field("mended", "[" + mended + "]");
   return report.Finish("doctor", findings.empty());

@@ -181,7 +181,11 @@ int CReport::Finish(const std::string &operation, bool bSuccess) {
                       ",\"result\":" + (bSuccess ? "true" : "false");
     for (const auto &field : m_Fields)
       out += "," + JsonString(field.first) + ":" + field.second;
-    out += ",\"reason\":" + (m_bHasReason ? JsonString(m_Reason) : std::string("null"));
+    // A failure of the command's own is the reason when no other was given.
+    const bool bOwnReason = !m_bHasReason && !bSuccess && !m_Errors.empty();
+    out += ",\"reason\":" + (m_bHasReason ? JsonString(m_Reason)
+                             : bOwnReason ? JsonString(m_Errors.front())
+                                          : std::string("null"));
     out += ",\"messages\":[";
     for (size_t i = 0; i < m_Messages.size(); ++i)
       out += (i ? "," : "") + JsonString(m_Messages[i]);

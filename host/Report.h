@@ -84,6 +84,12 @@ public:
   // Why an operation failed or found nothing, derived from what the library
   // said: one line on standard error unless JSON, "reason" in JSON.
   void Reason(const std::string &text);
+  // The reason of a failure whose lines were printed already (findings):
+  // "reason" in JSON only.
+  void JsonReason(const std::string &text) {
+    m_Reason = text;
+    m_bHasReason = true;
+  }
   // A note while the command waits (standard error; not when quiet or JSON).
   void Note(const std::string &text);
   // A field of the final JSON object; value is JSON text already.
