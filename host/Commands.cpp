@@ -7,6 +7,7 @@
 
 #include "host/Reasons.h"
 #include "host/RegistrarSession.h"
+#include "host/RegistryLookup.h"
 #include "host/TitleLookup.h"
 
 #include <algorithm>
@@ -61,6 +62,28 @@ bool OpenSession(CRegistrarSession &session) {
   return session.Open();
 }
 
+// What --backup and --rebuild-index did, for the end of a summary: the
+// backups made and the index deleted, from the messages of the call.
+std::string Safeguards(const std::vector<std::string> &messages,
+                       const std::string &colFileName) {
+  std::string backups;
+  const std::string backedUp = "\" has been backed up to \"";
+  for (const std::string &message : messages) {
+    size_t nAt = message.find(backedUp);
+    if (nAt != std::string::npos && message.back() == '"')
+      backups +=
+          (backups.empty() ? "" : ", ") + message.substr(nAt + backedUp.size() - 1);
+  }
+  std::string text = backups.empty() ? std::string() : "; backups made: " + backups;
+  if (!HasMessage(messages, "File deletion complete"))
+    return text;
+  const std::string base = colFileName.substr(0, colFileName.rfind('.'));
+  const int iFailed = LastStartingWith(messages, "Unable to delete ");
+  if (iFailed >= 0)
+    return text + "; no index " + messages[(size_t)iFailed].substr(17) + " to delete";
+  return text + "; index deleted: " + (base.empty() ? "the .chw file" : base + ".chw");
+}
+
 // What an install changed, from its messages.
 std::string InstallSummary(CRegistrarSession &session, const CRequest &request,
                            const std::vector<std::string> &messages, int nCollection) {
@@ -84,12 +107,15 @@ std::string InstallSummary(CRegistrarSession &session, const CRequest &request,
     col = file + " not changed";
   }
   return "installed " + request.key + " in " + CollectionName(session, nCollection) +
-         ": " + dat + ", " + col;
+         ": " + dat + ", " + col + Safeguards(messages, pRow ? pRow->fileName : "");
 }
 
 // What a remove from one collection changed.
 std::string RemoveSummary(CRegistrarSession &session, const CRequest &request,
-                          bool bFromDat, int nCollection, const std::string &contents) {
+                          const std::vector<std::string> &own, int nCollection,
+                          const std::string &contents) {
+  const bool bFromDat =
+      HasMessage(own, "Deleting LocationHistory entry from DocCompilation");
   std::string dat = bFromDat ? "removed from hhcolreg.dat" : "not in hhcolreg.dat";
   const CCollectionRow *pRow = session.Row(nCollection);
   std::string file = pRow ? pRow->fileName : "the .col file";
@@ -97,7 +123,38 @@ std::string RemoveSummary(CRegistrarSession &session, const CRequest &request,
                         ? "no entry in " + file
                         : "its entry under \"" + contents + "\" deleted from " + file;
   return "removed " + request.key + " from " + CollectionName(session, nCollection) +
-         ": " + dat + ", " + col;
+         ": " + dat + ", " + col + Safeguards(own, pRow ? pRow->fileName : "");
+}
+
+std::string ColFileName(CRegistrarSession &session, const CRequest &request) {
+  const CCollectionRow *pRow = session.Row(request.nCollection);
+  return pRow ? pRow->fileName : std::string();
+}
+
+// check --key K --collection N: the library finds a title by key alone;
+// the answer is for the collection asked.
+int CheckInCollection(CRegistrarSession &session, const CRequest &request) {
+  CReport &report = session.Report();
+  const int nCollection = request.nCollection;
+  std::string reason;
+  CRegistryLookup registry;
+  const std::string registryPath = session.HelpDirectory() + "hhcolreg.dat";
+  if (!session.Row(nCollection))
+    reason = "collection " + std::to_string(nCollection) +
+             " does not exist (collections: " + CollectionList(session) + ")";
+  else if (!registry.Read(registryPath))
+    reason = "cannot read " + Shown(registryPath) + " again to look at its collections";
+  else if (!registry.RegisteredIn(request.key, nCollection))
+    reason = request.key + " is registered in " + registryPath + ", but not in " +
+             CollectionName(session, nCollection) +
+             " (its collections: " + registry.CollectionsOf(request.key) + ")";
+  if (!reason.empty()) {
+    report.Reason(reason);
+    return report.Finish(request.operation, false);
+  }
+  report.Summary(request.key + " is registered in " +
+                 CollectionName(session, nCollection));
+  return report.Finish(request.operation, true);
 }
 
 } // namespace
@@ -187,6 +244,8 @@ public:
       bAllDone = RemoveFrom(nNumber) && bAllDone;
     for (const std::string &summary : m_Summaries)
       m_Report.Summary(summary);
+    if (bAllDone && m_Summaries.empty() && !m_Absent.empty())
+      bAllDone = SayNothingRemoved();
     return m_Report.Finish(m_Request.operation, bAllDone);
   }
 
@@ -242,20 +301,27 @@ private:
         HasMessage(own, "Deleting LocationHistory entry from DocCompilation");
     if (!bFromDat && contents.empty())
       return NothingThere(nNumber);
-    m_Summaries.push_back(
-        RemoveSummary(m_Session, m_Request, bFromDat, nNumber, contents));
+    m_Summaries.push_back(RemoveSummary(m_Session, m_Request, own, nNumber, contents));
     return true;
   }
 
-  // Neither file had the title: nothing to do, a failure only when asked.
+  // Neither file had the title in the collection.
   bool NothingThere(int nNumber) {
-    const std::string text = m_Request.key + " not registered: nothing removed from " +
-                             CollectionName(m_Session, nNumber);
+    m_Absent.push_back(nNumber);
+    return true;
+  }
+
+  // Nothing removed anywhere: said, and a failure only when asked.
+  bool SayNothingRemoved() {
+    const std::string text =
+        m_Request.key + " not registered: nothing removed from " +
+        (m_Absent.size() == 1 ? CollectionName(m_Session, m_Absent[0])
+                              : std::string("any collection"));
     if (m_Line.Flag("strict")) {
       m_Report.Reason(text);
       return false;
     }
-    m_Summaries.push_back(text);
+    m_Report.Summary(text);
     return true;
   }
 
@@ -265,6 +331,7 @@ private:
   const CRequest &m_Request;
   const int m_bBackup, m_bRebuild;
   std::vector<std::string> m_Summaries;
+  std::vector<int> m_Absent; // collections that had nothing of the title
 };
 
 } // namespace
@@ -298,6 +365,8 @@ int RunCheck(const CCommandLine &line, CReport &report) {
     int bFound = session.Run(CALL_READ_FIRST, false, [&] {
       return call.pfnCheckDocCompilation(p, line.Text("key"), request.nCollection);
     });
+    if (bFound && request.bCollectionGiven)
+      return CheckInCollection(session, request);
     return Conclude(session, request, bFound != 0, request.key + " is registered");
   }
   enum { KEY_LENGTH = 260 };
@@ -339,16 +408,36 @@ int RunLocationInstall(const CCommandLine &line, CReport &report) {
     return report.Finish(request.operation, false);
   const CRegistrarEntries &call = session.Call();
   void *p = session.Object();
+  // The library writes every field it is given, absent ones as empty: the
+  // fields of an existing Location not on the command line are kept.
+  std::string title = line.Text("title") ? line.Text("title") : "";
+  std::string volume = line.Text("volume") ? line.Text("volume") : "";
+  std::string kept;
+  CRegistryLookup registry;
+  const CRegisteredLocation *pOld = nullptr;
+  if ((!line.Has("title") || !line.Has("volume")) &&
+      registry.Read(session.HelpDirectory() + "hhcolreg.dat"))
+    pOld = registry.Location(request.ref);
+  if (pOld && !line.Has("title") && !pOld->title.empty()) {
+    title = pOld->title;
+    kept = "its title \"" + title + "\"";
+  }
+  if (pOld && !line.Has("volume") && !pOld->volume.empty()) {
+    volume = pOld->volume;
+    kept += (kept.empty() ? "its volume \"" : " and volume \"") + volume + "\"";
+  }
   int nResult = session.Run(CALL_READ_FIRST, true, [&] {
-    return call.pfnInstallLocation(p, line.Text("ref"), line.Text("title"),
-                                   line.Text("title-location"), line.Text("volume"),
-                                   request.nCollection, line.Flag("backup") ? 1 : 0,
-                                   line.Flag("rebuild-index") ? 1 : 0);
+    return call.pfnInstallLocation(
+        p, line.Text("ref"), line.Has("title") || pOld ? title.c_str() : nullptr,
+        line.Text("title-location"),
+        line.Has("volume") || pOld ? volume.c_str() : nullptr, request.nCollection,
+        line.Flag("backup") ? 1 : 0, line.Flag("rebuild-index") ? 1 : 0);
   });
   bool bUpdated = HasMessage(report.Messages(), "Updating DAT LocRef entry");
   return Conclude(session, request, nResult != 0,
                   "Location " + request.ref + (bUpdated ? " updated" : " added") +
-                      " in hhcolreg.dat");
+                      " in hhcolreg.dat" + (kept.empty() ? "" : " (kept " + kept + ")") +
+                      Safeguards(report.Messages(), ColFileName(session, request)));
 }
 
 namespace {
