@@ -65,6 +65,8 @@ std::string HostPathOf(const std::string &windowsPath);
 // Why the file cannot be opened for reading: the system's error text, or
 // "" when it can.
 std::string ReadProblem(const std::string &windowsPath);
+// Whether anything (a file, a folder, a link) has that name.
+bool PathTaken(const std::string &windowsPath);
 // Why the file cannot be replaced (its folder or the file not writable):
 // the system's error text, or "" when nothing is seen.
 std::string WriteProblem(const std::string &windowsPath);

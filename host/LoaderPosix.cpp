@@ -316,6 +316,12 @@ std::string ReadProblem(const std::string &windowsPath) {
                                          : std::string();
 }
 
+bool PathTaken(const std::string &windowsPath) {
+  std::string host = HostForm(windowsPath);
+  struct stat info;
+  return !host.empty() && lstat(host.c_str(), &info) == 0;
+}
+
 std::string WriteProblem(const std::string &windowsPath) {
   std::string host = HostForm(windowsPath);
   if (host.empty())
@@ -325,6 +331,12 @@ std::string WriteProblem(const std::string &windowsPath) {
     return ErrorText(errno);
   if (access(host.c_str(), F_OK) == 0 && access(host.c_str(), W_OK) != 0)
     return ErrorText(errno);
+  // The library takes a file without write bits as read-only, as Windows
+  // does, also where access() lets the superuser write it.
+  struct stat info;
+  if (stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return ErrorText(EACCES) + " (the file is read-only)";
   return std::string();
 }
 

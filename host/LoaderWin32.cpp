@@ -74,6 +74,10 @@ std::string ReadProblem(const std::string &windowsPath) {
   return std::string();
 }
 
+bool PathTaken(const std::string &windowsPath) {
+  return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::string WriteProblem(const std::string &windowsPath) {
   size_t nSlash = windowsPath.rfind('\\');
   std::string folder = nSlash == std::string::npos ? "." : windowsPath.substr(0, nSlash);

@@ -2,6 +2,7 @@
 #include "host/Reasons.h"
 
 #include "host/Loader.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -29,6 +30,18 @@ std::string TrimLineEnd(std::string text) {
 std::string Before(const std::vector<std::string> &messages, const std::string &prefix) {
   int i = LastStartingWith(messages, prefix);
   return i > 0 ? messages[(size_t)i - 1] : std::string();
+}
+
+// hhcolreg.dat in the common application data folder, or "" when the
+// system cannot say where that folder is.
+std::string CommonRegistryPath() {
+  char szFolder[261] = "";
+  if (!Platform().CommonAppDataFolder(szFolder) || !*szFolder)
+    return std::string();
+  std::string folder = szFolder;
+  if (folder.back() != '\\')
+    folder += '\\';
+  return folder + "Microsoft\\HTML Help\\" + kRegistryFile;
 }
 
 std::string RegistryPath(CRegistrarSession &session) {
@@ -302,12 +315,17 @@ std::string CollectionList(CRegistrarSession &session) {
 }
 
 std::string DiscoveryReason(CRegistrarSession &session) {
+  return DiscoveryReasonFrom(RegistryPath(session), session.Report().Messages(),
+                             session.Report().FirstError());
+}
+
+std::string DiscoveryReasonFrom(const std::string &path,
+                                const std::vector<std::string> &messages,
+                                const std::string &firstError) {
   std::string prefixProblem = WinePrefixProblem();
   if (!prefixProblem.empty())
     return "cannot use the Wine prefix " + TerminalToAnsi(ActiveWinePrefix()) + ": " +
            prefixProblem;
-  const std::vector<std::string> &messages = session.Report().Messages();
-  std::string path = RegistryPath(session);
   if (HasMessage(messages, "Windows directory not found - unable to locate help files"))
     return "the Windows directory is not known: no help registry (hhcolreg.dat) to use";
   if (HasMessage(messages, "DAT file not parsed correctly"))
@@ -317,16 +335,22 @@ std::string DiscoveryReason(CRegistrarSession &session) {
            Before(messages, "Unable to query the main MSDN help collections");
   // "Unable to parse DAT file", or a discovery without messages.
   std::string problem = ReadProblem(path);
-  if (!problem.empty()) {
-    // The common application data folder is looked at first; when it has
-    // no usable file the library ends in the Windows help folder.
-    bool bFallback = path.find("\\Microsoft\\HTML Help\\") == std::string::npos;
-    return "no help registry: cannot read " + Shown(path) + ": " + problem +
-           (bFallback ? " (nor is there one in Microsoft\\HTML Help\\ of the common "
-                        "application data folder)"
-                      : "");
-  }
-  return UnreadableFile(session, "the help registry", path);
+  if (problem.empty())
+    return "the help registry " + Shown(path) + " does not parse" +
+           (firstError.empty() ? std::string() : ": " + firstError);
+  // The common application data folder is looked at first; when it has
+  // no usable file the library ends in the Windows help folder.
+  if (path.find("\\Microsoft\\HTML Help\\") != std::string::npos)
+    return "no help registry: cannot read " + Shown(path) + ": " + problem;
+  // Something that is no file there (a folder, a link loop) is named.
+  const std::string common = CommonRegistryPath();
+  if (!common.empty() && PathTaken(common))
+    return "no help registry: cannot read " + Shown(common) + ": " + ReadProblem(common) +
+           " (nor " + Shown(path) + ": " + problem + ")";
+  return "no help registry: cannot read " + Shown(path) + ": " + problem +
+         " (nor is there one in Microsoft\\HTML Help\\ of the common "
+         "application data folder" +
+         (common.empty() ? std::string() : ", " + Shown(common)) + ")";
 }
 
 std::string FailureReason(CRegistrarSession &session, const CRequest &request,
