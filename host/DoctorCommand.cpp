@@ -89,9 +89,19 @@ private:
     if (!m_BackedUp.insert(FoldedName(path)).second)
       return true;
     const std::string copy = Folder(path) + "Copy of " + FileName(path);
-    if (Platform().CopyFile(path.c_str(), copy.c_str()))
+    // The bytes into a new file rather than a copy of the file: a copy of a
+    // read-only file would be read-only too, and every later backup over it
+    // would fail.
+    CHelpDocument original;
+    if (original.ReadFile(path) &&
+        Platform().ReplaceWholeFile(copy.c_str(), original.Bytes().data(),
+                                    original.Bytes().size()))
       return true;
-    m_Report.Failure("cannot back up " + path + " to " + copy + "; nothing mended");
+    std::string problem = ReadProblem(path);
+    if (problem.empty())
+      problem = WriteProblem(copy);
+    m_Report.Failure("cannot back up " + path + " to " + copy +
+                     (problem.empty() ? "" : ": " + problem) + "; nothing mended");
     return false;
   }
 
