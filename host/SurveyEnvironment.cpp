@@ -1,6 +1,7 @@
 // SurveyEnvironment.cpp - discovery by the library, reading by our parser.
 #include "host/SurveyEnvironment.h"
 
+#include "host/Loader.h"
 #include "host/Reasons.h"
 
 #include <cstring>
@@ -70,7 +71,9 @@ bool LoadSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
 
   const std::string registryPath = environment.RegistryPath();
   if (!environment.registry.ReadFile(registryPath)) {
-    report.Failure("cannot read " + registryPath);
+    const std::string problem = ReadProblem(registryPath);
+    report.Failure("cannot read " + Shown(registryPath) +
+                   (problem.empty() ? "" : ": " + problem));
     return false;
   }
   CFileDiagnostics registryDiagnostics = {&report, registryPath};
