@@ -207,7 +207,9 @@ int RunFmt(const CCommandLine &line, CReport &report) {
     return FmtInPlace(report, file, out, bSame);
   if (!WriteDocumentOut(out.Data(), out.Size())) {
     StandardOutputFailureTold();
-    report.Failure("cannot write to standard output");
+    const std::string error = StandardOutputError();
+    report.Failure("cannot write to standard output" +
+                   (error.empty() ? "" : ": " + error));
     return report.Finish("fmt", false);
   }
   return report.Finish("fmt", true);

@@ -55,6 +55,10 @@ bool WriteStandardOutput(const char *pData, size_t nSize) {
 
 void StandardOutputFailureTold() { g_bStdoutFailureTold = true; }
 
+std::string StandardOutputError() {
+  return g_nStdoutError ? TerminalToAnsi(std::strerror(g_nStdoutError)) : std::string();
+}
+
 int CloseStandardOutput(int nStatus) {
   errno = 0;
   if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && !g_nStdoutError)

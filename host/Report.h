@@ -26,6 +26,8 @@ std::string JsonString(const std::string &text);
 // Bytes to standard output as they are; false (and noted for
 // CloseStandardOutput) when they did not all get there.
 bool WriteStandardOutput(const char *pData, size_t nSize);
+// The system's text of the first failed write to standard output, or "".
+std::string StandardOutputError();
 // The command has reported a failed write to standard output itself.
 void StandardOutputFailureTold();
 // The end of every run: flushes and closes standard output. Answers
