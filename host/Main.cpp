@@ -27,11 +27,13 @@ int main(int argc, char **argv) {
     return 2;
   }
   if (line.bHelp) {
-    std::fputs(CommandHelp(line.pCommand).c_str(), stdout);
+    const std::string help = CommandHelp(line.pCommand);
+    WriteStandardOutput(help.data(), help.size());
     return CloseStandardOutput(0);
   }
   if (line.bVersion) {
-    std::printf("shelver %s\n", SHELVER_VERSION);
+    const std::string version = std::string("shelver ") + SHELVER_VERSION + "\n";
+    WriteStandardOutput(version.data(), version.size());
     return CloseStandardOutput(0);
   }
   // The prefix must be in place before the library or the file tools first
