@@ -25,8 +25,9 @@ public:
   explicit CArgumentFile(const std::string &argument)
       : m_bStandardInput(argument == "-"), m_Argument(argument) {}
 
-  // False when the file cannot be read (reported).
-  bool Read(CReport &report) {
+  // False when the file cannot be read (reported). Parses it unless the
+  // caller will first look at its bytes.
+  bool Read(CReport &report, bool bParse = true) {
     m_Context.pReport = &report;
     m_Context.file = Name();
     bool bRead = false;
@@ -43,9 +44,12 @@ public:
       report.Failure("cannot read " + Name() + (problem.empty() ? "" : ": " + problem));
       return false;
     }
-    m_Document.Parse(ForwardDiagnostic, &m_Context);
+    if (bParse)
+      Parse();
     return true;
   }
+
+  void Parse() { m_Document.Parse(ForwardDiagnostic, &m_Context); }
 
   std::string Name() const { return m_bStandardInput ? kStandardInputName : m_Argument; }
   CHelpDocument &Document() { return m_Document; }
@@ -124,8 +128,13 @@ std::string TextProblem(const std::string &bytes) {
 bool Formatted(CArgumentFile &file, CReport &report, CMarkupOutput &out,
                std::string &problem) {
   CHelpDocument &document = file.Document();
+  // Bytes the parser would stop at are refused before it says anything
+  // about the text in front of them.
   problem = TextProblem(document.Bytes());
-  if (problem.empty() && (!document.Parsed() || !report.FirstError().empty()))
+  if (!problem.empty())
+    return false;
+  file.Parse();
+  if (!document.Parsed() || !report.FirstError().empty())
     problem = "does not parse"; // the parser's diagnostics say where
   if (!problem.empty())
     return false;
@@ -188,7 +197,7 @@ int RunFmt(const CCommandLine &line, CReport &report) {
   const std::string &argument = line.positionals[0];
   report.Field("file", JsonString(argument));
   CArgumentFile file(argument);
-  if (!file.Read(report))
+  if (!file.Read(report, false))
     return report.Finish("fmt", false);
   const std::string name = file.Name();
   CMarkupOutput out;

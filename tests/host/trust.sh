@@ -42,7 +42,7 @@ ln -s loop.dat loop.dat
 # file | the reason
 FMT_CASES=(
   "utf16.dat|shelver: utf16.dat: holds a 0 byte at offset 3: not a text file of the library's (UTF-16? binary?); nothing written"
-  "random.dat|*shelver: random.dat: holds a 0 byte at offset *: not a text file of the library's (UTF-16? binary?); nothing written"
+  "random.dat|shelver: random.dat: holds a 0 byte at offset *: not a text file of the library's (UTF-16? binary?); nothing written"
   "truncated.dat|*error 107: *shelver: truncated.dat: does not parse; nothing written"
   "folder.dat|shelver: cannot read folder.dat: Is a directory"
   "loop.dat|shelver: cannot read loop.dat: Too many levels of symbolic links"
