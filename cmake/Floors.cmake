@@ -14,7 +14,7 @@
 # holds links to just the folders and headers it may use, so an include that
 # points up is not found and fails the build.
 #
-# The seam declares SystemPlatform and the backend defines it, so the seam
+# The seam declares SystemMachine and the backend defines it, so the seam
 # needs whichever backend the final binary picks: shelver_system links the
 # two (and foundation between them) as one group the linker rescans. Only
 # final binaries and tests link it.
@@ -86,8 +86,6 @@ function(shelver_floor name stage)
 endfunction()
 
 file(GLOB shelver_seam_sources CONFIGURE_DEPENDS ${SHELVER_ROOT}/platform/*.cpp)
-# The fault backend is the tests' (tests/CMakeLists.txt builds it).
-list(FILTER shelver_seam_sources EXCLUDE REGEX "/platform/FaultPlatform\\.cpp$")
 shelver_floor(shelver_seam seam SOURCES ${shelver_seam_sources})
 
 file(GLOB shelver_foundation_sources CONFIGURE_DEPENDS ${SHELVER_ROOT}/foundation/*.cpp)

@@ -54,7 +54,7 @@ public:
       return false;
     ::Diagnose(
         *m_Environment,
-        [](const std::string &path) { return Platform().ProbeFile(path.c_str()); },
+        [](const std::string &path) { return Files().ProbeFile(path.c_str()); },
         findings);
     return true;
   }
@@ -94,8 +94,8 @@ private:
     // would fail.
     CHelpDocument original;
     if (original.ReadFile(path) &&
-        Platform().ReplaceWholeFile(copy.c_str(), original.Bytes().data(),
-                                    original.Bytes().size()))
+        Files().ReplaceWholeFile(copy.c_str(), original.Bytes().data(),
+                                 original.Bytes().size()))
       return true;
     std::string problem = ReadProblem(path);
     if (problem.empty())

@@ -183,7 +183,7 @@ int FmtInPlace(CReport &report, CArgumentFile &file, const CMarkupOutput &out,
   }
   // The bytes are already written out; the file is replaced with them in
   // one step, as Save does: it holds the old bytes or the new.
-  if (!Platform().ReplaceWholeFile(file.Path().c_str(), out.Data(), out.Size())) {
+  if (!Files().ReplaceWholeFile(file.Path().c_str(), out.Data(), out.Size())) {
     const std::string problem = WriteProblem(file.Path());
     report.Failure("cannot write " + name + (problem.empty() ? "" : ": " + problem));
     return report.Finish("fmt", false);

@@ -36,7 +36,7 @@ std::string Before(const std::vector<std::string> &messages, const std::string &
 // system cannot say where that folder is.
 std::string CommonRegistryPath() {
   char szFolder[261] = "";
-  if (!Platform().CommonAppDataFolder(szFolder) || !*szFolder)
+  if (!System().CommonAppDataFolder(szFolder) || !*szFolder)
     return std::string();
   std::string folder = szFolder;
   if (folder.back() != '\\')

@@ -8,10 +8,10 @@ static const char *const s_pszLockName = "hhcolreg.dat";
 static thread_local bool t_bHeld = false;
 
 COperationLock::COperationLock()
-    : m_pPlatform(&Platform()), m_hLock(nullptr), m_bNested(t_bHeld) {
+    : m_pLocks(&Locks()), m_hLock(nullptr), m_bNested(t_bHeld) {
   if (m_bNested)
     return;
-  m_hLock = m_pPlatform->AcquireLock(s_pszLockName);
+  m_hLock = m_pLocks->AcquireLock(s_pszLockName);
   t_bHeld = m_hLock != nullptr;
 }
 
@@ -19,5 +19,5 @@ COperationLock::~COperationLock() {
   if (!m_hLock)
     return;
   t_bHeld = false;
-  m_pPlatform->ReleaseLock(m_hLock);
+  m_pLocks->ReleaseLock(m_hLock);
 }

@@ -1,7 +1,7 @@
 // Win32Locks.cpp - the operation lock of the Win32 backend: a named mutex
 // and a lock of byte 0 of one file, which the Linux library under the same
 // Wine prefix takes too.
-#include "platform/OwnFiles.h"
+#include "platform/common/OwnFiles.h"
 #include "platform/win32/Win32Platform.h"
 
 #include <cstdio>
@@ -27,15 +27,6 @@ void UnlockByteZero(HANDLE hFile) {
 } // namespace win32
 
 namespace {
-
-// SHELVER_TEST_MUTEX_ONLY=1 leaves the file lock out, as earlier versions
-// did: the mixed-hosts test shows with it that the Linux and Windows hosts
-// then lose each other's changes. Nothing else sets it.
-bool FileLockDisabled() {
-  char szValue[4];
-  DWORD n = ::GetEnvironmentVariableA("SHELVER_TEST_MUTEX_ONLY", szValue, sizeof szValue);
-  return n == 1 && szValue[0] == '1';
-}
 
 // The operation lock: the named mutex that earlier versions took alone,
 // and a lock of byte 0 of the lock file, which the Linux library under the
@@ -133,13 +124,15 @@ void LockObjectName(const char *pszName, char *pszObject, size_t nSize) {
 
 } // namespace
 
-PlatformLock CWin32Platform::AcquireLock(const char *pszName) {
+namespace win32 {
+
+HANDLE WaitForLockMutex(const char *pszName, DWORD &nWait) {
   char szObject[MAX_PATH];
   LockObjectName(pszName ? pszName : "", szObject, sizeof szObject);
   HANDLE hMutex = ::CreateMutexA(nullptr, FALSE, szObject);
   if (!hMutex)
     return nullptr;
-  DWORD nWait = ::WaitForSingleObject(hMutex, INFINITE);
+  nWait = ::WaitForSingleObject(hMutex, INFINITE);
   // An owner that died without releasing left the files as they were on
   // disk, which every write keeps whole: go on.
   if (nWait != WAIT_OBJECT_0 && nWait != WAIT_ABANDONED) {
@@ -147,15 +140,29 @@ PlatformLock CWin32Platform::AcquireLock(const char *pszName) {
     ::CloseHandle(hMutex);
     return nullptr;
   }
+  return hMutex;
+}
+
+void ReleaseLockMutex(HANDLE hMutex) {
+  ::ReleaseMutex(hMutex);
+  ::CloseHandle(hMutex);
+}
+
+} // namespace win32
+
+PlatformLock CWin32Locks::AcquireLock(const char *pszName) {
+  DWORD nWait = 0;
+  HANDLE hMutex = win32::WaitForLockMutex(pszName, nWait);
+  if (!hMutex)
+    return nullptr;
   // The file lock comes second: threads of this process queue on the
   // mutex, so that only one of them waits for the file. Without it (no
-  // folder, or a test that switches it off to show what it is for) the
-  // mutex still excludes the Windows set-ups.
+  // folder) the mutex still excludes the Windows set-ups.
   std::string fileName = LockFileNameOf(pszName ? pszName : "");
   HANDLE hFile = INVALID_HANDLE_VALUE;
   if (nWait == WAIT_ABANDONED)
     hFile = TakeOverAbandoned(fileName);
-  if (hFile == INVALID_HANDLE_VALUE && !FileLockDisabled()) {
+  if (hFile == INVALID_HANDLE_VALUE) {
     CSavedError saved;
     hFile = OpenLockFile(fileName);
     if (hFile != INVALID_HANDLE_VALUE && !LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK)) {
@@ -169,7 +176,7 @@ PlatformLock CWin32Platform::AcquireLock(const char *pszName) {
   return p;
 }
 
-void CWin32Platform::ReleaseLock(PlatformLock hLock) {
+void CWin32Locks::ReleaseLock(PlatformLock hLock) {
   if (!hLock)
     return;
   CSavedError saved;
@@ -179,7 +186,6 @@ void CWin32Platform::ReleaseLock(PlatformLock hLock) {
     UnlockByteZero(p->hFile);
     ::CloseHandle(p->hFile);
   }
-  ::ReleaseMutex(p->hMutex);
-  ::CloseHandle(p->hMutex);
+  win32::ReleaseLockMutex(p->hMutex);
   delete p;
 }

@@ -5,7 +5,7 @@
 # stderr, is the product's own and may stay.
 #
 # Usage: cmake -P CheckShipped.cmake BINARY...
-set(test_only FaultPlatform SHELVER_TEST_MUTEX_ONLY SHELVER_DEBUG_LOG)
+set(test_only FaultPlatform DebugLogSystem SHELVER_TEST_MUTEX_ONLY SHELVER_DEBUG_LOG)
 string(JOIN "|" pattern ${test_only})
 
 set(offences "")

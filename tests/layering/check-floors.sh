@@ -15,7 +15,7 @@ cxx=${6:?}
 
 # Floor library | file (pattern, first match) | include planted in it
 cases=(
-  "shelver_seam|platform/Platform.cpp|foundation/QuickString.h"
+  "shelver_seam|platform/Machine.cpp|foundation/QuickString.h"
   "shelver_foundation|foundation/*.cpp|registrar/RUVURari.h"
   "shelver_foundation|foundation/*.cpp|markup/Parser.h"
   "shelver_backend|platform/posix/*.cpp|markup/Parser.h"

@@ -1,5 +1,5 @@
 // OwnFiles.cpp - names of the lock file and of the temporary files of a save.
-#include "platform/OwnFiles.h"
+#include "platform/common/OwnFiles.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,16 +3,16 @@
 // Map:
 //   arming and counting     FailNth, ShouldFail, counters
 //   machine answers         the version and folder overrides
-//   forwarding              one short method per CPlatform call
+//   forwarding              one short method per call of each part
 //
 // A fault is decided before the wrapped backend is called, so a failed call
 // has no effect on the machine (the one exception, RegCloseKey, is noted in
 // the header).
-#include "platform/FaultPlatform.h"
+#include "support/FaultPlatform.h"
 
 #include <cstring>
 
-CFaultPlatform::CFaultPlatform(CPlatform &inner)
+CFaultPlatform::CFaultPlatform(const CMachine &inner)
     : m_Inner(inner), m_nCalls(), m_nFired(0), m_nLastError(0), m_nMajorOverride(-1),
       m_bCommonAppDataFails(false), m_bWindowsDirFails(false), m_nFileClockShift(0) {}
 
@@ -99,7 +99,7 @@ bool CFaultPlatform::ShouldFail(FaultOp op, uint32_t *pnError) {
     m_nLastError = nError;
   }
   // The wrapped backend keeps the per-thread error, as GetLastError does.
-  m_Inner.SetLastError(nError);
+  m_Inner.pSystem->SetLastError(nError);
   if (pnError)
     *pnError = nError;
   return true;
@@ -142,7 +142,7 @@ int CFaultPlatform::MajorVersion() {
     if (m_nMajorOverride >= 0)
       return m_nMajorOverride;
   }
-  return m_Inner.MajorVersion();
+  return m_Inner.pSystem->MajorVersion();
 }
 
 bool CFaultPlatform::CommonAppDataFolder(char *pszBuffer) {
@@ -150,16 +150,16 @@ bool CFaultPlatform::CommonAppDataFolder(char *pszBuffer) {
   {
     std::lock_guard<std::mutex> guard(m_Mutex);
     if (m_bCommonAppDataFails) {
-      m_Inner.SetLastError(PLATFORM_ERROR_PATH_NOT_FOUND);
+      m_Inner.pSystem->SetLastError(PLATFORM_ERROR_PATH_NOT_FOUND);
       return false;
     }
     folder = m_CommonAppData;
   }
   if (folder.empty())
-    return m_Inner.CommonAppDataFolder(pszBuffer);
+    return m_Inner.pSystem->CommonAppDataFolder(pszBuffer);
   // The shell's buffer holds 260 characters; a longer folder is no folder.
   if (folder.size() > 260) {
-    m_Inner.SetLastError(PLATFORM_ERROR_FILENAME_TOO_LONG);
+    m_Inner.pSystem->SetLastError(PLATFORM_ERROR_FILENAME_TOO_LONG);
     return false;
   }
   memcpy(pszBuffer, folder.c_str(), folder.size() + 1);
@@ -171,15 +171,15 @@ bool CFaultPlatform::WindowsDirectory(char *pszBuffer, unsigned nSize) {
   {
     std::lock_guard<std::mutex> guard(m_Mutex);
     if (m_bWindowsDirFails) {
-      m_Inner.SetLastError(PLATFORM_ERROR_PATH_NOT_FOUND);
+      m_Inner.pSystem->SetLastError(PLATFORM_ERROR_PATH_NOT_FOUND);
       return false;
     }
     folder = m_WindowsDir;
   }
   if (folder.empty())
-    return m_Inner.WindowsDirectory(pszBuffer, nSize);
+    return m_Inner.pSystem->WindowsDirectory(pszBuffer, nSize);
   if (folder.size() + 1 > nSize) {
-    m_Inner.SetLastError(PLATFORM_ERROR_INSUFFICIENT_BUFFER);
+    m_Inner.pSystem->SetLastError(PLATFORM_ERROR_INSUFFICIENT_BUFFER);
     return false;
   }
   memcpy(pszBuffer, folder.c_str(), folder.size() + 1);
@@ -193,17 +193,19 @@ void CFaultPlatform::DebugOutput(const char *pszText) {
     std::lock_guard<std::mutex> guard(m_Mutex);
     m_DebugLog += pszText;
   }
-  m_Inner.DebugOutput(pszText);
+  m_Inner.pSystem->DebugOutput(pszText);
 }
 
 // --- Errors -------------------------------------------------------------------
 
-uint32_t CFaultPlatform::LastError() { return m_Inner.LastError(); }
+uint32_t CFaultPlatform::LastError() { return m_Inner.pSystem->LastError(); }
 
-void CFaultPlatform::SetLastError(uint32_t nCode) { m_Inner.SetLastError(nCode); }
+void CFaultPlatform::SetLastError(uint32_t nCode) {
+  m_Inner.pSystem->SetLastError(nCode);
+}
 
 bool CFaultPlatform::SystemErrorText(uint32_t nCode, std::string &text) {
-  return m_Inner.SystemErrorText(nCode, text);
+  return m_Inner.pSystem->SystemErrorText(nCode, text);
 }
 
 // --- Files --------------------------------------------------------------------
@@ -216,13 +218,15 @@ bool CFaultPlatform::ReadWholeFile(const char *pszPath, char **ppData, size_t *p
       *pnSize = 0;
     return false;
   }
-  return m_Inner.ReadWholeFile(pszPath, ppData, pnSize);
+  return m_Inner.pFiles->ReadWholeFile(pszPath, ppData, pnSize);
 }
 
-void CFaultPlatform::FreeFileBuffer(char *pData) { m_Inner.FreeFileBuffer(pData); }
+void CFaultPlatform::FreeFileBuffer(char *pData) {
+  m_Inner.pFiles->FreeFileBuffer(pData);
+}
 
 void CFaultPlatform::DropFileBufferBelow(char *pData, const char *pEnd) {
-  m_Inner.DropFileBufferBelow(pData, pEnd);
+  m_Inner.pFiles->DropFileBufferBelow(pData, pEnd);
 }
 
 bool CFaultPlatform::ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
@@ -235,7 +239,7 @@ bool CFaultPlatform::ReadWholeFileAndIdentity(const char *pszPath, char **ppData
       *pnSize = 0;
     return false;
   }
-  if (!m_Inner.ReadWholeFileAndIdentity(pszPath, ppData, pnSize, identity))
+  if (!m_Inner.pFiles->ReadWholeFileAndIdentity(pszPath, ppData, pnSize, identity))
     return false;
   ShiftSeen(identity);
   return true;
@@ -245,7 +249,7 @@ bool CFaultPlatform::QueryFileIdentity(const char *pszPath, CFileIdentity &ident
   identity = CFileIdentity();
   if (ShouldFail(FAULT_FILE_IDENTITY))
     return false;
-  if (!m_Inner.QueryFileIdentity(pszPath, identity))
+  if (!m_Inner.pFiles->QueryFileIdentity(pszPath, identity))
     return false;
   ShiftSeen(identity);
   return true;
@@ -264,7 +268,7 @@ bool CFaultPlatform::ReplaceWholeFile(const char *pszPath, const void *pData,
   // there never reaches the target, and the temporary file is removed.
   if (ShouldFail(FAULT_WRITE_PARTIAL))
     return false;
-  return m_Inner.ReplaceWholeFile(pszPath, pData, nSize);
+  return m_Inner.pFiles->ReplaceWholeFile(pszPath, pData, nSize);
 }
 
 namespace {
@@ -307,31 +311,31 @@ bool CFaultPlatform::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &pr
     return false;
   uint32_t nError = 0;
   if (!ShouldFail(FAULT_WRITE_PARTIAL, &nError))
-    return m_Inner.ReplaceWholeFileFrom(pszPath, producer);
+    return m_Inner.pFiles->ReplaceWholeFileFrom(pszPath, producer);
   // The wrapped backend's own replace meets the failing write, so that it
   // is its clean-up that leaves the target whole and nothing beside it.
   CCutProducer cut(producer);
-  m_Inner.ReplaceWholeFileFrom(pszPath, cut);
-  m_Inner.SetLastError(nError);
+  m_Inner.pFiles->ReplaceWholeFileFrom(pszPath, cut);
+  m_Inner.pSystem->SetLastError(nError);
   return false;
 }
 
 bool CFaultPlatform::ProbeFile(const char *pszPath) {
   if (ShouldFail(FAULT_PROBE_FILE))
     return false;
-  return m_Inner.ProbeFile(pszPath);
+  return m_Inner.pFiles->ProbeFile(pszPath);
 }
 
 bool CFaultPlatform::DeleteFile(const char *pszPath) {
   if (ShouldFail(FAULT_DELETE_FILE))
     return false;
-  return m_Inner.DeleteFile(pszPath);
+  return m_Inner.pFiles->DeleteFile(pszPath);
 }
 
 bool CFaultPlatform::CopyFile(const char *pszFrom, const char *pszTo) {
   if (ShouldFail(FAULT_COPY_FILE))
     return false;
-  return m_Inner.CopyFile(pszFrom, pszTo);
+  return m_Inner.pFiles->CopyFile(pszFrom, pszTo);
 }
 
 // --- Lock ---------------------------------------------------------------------
@@ -339,17 +343,19 @@ bool CFaultPlatform::CopyFile(const char *pszFrom, const char *pszTo) {
 PlatformLock CFaultPlatform::AcquireLock(const char *pszName) {
   if (ShouldFail(FAULT_ACQUIRE_LOCK))
     return nullptr;
-  return m_Inner.AcquireLock(pszName);
+  return m_Inner.pLocks->AcquireLock(pszName);
 }
 
-void CFaultPlatform::ReleaseLock(PlatformLock hLock) { m_Inner.ReleaseLock(hLock); }
+void CFaultPlatform::ReleaseLock(PlatformLock hLock) {
+  m_Inner.pLocks->ReleaseLock(hLock);
+}
 
 // --- System -------------------------------------------------------------------
 
 bool CFaultPlatform::NewGuidText(char szText[40]) {
   if (ShouldFail(FAULT_NEW_GUID))
     return false;
-  return m_Inner.NewGuidText(szText);
+  return m_Inner.pSystem->NewGuidText(szText);
 }
 
 // --- Registry -----------------------------------------------------------------
@@ -359,7 +365,7 @@ long CFaultPlatform::RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bW
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegOpenKey(hKey, pszSubKey, bWrite, phResult);
+  return m_Inner.pRegistry->RegOpenKey(hKey, pszSubKey, bWrite, phResult);
 }
 
 long CFaultPlatform::RegCreateKey(PlatformKey hKey, const char *pszSubKey,
@@ -367,7 +373,7 @@ long CFaultPlatform::RegCreateKey(PlatformKey hKey, const char *pszSubKey,
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegCreateKey(hKey, pszSubKey, phResult, pbCreated);
+  return m_Inner.pRegistry->RegCreateKey(hKey, pszSubKey, phResult, pbCreated);
 }
 
 long CFaultPlatform::RegQueryInfoKey(PlatformKey hKey, uint32_t *pnSubKeys,
@@ -377,8 +383,8 @@ long CFaultPlatform::RegQueryInfoKey(PlatformKey hKey, uint32_t *pnSubKeys,
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegQueryInfoKey(hKey, pnSubKeys, pnMaxSubKeyLen, pnValues,
-                                 pnMaxValueNameLen, pnMaxValueLen);
+  return m_Inner.pRegistry->RegQueryInfoKey(hKey, pnSubKeys, pnMaxSubKeyLen, pnValues,
+                                            pnMaxValueNameLen, pnMaxValueLen);
 }
 
 long CFaultPlatform::RegEnumValue(PlatformKey hKey, uint32_t nIndex, char *pszName,
@@ -387,8 +393,8 @@ long CFaultPlatform::RegEnumValue(PlatformKey hKey, uint32_t nIndex, char *pszNa
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegEnumValue(hKey, nIndex, pszName, pnNameSize, pnType, pData,
-                              pnDataSize);
+  return m_Inner.pRegistry->RegEnumValue(hKey, nIndex, pszName, pnNameSize, pnType, pData,
+                                         pnDataSize);
 }
 
 long CFaultPlatform::RegEnumKey(PlatformKey hKey, uint32_t nIndex, char *pszName,
@@ -396,7 +402,7 @@ long CFaultPlatform::RegEnumKey(PlatformKey hKey, uint32_t nIndex, char *pszName
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegEnumKey(hKey, nIndex, pszName, nNameSize);
+  return m_Inner.pRegistry->RegEnumKey(hKey, nIndex, pszName, nNameSize);
 }
 
 long CFaultPlatform::RegQueryDefaultValue(PlatformKey hKey, const char *pszSubKey,
@@ -404,7 +410,7 @@ long CFaultPlatform::RegQueryDefaultValue(PlatformKey hKey, const char *pszSubKe
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegQueryDefaultValue(hKey, pszSubKey, pszBuffer, pnSize);
+  return m_Inner.pRegistry->RegQueryDefaultValue(hKey, pszSubKey, pszBuffer, pnSize);
 }
 
 long CFaultPlatform::RegQueryValue(PlatformKey hKey, const char *pszName,
@@ -413,7 +419,7 @@ long CFaultPlatform::RegQueryValue(PlatformKey hKey, const char *pszName,
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegQueryValue(hKey, pszName, pnType, pData, pnDataSize);
+  return m_Inner.pRegistry->RegQueryValue(hKey, pszName, pnType, pData, pnDataSize);
 }
 
 long CFaultPlatform::RegSetValue(PlatformKey hKey, const char *pszName, uint32_t nType,
@@ -421,31 +427,31 @@ long CFaultPlatform::RegSetValue(PlatformKey hKey, const char *pszName, uint32_t
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegSetValue(hKey, pszName, nType, pData, nDataSize);
+  return m_Inner.pRegistry->RegSetValue(hKey, pszName, nType, pData, nDataSize);
 }
 
 long CFaultPlatform::RegDeleteValue(PlatformKey hKey, const char *pszName) {
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegDeleteValue(hKey, pszName);
+  return m_Inner.pRegistry->RegDeleteValue(hKey, pszName);
 }
 
 long CFaultPlatform::RegDeleteKey(PlatformKey hKey, const char *pszSubKey) {
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegDeleteKey(hKey, pszSubKey);
+  return m_Inner.pRegistry->RegDeleteKey(hKey, pszSubKey);
 }
 
 long CFaultPlatform::RegCloseKey(PlatformKey hKey) {
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError)) {
-    m_Inner.RegCloseKey(hKey);
-    m_Inner.SetLastError(nError);
+    m_Inner.pRegistry->RegCloseKey(hKey);
+    m_Inner.pSystem->SetLastError(nError);
     return (long)nError;
   }
-  return m_Inner.RegCloseKey(hKey);
+  return m_Inner.pRegistry->RegCloseKey(hKey);
 }
 
 long CFaultPlatform::RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
@@ -453,27 +459,27 @@ long CFaultPlatform::RegConnectRegistry(const char *pszMachine, PlatformKey hKey
   uint32_t nError;
   if (ShouldFail(FAULT_REGISTRY, &nError))
     return (long)nError;
-  return m_Inner.RegConnectRegistry(pszMachine, hKey, phResult);
+  return m_Inner.pRegistry->RegConnectRegistry(pszMachine, hKey, phResult);
 }
 
 // --- Private heaps ------------------------------------------------------------
 
-PlatformHeap CFaultPlatform::HeapCreate() { return m_Inner.HeapCreate(); }
+PlatformHeap CFaultPlatform::HeapCreate() { return m_Inner.pSystem->HeapCreate(); }
 
 void *CFaultPlatform::HeapAlloc(PlatformHeap hHeap, size_t nSize) {
   if (ShouldFail(FAULT_HEAP_ALLOC))
     return nullptr;
-  return m_Inner.HeapAlloc(hHeap, nSize);
+  return m_Inner.pSystem->HeapAlloc(hHeap, nSize);
 }
 
 bool CFaultPlatform::HeapFree(PlatformHeap hHeap, void *p) {
-  return m_Inner.HeapFree(hHeap, p);
+  return m_Inner.pSystem->HeapFree(hHeap, p);
 }
 
 bool CFaultPlatform::HeapDestroy(PlatformHeap hHeap) {
-  return m_Inner.HeapDestroy(hHeap);
+  return m_Inner.pSystem->HeapDestroy(hHeap);
 }
 
 void CFaultPlatform::PrefaultForWrite(void *p, size_t nSize) {
-  m_Inner.PrefaultForWrite(p, nSize);
+  m_Inner.pSystem->PrefaultForWrite(p, nSize);
 }

@@ -1,71 +1,19 @@
-// Platform.cpp - the seam's entry points: which backend is in force.
-#include "platform/Platform.h"
+// Files.cpp - file identities, and the calls a files backend may leave to
+// the base.
+#include "platform/Files.h"
 
-#include "platform/Backends.h"
-
-#include <atomic>
-#include <cstdint>
 #include <exception>
 #include <string>
 
-namespace {
-
-// The backend installed with SetPlatform; null means the system's own.
-std::atomic<CPlatform *> g_pInstalled{nullptr};
-
-// Set once the owned backend below is gone.
-std::atomic<bool> g_bSystemGone{false};
-
-// Owns the system's backend, so that unloading the library (dlclose,
-// FreeLibrary) frees it instead of leaking one backend per load.
-struct CSystemBackend {
-  CPlatform *const pPlatform;
-  CSystemBackend() : pPlatform(CreateSystemPlatform()) {}
-  ~CSystemBackend() {
-    g_bSystemGone.store(true, std::memory_order_release);
-    delete pPlatform;
-  }
-  CSystemBackend(const CSystemBackend &) = delete;
-  CSystemBackend &operator=(const CSystemBackend &) = delete;
-};
-
-} // namespace
-
-CPlatform &SystemPlatform() {
-  // Created once, on first use (thread-safe), destroyed when the module is.
-  static CSystemBackend s_System;
-  if (g_bSystemGone.load(std::memory_order_acquire)) {
-    // A host's static destructor that calls an operation after ours ran
-    // (at process exit) gets a backend of its own, left to the exit.
-    static CPlatform *const s_pLate = CreateSystemPlatform();
-    return *s_pLate;
-  }
-  return *s_System.pPlatform;
-}
-
-CPlatform &Platform() {
-  CPlatform *p = g_pInstalled.load(std::memory_order_acquire);
-  return p ? *p : SystemPlatform();
-}
-
-CPlatform *SetPlatform(CPlatform *pPlatform) {
-  CPlatform *pPrevious = g_pInstalled.exchange(pPlatform, std::memory_order_acq_rel);
-  return pPrevious ? pPrevious : &SystemPlatform();
-}
-
-// --- File identities ----------------------------------------------------------
-
-bool CPlatform::ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
-                                         size_t *pnSize, CFileIdentity &identity) {
+bool CFiles::ReadWholeFileAndIdentity(const char *pszPath, char **ppData, size_t *pnSize,
+                                      CFileIdentity &identity) {
   identity = CFileIdentity();
   return ReadWholeFile(pszPath, ppData, pnSize);
 }
 
-void CPlatform::DropFileBufferBelow(char * /*pData*/, const char * /*pEnd*/) {}
+void CFiles::DropFileBufferBelow(char * /*pData*/, const char * /*pEnd*/) {}
 
-void CPlatform::PrefaultForWrite(void * /*p*/, size_t /*nSize*/) {}
-
-bool CPlatform::QueryFileIdentity(const char *pszPath, CFileIdentity &identity) {
+bool CFiles::QueryFileIdentity(const char *pszPath, CFileIdentity &identity) {
   // Without a way to ask, a read is the one call that fails as a read does.
   identity = CFileIdentity();
   char *pData = nullptr;
@@ -75,7 +23,6 @@ bool CPlatform::QueryFileIdentity(const char *pszPath, CFileIdentity &identity) 
   FreeFileBuffer(pData);
   return true;
 }
-
 namespace {
 
 bool SameTime(const CFileTime &a, const CFileTime &b) {
@@ -151,7 +98,7 @@ private:
 
 } // namespace
 
-bool CPlatform::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) {
+bool CFiles::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) {
   CGatherSink sink;
   if (!producer.Produce(sink))
     return false;

@@ -1,6 +1,8 @@
-// FaultPlatform.h - a backend for tests that wraps another and fails calls.
+// FaultPlatform.h - a machine for tests that wraps another and fails calls.
 //
-// Every call is forwarded to the wrapped backend, except that the N-th call
+// It serves every part of the seam (files, locks, registry, system), each
+// wrapping the same part of another machine. Every call is forwarded to the
+// wrapped part, except that the N-th call
 // of a chosen operation fails once with a chosen Win32 error (or keeps
 // failing from then on). A write can also be cut part-way, to show that an
 // atomic replace leaves the old file whole. The wrapper can also stand in
@@ -29,9 +31,12 @@ enum FaultOp {
   FAULT_OP_COUNT
 };
 
-class CFaultPlatform : public CPlatform {
+class CFaultPlatform : public CFiles,
+                       public CLocks,
+                       public CSystemRegistry,
+                       public CSystem {
 public:
-  explicit CFaultPlatform(CPlatform &inner);
+  explicit CFaultPlatform(const CMachine &inner);
   ~CFaultPlatform() override;
 
   // Fails the nth (1-based) call of op from now with nError; with bSticky
@@ -68,7 +73,12 @@ public:
   const std::string &DebugLog() const;
   void ClearDebugLog();
 
-  // CPlatform
+  // The wrapper as a machine to install (InstallMachine).
+  CMachine Machine() { return CMachine{this, this, this, this}; }
+  // The wrapped machine.
+  const CMachine &Inner() const { return m_Inner; }
+
+  // CSystem, CFiles, CLocks, CSystemRegistry
   uint32_t LastError() override;
   void SetLastError(uint32_t nCode) override;
   bool SystemErrorText(uint32_t nCode, std::string &text) override;
@@ -132,7 +142,7 @@ private:
     bool bFiring = false; // sticky and already fired
   };
 
-  CPlatform &m_Inner;
+  const CMachine m_Inner;
   Arm m_Arms[FAULT_OP_COUNT];
   int m_nCalls[FAULT_OP_COUNT];
   int m_nFired;
