@@ -281,12 +281,13 @@ bool CheckFmt(const CCommandLine &line, std::string &error) {
   return true;
 }
 
-bool CheckPositionals(const CCommandLine &line, std::string &error) {
+bool CheckPositionals(CCommandLine &line, std::string &error) {
   const std::string name = line.pCommand->pszName;
   const int nWanted = line.pCommand->nPositionals;
   const size_t nGiven = line.positionals.size();
   if (nWanted < 0 ? nGiven > 0 : static_cast<int>(nGiven) == nWanted)
     return true;
+  line.bShowUsage = nGiven == 0;
   if (nGiven == 0)
     error = name + ": FILE is required";
   else if (nWanted == 0)
