@@ -7,6 +7,7 @@ file(GLOB SHELVER_CORE_SOURCES CONFIGURE_DEPENDS
   ${SHELVER_ROOT}/platform/*.cpp)
 # The exported entry points belong to the library alone.
 list(FILTER SHELVER_CORE_SOURCES EXCLUDE REGEX "/registrar/Exports[^/]*\\.cpp$")
+list(FILTER SHELVER_CORE_SOURCES EXCLUDE REGEX "/registrar/flat/")
 if(WIN32)
   file(GLOB SHELVER_BACKEND_SOURCES CONFIGURE_DEPENDS ${SHELVER_ROOT}/platform/win32/*.cpp)
 else()

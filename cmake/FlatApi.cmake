@@ -1,0 +1,86 @@
+# The flat interface (registrar/flat/, include/shelver/ShelverApi.h): named
+# functions for set-up programs that cannot bind ordinals. Windows: a DLL of
+# its own, shelverapi.dll, with a MinGW import library (shelverapi.dll.a)
+# and an MSVC one (shelverapi.lib) made from the same .def by dlltool.
+# Linux: the same functions in libshelver beside HelpRegistrarOrdinal.
+# Included from the top-level CMakeLists.txt after the shelver target.
+include(GNUInstallDirs)
+
+file(GLOB SHELVER_FLAT_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/registrar/flat/*.cpp)
+set(SHELVER_FLAT_DEF ${PROJECT_SOURCE_DIR}/registrar/flat/shelverapi.def)
+
+# What does not depend on the session layer (texts, buffers, messages,
+# codes) is a library of its own, which tests/flat tests on every target.
+set(SHELVER_FLAT_EXPORTS ${PROJECT_SOURCE_DIR}/registrar/flat/FlatExports.cpp)
+list(REMOVE_ITEM SHELVER_FLAT_SOURCES ${SHELVER_FLAT_EXPORTS})
+add_library(shelver_flat STATIC ${SHELVER_FLAT_SOURCES})
+target_link_libraries(shelver_flat PUBLIC shelver_core)
+set_target_properties(shelver_flat PROPERTIES POSITION_INDEPENDENT_CODE ON
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/installers/common/UseCommon.cmake)
+  target_link_libraries(shelver_flat PUBLIC shelver_installer_common)
+endif()
+
+# The functions themselves run on the session layer; until its sources are
+# in the tree there is nothing to export them over.
+file(GLOB shelver_session_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/registrar/session/*.cpp)
+if(NOT shelver_session_sources)
+  message(STATUS "Flat interface: no session layer in this tree, not exported")
+  install(FILES ${PROJECT_SOURCE_DIR}/include/shelver/ShelverApi.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/shelver)
+  return()
+endif()
+
+if(WIN32)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    # x64 has one calling convention and no decoration: the names alone.
+    file(READ ${SHELVER_FLAT_DEF} def_text)
+    string(REGEX REPLACE "@[0-9]+" "" def_text "${def_text}")
+    set(shelverapi_def ${CMAKE_CURRENT_BINARY_DIR}/shelverapi.def)
+    file(WRITE ${shelverapi_def} "${def_text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SHELVER_FLAT_DEF})
+    set(dlltool_machine i386:x86-64)
+    set(dlltool_kill_at)
+  else()
+    set(shelverapi_def ${SHELVER_FLAT_DEF})
+    set(dlltool_machine i386)
+    set(dlltool_kill_at -k)
+  endif()
+
+  add_library(shelverapi SHARED ${SHELVER_FLAT_EXPORTS} ${shelverapi_def})
+  set_target_properties(shelverapi PROPERTIES PREFIX "" IMPORT_PREFIX ""
+    OUTPUT_NAME shelverapi CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+    # _Name@N to Name: undecorated, as Inno Setup, VB6 and P/Invoke ask.
+    target_link_options(shelverapi PRIVATE -Wl,--kill-at)
+  endif()
+  target_compile_definitions(shelverapi PRIVATE SHELVER_BUILDING_API)
+  target_include_directories(shelverapi INTERFACE
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_link_libraries(shelverapi PRIVATE shelver_flat)
+
+  # The import library MSVC's linker takes, from the same list of names.
+  find_program(SHELVER_DLLTOOL NAMES ${SHELVER_MINGW_TRIPLE}-dlltool dlltool REQUIRED)
+  set(shelverapi_msvc_lib ${CMAKE_CURRENT_BINARY_DIR}/shelverapi.lib)
+  add_custom_command(OUTPUT ${shelverapi_msvc_lib}
+    COMMAND ${SHELVER_DLLTOOL} -m ${dlltool_machine} ${dlltool_kill_at}
+            -d ${shelverapi_def} -D shelverapi.dll -l ${shelverapi_msvc_lib}
+    DEPENDS ${shelverapi_def}
+    COMMENT "MSVC import library shelverapi.lib")
+  add_custom_target(shelverapi_msvc_lib ALL DEPENDS ${shelverapi_msvc_lib})
+
+  install(TARGETS shelverapi EXPORT shelverTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${shelverapi_msvc_lib} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+elseif(TARGET shelver)
+  target_sources(shelver PRIVATE ${SHELVER_FLAT_EXPORTS})
+  target_link_libraries(shelver PRIVATE shelver_flat)
+  target_compile_definitions(shelver PRIVATE SHELVER_BUILDING_API)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/include/shelver/ShelverApi.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/shelver)
