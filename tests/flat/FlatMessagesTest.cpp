@@ -68,7 +68,7 @@ TEST_F(FlatMessages, TheLogFileIsAppendedLineByLine) {
   const std::string path = ::testing::TempDir() + "flat-messages.log";
   std::remove(path.c_str());
   {
-    std::ofstream before(path);
+    std::ofstream before(path, std::ios::binary);
     before << "kept\n";
   }
 #ifdef _WIN32
