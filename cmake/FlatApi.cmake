@@ -26,12 +26,14 @@ endif()
 # The functions themselves run on the session layer; until its sources are
 # in the tree there is nothing to export them over.
 file(GLOB shelver_session_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/registrar/session/*.cpp)
+set(SHELVER_FLAT_EXPORTED OFF)
 if(NOT shelver_session_sources)
   message(STATUS "Flat interface: no session layer in this tree, not exported")
   install(FILES ${PROJECT_SOURCE_DIR}/include/shelver/ShelverApi.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/shelver)
   return()
 endif()
+set(SHELVER_FLAT_EXPORTED ON)
 
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)

@@ -42,6 +42,8 @@
 #ifndef SHELVER_SHELVER_API_H
 #define SHELVER_SHELVER_API_H
 
+#include <stddef.h> /* wchar_t */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
