@@ -64,15 +64,18 @@ if(WIN32)
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(shelverapi PRIVATE shelver_flat)
 
-  # The import library MSVC's linker takes, from the same list of names.
+  # Both import libraries come from the same list of names by dlltool: on
+  # x86 the linker's own would name the undecorated exports only
+  # (__imp__Name), while a caller of a __stdcall function asks for
+  # __imp__Name@N; dlltool -k binds Name@N to the export Name. The linker's
+  # MinGW one is replaced by the same file, which MSVC's linker takes too.
   find_program(SHELVER_DLLTOOL NAMES ${SHELVER_MINGW_TRIPLE}-dlltool dlltool REQUIRED)
   set(shelverapi_msvc_lib ${CMAKE_CURRENT_BINARY_DIR}/shelverapi.lib)
-  add_custom_command(OUTPUT ${shelverapi_msvc_lib}
+  add_custom_command(TARGET shelverapi POST_BUILD
     COMMAND ${SHELVER_DLLTOOL} -m ${dlltool_machine} ${dlltool_kill_at}
             -d ${shelverapi_def} -D shelverapi.dll -l ${shelverapi_msvc_lib}
-    DEPENDS ${shelverapi_def}
-    COMMENT "MSVC import library shelverapi.lib")
-  add_custom_target(shelverapi_msvc_lib ALL DEPENDS ${shelverapi_msvc_lib})
+    COMMAND ${CMAKE_COMMAND} -E copy ${shelverapi_msvc_lib} $<TARGET_LINKER_FILE:shelverapi>
+    COMMENT "Import libraries shelverapi.lib and shelverapi.dll.a")
 
   install(TARGETS shelverapi EXPORT shelverTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}

@@ -25,7 +25,8 @@ linux)
   if [[ -n "$header" ]]; then
     expected="$( (
       echo HelpRegistrarOrdinal
-      grep -o 'SHELVERAPI Shelver[A-Za-z]*(' "$header" | sed 's/SHELVERAPI //; s/($//'
+      tr '\n' ' ' <"$header" | grep -o 'SHELVERAPI *Shelver[A-Za-z]*(' |
+        sed 's/SHELVERAPI *//; s/($//'
     ) | sort)"
   fi
   [[ "$symbols" == "$expected" ]] || fail "expected: $expected"

@@ -18,7 +18,8 @@ fail() {
   exit 1
 }
 
-documented="$(grep -o 'SHELVERAPI Shelver[A-Za-z]*(' "$header" | sed 's/SHELVERAPI //; s/($//' | sort)"
+documented="$(tr '\n' ' ' <"$header" | grep -o 'SHELVERAPI *Shelver[A-Za-z]*(' |
+        sed 's/SHELVERAPI *//; s/($//' | sort)"
 listed="$(sed -n 's/^  \(Shelver[A-Za-z]*\)@[0-9]*$/\1/p' "$def" | sort)"
 [[ -n "$documented" ]] || fail "no functions found in $header"
 [[ "$documented" == "$listed" ]] || fail "the .def does not list the header's names:
@@ -26,8 +27,9 @@ $(diff <(echo "$documented") <(echo "$listed"))"
 
 case "$kind" in
 dll)
-  # The export table's name rows: "[ n] +base[ m] hint Name".
-  exported="$("$tool" -p "$library" | sed -n 's/^\s*\[ *[0-9]*\] +base\[ *[0-9]*\] *[0-9a-f]* \(.*\)$/\1/p' | sort)"
+  # The rows of the export table's names: "[   n] Name".
+  exported="$("$tool" -p "$library" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+    sed -n 's/^\s*\[ *[0-9]*\] \([A-Za-z_][A-Za-z0-9_@]*\)$/\1/p' | sort)"
   expected="$documented"
   ;;
 so)

@@ -118,7 +118,14 @@ static int SameWide(const ShelverWChar *pWide, const char *pszText) {
 }
 
 static void Join(char *pszOut, const char *pszDir, const char *pszName) {
-  sprintf(pszOut, "%.*s%s", PATH_SIZE / 2, pszDir, pszName);
+  size_t nDir = strlen(pszDir), nName = strlen(pszName);
+  if (nDir > PATH_SIZE / 2)
+    nDir = PATH_SIZE / 2;
+  if (nName > PATH_SIZE / 2 - 1)
+    nName = PATH_SIZE / 2 - 1;
+  memcpy(pszOut, pszDir, nDir);
+  memcpy(pszOut + nDir, pszName, nName);
+  pszOut[nDir + nName] = '\0';
 }
 
 /* The whole file, or null; free() it. */
