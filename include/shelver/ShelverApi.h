@@ -227,7 +227,7 @@ SHELVER_API_EXPORT int SHELVERAPI ShelverGetHelpDirectoryW(ShelverWChar *pszBuff
 SHELVER_API_EXPORT int SHELVERAPI ShelverGetHelpDirectoryA(char *pszBuffer, int nSize,
                                                            int *pnNeeded);
 /* The default collection's number; SHELVER_E_NOT_FOUND when there is none. */
-SHELVER_API_EXPORT int SHELVERAPI ShelverGetDefaultCollection(int *pnCollection);
+SHELVER_API_EXPORT int SHELVERAPI ShelverGetDefaultCollectionNumber(int *pnCollection);
 /* Collection nIndex (0 to count - 1): its number, title and .col path
  * (each pointer may be null). */
 SHELVER_API_EXPORT int SHELVERAPI ShelverGetCollectionW(

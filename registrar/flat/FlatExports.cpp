@@ -676,7 +676,7 @@ SHELVER_API_EXPORT int SHELVERAPI ShelverGetHelpDirectoryA(char *pszBuffer, int 
   });
 }
 
-SHELVER_API_EXPORT int SHELVERAPI ShelverGetDefaultCollection(int *pnCollection) {
+SHELVER_API_EXPORT int SHELVERAPI ShelverGetDefaultCollectionNumber(int *pnCollection) {
   return RunCall([&](CFailure &failure) {
     if (!pnCollection)
       return Required(failure, "collection number's place");

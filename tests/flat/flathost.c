@@ -286,7 +286,7 @@ int main(int argc, char **argv) {
   pfnReadEnvironment = (ReadEnvironmentFn)Find("ShelverReadEnvironment");
   pfnHelpDirW = (HelpDirWFn)Find("ShelverGetHelpDirectoryW");
   pfnHelpDirA = (HelpDirAFn)Find("ShelverGetHelpDirectoryA");
-  pfnDefaultCollection = (DefaultCollectionFn)Find("ShelverGetDefaultCollection");
+  pfnDefaultCollection = (DefaultCollectionFn)Find("ShelverGetDefaultCollectionNumber");
   pfnCollectionW = (CollectionWFn)Find("ShelverGetCollectionW");
   pfnCollectionA = (CollectionAFn)Find("ShelverGetCollectionA");
   pfnListTitles = (ListTitlesFn)Find("ShelverListTitles");
