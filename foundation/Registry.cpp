@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+namespace registry {
+
 namespace {
 
 const char *const REGISTRY_SOURCE = "Registry";
@@ -591,3 +593,65 @@ BOOL CCollectionKeyFinder::FindKeyByValue(const char *pszMatch_p, const char *ps
   m_pszMatch = pszMatch_p;
   return RegistryTreeWalk(pszSubKey_p, dwFlags_p);
 }
+
+// --- CCollectionTitleFinder -------------------------------------------------
+
+CCollectionTitleFinder::CCollectionTitleFinder(HKEY hKey_p)
+    : CCollectionKeyFinder(hKey_p) {}
+
+// Letters folded as the finder's comparison folds them, so that two texts
+// fold alike exactly when the finder calls them equal.
+std::string CCollectionTitleFinder::Folded(const char *pszText_p) {
+  std::string text(pszText_p);
+  for (char &c : text)
+    c = static_cast<char>(QuickFoldCase(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void CCollectionTitleFinder::AddMatch(const char *pszMatch_p) {
+  m_Pending[Folded(pszMatch_p ? pszMatch_p : "")].push_back(m_Matches.size());
+  m_Matches.push_back(pszMatch_p);
+  m_Found.emplace_back();
+  m_bFoundFor.push_back(false);
+}
+
+BOOL CCollectionTitleFinder::FindKeysByValues(const char *pszSubKey_p, DWORD dwFlags_p) {
+  return RegistryTreeWalk(pszSubKey_p, dwFlags_p);
+}
+
+const char *CCollectionTitleFinder::GetFound(size_t nIndex_p) const {
+  return nIndex_p < m_Found.size() && m_bFoundFor[nIndex_p] ? m_Found[nIndex_p].c_str()
+                                                            : nullptr;
+}
+
+BOOL CCollectionTitleFinder::OnValueHit(HKEY hKey_p, const char *pszKeyPath_p,
+                                        const char *pszValueName_p, CRegVal &value_p,
+                                        WORD wDepth_p) {
+  const char *pszText = nullptr;
+  if (m_Pending.empty() || !value_p.GetValue(pszText))
+    return m_Pending.empty() ? 0 : 1;
+  auto it = m_Pending.find(Folded(pszText));
+  if (it == m_Pending.end())
+    return 1;
+  // The finder's own test and read, for the first path still looked for
+  // under this text; the others of the same text get the same answer.
+  m_pszMatch = m_Matches[it->second.front()];
+  m_bFound = 0;
+  m_szDefaultValue[0] = 0;
+  CCollectionKeyFinder::OnValueHit(hKey_p, pszKeyPath_p, pszValueName_p, value_p,
+                                   wDepth_p);
+  if (m_bFound) {
+    for (size_t nIndex : it->second) {
+      m_Found[nIndex] = m_szDefaultValue;
+      m_bFoundFor[nIndex] = true;
+    }
+    m_Pending.erase(it);
+  }
+  return m_Pending.empty() ? 0 : 1;
+}
+
+BOOL CCollectionTitleFinder::OnKeyHit(const char *, WORD) {
+  return m_Pending.empty() ? 0 : 1;
+}
+
+} // namespace registry

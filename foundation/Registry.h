@@ -5,7 +5,12 @@
 // deletes single values and keys. CRegVal holds one value (type, size,
 // bytes) in a private heap of its own. CCollectionKeyFinder finds the key
 // whose text value equals a collection file's path and reads that key's
-// default value, the collection's display title.
+// default value, the collection's display title; CCollectionTitleFinder
+// asks the same for every row of a collections table in one walk.
+//
+// The Win32 type names the toolkit speaks in (HKEY, DWORD, WORD, BYTE,
+// BOOL) live in namespace registry with the classes, so that they never
+// meet the system's own; the three class names are brought out.
 //
 // Failures never reach the registrar's messages: each is one line on the
 // debugger output, and the call answers 0.
@@ -13,7 +18,13 @@
 
 #include "platform/Platform.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace registry {
 
 typedef PlatformKey HKEY;
 typedef uint32_t DWORD;
@@ -128,3 +139,43 @@ public:
   int m_bFound;
   const char *m_pszMatch;
 };
+
+// Many searches of CCollectionKeyFinder in one walk: each path added gets
+// the answer a finder of its own would give it (the default value of the
+// first key in walk order that holds a text value equal to the path, letter
+// case aside, and whose default value can be read), and the walk stops once
+// every path has one. The comparing and the reading are the finder's own;
+// this only chooses, for each value met, which path to ask it about, so a
+// table of collections costs one walk, not one per row.
+class CCollectionTitleFinder : public CCollectionKeyFinder {
+public:
+  explicit CCollectionTitleFinder(HKEY hKey_p);
+
+  // Adds a path to look for; the text must outlive the search. The paths
+  // are numbered 0, 1, 2 and so on in the order they were added.
+  void AddMatch(const char *pszMatch_p);
+  // The walk's result, as FindKeyByValue's.
+  BOOL FindKeysByValues(const char *pszSubKey_p, DWORD dwFlags_p);
+  // The default value found for the path numbered nIndex_p, or null.
+  const char *GetFound(size_t nIndex_p) const;
+
+  BOOL OnValueHit(HKEY hKey_p, const char *pszKeyPath_p, const char *pszValueName_p,
+                  CRegVal &value_p, WORD wDepth_p) override;
+  BOOL OnKeyHit(const char *pszSubKey_p, WORD wDepth_p) override;
+
+private:
+  static std::string Folded(const char *pszText_p);
+
+  std::vector<const char *> m_Matches;
+  std::vector<std::string> m_Found;
+  std::vector<bool> m_bFoundFor;
+  // Folded path -> the numbers of the paths still looked for.
+  std::unordered_map<std::string, std::vector<size_t>> m_Pending;
+};
+
+} // namespace registry
+
+using registry::CCollectionKeyFinder;
+using registry::CCollectionTitleFinder;
+using registry::CRegistry;
+using registry::CRegVal;

@@ -6,11 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-// One message is at most this many bytes, terminator included.
-enum { MESSAGE_BUFFER_SIZE = 512 };
-
 CHelpRegistrar::CHelpRegistrar()
-    : m_ColRegFile(*this), m_ColFile(*this), m_bDiscovered(0), m_nLanguageId(0),
+    : m_Services(*this), m_ColRegFile(m_Services, m_Services),
+      m_ColFile(m_Services, m_Services), m_bDiscovered(0), m_nLanguageId(0),
       m_nCollections(0), m_pCollections(nullptr), m_pfnMessageCallback(nullptr),
       m_pMessageUserData(nullptr) {
   m_szHelpDir[0] = '\0';
@@ -39,34 +37,43 @@ void CHelpRegistrar::SetMessageCallback(MessageCallback pfnCallback, void *pUser
 }
 
 void CHelpRegistrar::ReportMessage(const char *pszFormat, ...) {
-  char szBuffer[MESSAGE_BUFFER_SIZE];
   va_list args;
   va_start(args, pszFormat);
-  int nLength = std::vsnprintf(szBuffer, sizeof(szBuffer), pszFormat, args);
+  m_Services.ReportMessageV(pszFormat, args);
   va_end(args);
-  if (nLength < 0)
-    szBuffer[0] = '\0';
-  // A longer text is cut at the buffer's end; vsnprintf has terminated it.
-  szBuffer[sizeof(szBuffer) - 1] = '\0';
-  ReportText(szBuffer);
 }
 
-void CHelpRegistrar::ReportText(const char *pszText) {
-  // Outside texts get the same bound as formatted ones: the host is told
-  // that a message is at most 511 characters.
-  char szBuffer[MESSAGE_BUFFER_SIZE];
-  const char *pszMessage = pszText ? pszText : "";
-  size_t nLength = std::strlen(pszMessage);
-  if (nLength >= sizeof(szBuffer)) {
-    std::memcpy(szBuffer, pszMessage, sizeof(szBuffer) - 1);
-    szBuffer[sizeof(szBuffer) - 1] = '\0';
-    pszMessage = szBuffer;
-  }
-  if (m_pfnMessageCallback)
-    m_pfnMessageCallback(pszMessage, m_pMessageUserData);
+void CHelpRegistrar::ReportText(const char *pszText) { m_Services.ReportText(pszText); }
+
+// Every line, the models' and the registrar's own, ends here.
+void CHelpRegistrar::CModelServices::DeliverMessage(const char *pszMessage) {
+  if (m_Registrar.m_pfnMessageCallback)
+    m_Registrar.m_pfnMessageCallback(pszMessage, m_Registrar.m_pMessageUserData);
   else
-    OnMessage(pszMessage, m_pMessageUserData);
+    m_Registrar.OnMessage(pszMessage, m_Registrar.m_pMessageUserData);
 }
+
+int CHelpRegistrar::CModelServices::DefaultCollection() {
+  return m_Registrar.GetDefaultCollection();
+}
+
+const char *CHelpRegistrar::CModelServices::CollectionFilePath(int nColNum) {
+  return m_Registrar.GetCollectionFilePath(nColNum);
+}
+
+const char *CHelpRegistrar::CModelServices::CollectionFileName(int nColNum) {
+  return m_Registrar.GetCollectionFileName(nColNum);
+}
+
+const char *CHelpRegistrar::CModelServices::ColRegFilePath() {
+  return m_Registrar.GetColRegFilePath();
+}
+
+const char *CHelpRegistrar::CModelServices::ColRegFileName() {
+  return m_Registrar.m_szColRegFileName;
+}
+
+int CHelpRegistrar::CModelServices::LanguageId() { return m_Registrar.m_nLanguageId; }
 
 void CHelpRegistrar::OnMessage(const char *, void *) {}
 

@@ -17,14 +17,14 @@
 
 #include "markup/Parser.h"
 #include "registrar/model/CollectionFile.h"
+#include "registrar/model/HelpEnvironment.h"
 #include "registrar/model/Records.h"
 #include "registrar/model/RegistryFile.h"
+#include "registrar/model/ReportSink.h"
+#include "registrar/model/SourceName.h"
 #include "shelver/HelpRegistrar.h"
 
 #include <cstdint>
-
-// Source name carried by the registrar's precondition reports.
-#define RUVURARI_SOURCE "RUVURari"
 
 class CHelpRegistrar {
 public:
@@ -67,11 +67,28 @@ public:
              int bRebuildIndex);
 
 private:
-  // The file models report through the sink and ask for the default
-  // collection, the files' paths, the registry file's name and the
-  // language id.
-  friend class CColRegFile;
-  friend class CColFile;
+  // The registrar as its file models see it: the message sink they report
+  // through and the help environment they ask for the default collection,
+  // the files' paths, the registry file's name and the language id. A
+  // member of its own, since the registrar's one virtual member is its
+  // destructor.
+  class CModelServices final : public CReportSink, public CHelpEnvironment {
+  public:
+    explicit CModelServices(CHelpRegistrar &registrar) : m_Registrar(registrar) {}
+    int DefaultCollection() override;
+    const char *CollectionFilePath(int nColNum) override;
+    const char *CollectionFileName(int nColNum) override;
+    const char *ColRegFilePath() override;
+    const char *ColRegFileName() override;
+    int LanguageId() override;
+
+  protected:
+    void DeliverMessage(const char *pszMessage) override;
+
+  private:
+    CHelpRegistrar &m_Registrar;
+  };
+
   // The registrar suites (tests/registrar) reach the internals through a
   // registrar of their own.
   friend class CTestRegistrar;
@@ -116,7 +133,9 @@ private:
   const char *GenerateUniqueKey();
 
   // Fields, in this order. The two documents belong to their models:
-  // m_ColRegFile holds m_DatParser, m_ColFile holds m_ColParser.
+  // m_ColRegFile holds m_DatParser, m_ColFile holds m_ColParser; both hold
+  // m_Services.
+  CModelServices m_Services;
   CColRegFile m_ColRegFile;
   CColFile m_ColFile;
   int32_t m_bDiscovered;
@@ -132,6 +151,3 @@ private:
 
 // The process-wide buffer of the last generated unique key (40 bytes).
 extern char g_szUniqueKey[40];
-// The module-wide buffer of the key found by the last .col search that asked
-// for one (261 bytes).
-extern char g_szFoundKey[261];

@@ -2,7 +2,8 @@
 # The habits, checked in seconds before anything is built: every C and C++
 # source as clang-format (the repository's .clang-format) writes it, and
 # every shell script of scripts/, examples/, fuzz/, bench/ and tests/ clean
-# under shellcheck. Exit status 1 names what fails. (Compiler warnings are
+# under shellcheck, and every relative link of README.md and doc/*.md leading
+# to a file of the tree (scripts/doc-links.sh). Exit status 1 names what fails. (Compiler warnings are
 # the builds' to catch: scripts/test configures them with SHELVER_WERROR.)
 #
 #   scripts/checks.sh          both checks
@@ -45,8 +46,12 @@ if ! shellcheck -x "${scripts[@]}"; then
   failed+=("shellcheck")
 fi
 
+if ! bash scripts/doc-links.sh >/dev/null; then
+  failed+=("doc-links (a link of README.md or doc/ leads nowhere)")
+fi
+
 if ((${#failed[@]} > 0)); then
   printf 'checks: failed: %s\n' "${failed[@]}" >&2
   exit 1
 fi
-echo "checks: ${#sources[@]} sources formatted, ${#scripts[@]} scripts clean"
+echo "checks: ${#sources[@]} sources formatted, ${#scripts[@]} scripts clean, links resolve"

@@ -1,9 +1,11 @@
-// RegFileHeads.cpp - a Wine registry file read by where its headers start,
-// until its first change. A key asked for is found by comparing the start
-// of the paths below its parent with its name; a header is decoded, or
-// found to be none, only when a lookup reaches a byte that is not plain.
+// RegFileHeads.cpp - a Wine registry file's keys read by where its headers
+// start. A key asked for is found by comparing the start of the paths below
+// its parent with its name; a header is decoded, or found to be none, only
+// when a lookup reaches a byte that is not plain.
+#include "platform/posix/RegFileHeads.h"
+
 #include "foundation/Windows1252.h"
-#include "platform/posix/RegFile.h"
+#include "platform/posix/RegFileWriter.h"
 #include "platform/posix/RegText.h"
 #include "platform/posix/WineText.h"
 
@@ -43,22 +45,24 @@ inline uint8_t SharedStart(const char *a, const char *b, const char *pEnd) {
   return (uint8_t)i;
 }
 
+// Whether n bytes at a and b are the same, b having been read already.
+inline bool SameStart(const char *a, const char *b, size_t n, const char *pEnd) {
+  return (size_t)(pEnd - a) >= n && memcmp(a, b, n) == 0;
+}
+
 } // namespace
+
+std::unique_ptr<CRegHeadIndex> CRegHeadIndex::Make(const char *p, size_t n) {
+  std::unique_ptr<CRegHeadIndex> index(new CRegHeadIndex(p, n));
+  if (!index->IndexHeads())
+    index.reset();
+  return index;
+}
 
 // Every "[" at a line start is kept as a header that may be one; the full
 // index reads on past a line ending with a backslash (hex data may continue
 // over it), and such a file, or one too large for the offsets, takes it.
-bool CRegFile::IndexHeads() {
-  m_Sections.clear();
-  m_Changed.clear();
-  m_Decoded.clear();
-  m_Others.clear();
-  m_Heads.clear();
-  m_Shared.clear();
-  m_HeadKinds.clear();
-  m_HeadPaths.clear();
-  m_bHeadsOnly = false;
-  ResetKeys();
+bool CRegHeadIndex::IndexHeads() {
   if (m_nText > UINT32_MAX)
     return false;
   const char *pBegin = m_pText, *pEnd = pBegin + m_nText;
@@ -81,23 +85,10 @@ bool CRegFile::IndexHeads() {
     pLast = q;
   }
   m_HeadKinds.assign(m_Heads.size(), HEAD_UNKNOWN);
-  m_nHeaderEnd = m_nText;
-  m_bHeadsOnly = true;
   return true;
 }
 
-void CRegFile::IndexAll() {
-  if (!m_bHeadsOnly)
-    return;
-  IndexSections();
-  m_bHeadsOnly = false;
-  std::vector<uint32_t>().swap(m_Heads);
-  std::vector<uint8_t>().swap(m_Shared);
-  std::vector<uint8_t>().swap(m_HeadKinds);
-  m_HeadPaths.clear();
-}
-
-CRegFile::HeadKind CRegFile::KindOfHead(size_t nHead) const {
+CRegHeadIndex::HeadKind CRegHeadIndex::KindOfHead(size_t nHead) const {
   uint8_t &kind = m_HeadKinds[nHead];
   if (kind != HEAD_UNKNOWN)
     return (HeadKind)kind;
@@ -118,8 +109,8 @@ CRegFile::HeadKind CRegFile::KindOfHead(size_t nHead) const {
   return HEAD_ESCAPED;
 }
 
-bool CRegFile::DecodedHead(size_t nHead, size_t nAt, bool bDecoded, const char *&p,
-                           size_t &n, size_t &nDecodedAt) const {
+bool CRegHeadIndex::DecodedHead(size_t nHead, size_t nAt, bool bDecoded, const char *&p,
+                                size_t &n, size_t &nDecodedAt) const {
   HeadKind kind = KindOfHead(nHead);
   if (kind == HEAD_NONE)
     return false;
@@ -145,7 +136,7 @@ bool CRegFile::DecodedHead(size_t nHead, size_t nAt, bool bDecoded, const char *
   return true;
 }
 
-int CRegFile::RootHead() const {
+int CRegHeadIndex::RootHead() const {
   const char *pEnd = m_pText + m_nText;
   for (size_t h = 0; h < m_Heads.size(); ++h) {
     const char *p = m_pText + m_Heads[h] + 1;
@@ -167,33 +158,219 @@ int CRegFile::RootHead() const {
   return -1;
 }
 
-size_t CRegFile::HeadBody(size_t nHead) const {
+size_t CRegHeadIndex::HeadBody(size_t nHead) const {
   const char *pHead = m_pText + m_Heads[nHead], *pEnd = m_pText + m_nText;
   if (KindOfHead(nHead) == HEAD_PLAIN)
     return (size_t)(NextLine(PlainPathEnd(pHead + 1, pEnd), pEnd) - m_pText);
   return (size_t)(NextLine(pHead, pEnd) - m_pText);
 }
 
-size_t CRegFile::HeadEnd(size_t nHead) const {
+size_t CRegHeadIndex::HeadEnd(size_t nHead) const {
   for (size_t h = nHead + 1; h < m_Heads.size(); ++h)
     if (KindOfHead(h) != HEAD_NONE)
       return m_Heads[h];
   return m_nText;
 }
 
-namespace {
-
-// Whether n bytes at a and b are the same, b having been read already.
-inline bool SameStart(const char *a, const char *b, size_t n, const char *pEnd) {
-  return (size_t)(pEnd - a) >= n && memcmp(a, b, n) == 0;
+int CRegHeadIndex::SectionOfKey(int nNode) const {
+  if (nNode == 0 && !m_Nodes[0].bExpanded)
+    return RootHead();
+  return CRegKeyIndex::SectionOfKey(nNode);
 }
 
-} // namespace
+void CRegHeadIndex::LoadValues(int nSection, std::vector<RegValue> &values) const {
+  regtext::ReadValues(m_pText + HeadBody((size_t)nSection),
+                      m_pText + HeadEnd((size_t)nSection), values);
+}
 
-// The sub-key of nNode named so (letter case ignored), found without
-// working out its siblings: it gets the parent's sections below it.
-int CRegFile::FindInHeads(int nNode, const char *pName, size_t nName) const {
+// One lookup of a sub-key by name (letter case ignored), without working out
+// its siblings: the key found gets the parent's headers below it. Along a
+// run of headers it keeps the last byte of the path that decided the header
+// before, and what it decided: a header with the same bytes up to it is
+// decided alike.
+class CRegHeadIndex::CSearch {
+public:
+  CSearch(const CRegHeadIndex &index, int nNode, std::string &fold)
+      : m(index), m_nNode(nNode), m_Fold(fold), m_n(fold.size()), m_pFold(FoldTable()),
+        m_pEnd(index.m_pText + index.m_nText) {}
+
+  int Run(const std::vector<Below> &below) {
+    for (const Below &run : below) {
+      const size_t nRunEnd = run.first + run.count;
+      m_Decided = NONE;
+      m_nDecidedAt = m_nBelowAt = 0;
+      for (size_t h = run.first; h < nRunEnd; ++h) {
+        if (m_Decided != NONE && SameAsBefore(h, m_nDecidedAt + 1))
+          h = SkipAlike(h, nRunEnd);
+        else
+          Decide(h, run);
+      }
+    }
+    return m_nChild;
+  }
+
+private:
+  enum { NONE, OTHER, BELOW } m_Decided = NONE;
+  enum Plain { NOT_PLAIN, DIFFERENT, SAME };
+
+  // Whether a header's path starts with the same nBytes as the one before.
+  bool SameAsBefore(size_t h, size_t nBytes) const {
+    if (nBytes <= 32)
+      return m.m_Shared[h] >= nBytes;
+    return SameStart(m.m_pText + m.m_Heads[h] + 1, m.m_pText + m.m_Heads[h - 1] + 1,
+                     nBytes, m_pEnd);
+  }
+
+  // The headers from h on decided as the one before; answers the last.
+  size_t SkipAlike(size_t h, size_t nRunEnd) {
+    const size_t nFrom = h;
+    while (h + 1 < nRunEnd && SameAsBefore(h + 1, m_nDecidedAt + 1))
+      ++h;
+    if (m_Decided == BELOW)
+      AddBelow(m.m_Nodes[(size_t)m_nChild].below, nFrom, m_nBelowAt, h - nFrom + 1);
+    return h;
+  }
+
+  // A header found to be below the key or the key's own: the key is made
+  // with the first (which must be a header).
+  Node *Found(size_t h, const char *pKeyName) {
+    if (m_nChild < 0) {
+      if (m.KindOfHead(h) == HEAD_NONE)
+        return nullptr;
+      m_nChild = (int)m.m_Nodes.size();
+      m.m_Nodes.emplace_back();
+      m.m_Nodes.back().name.assign(pKeyName, m_n);
+      m.m_Nodes.back().parent = m_nNode;
+      m.m_Nodes.back().bFound = true;
+      m.m_Nodes[(size_t)m_nNode].byFold.emplace(m_Fold, m_nChild);
+    }
+    return &m.m_Nodes[(size_t)m_nChild];
+  }
+
+  void Decide(size_t h, const Below &run) {
+    m_Decided = NONE;
+    const char *pPath = m.m_pText + m.m_Heads[h] + 1, *p, *r;
+    size_t k;
+    switch (ComparePlain(pPath + run.at, !run.bDecoded, p, r, k)) {
+    case DIFFERENT:
+      m_Decided = OTHER;
+      m_nDecidedAt = (size_t)(p + k - pPath);
+      return;
+    case SAME:
+      FoundPlain(h, pPath, p, r);
+      return;
+    case NOT_PLAIN:
+      FoundDecoded(h, run);
+      return;
+    }
+  }
+
+  // Plain bytes decode to themselves, a pair of backslashes to one: what is
+  // decided on them alone holds for any header. p: where the name compared
+  // starts; k: the byte that differs; r: past the name and its separators.
+  Plain ComparePlain(const char *p0, bool bPlain, const char *&p, const char *&r,
+                     size_t &k) const {
+    p = p0;
+    while (bPlain && p < m_pEnd && *p == '\\') {
+      bPlain = p + 1 < m_pEnd && p[1] == '\\';
+      p += 2;
+    }
+    bool bOther = false;
+    for (k = 0; bPlain && k < m_n; ++k) {
+      if (p + k >= m_pEnd || (unsigned char)p[k] >= 0x80) {
+        bPlain = false;
+      } else if (p[k] == '\\') {
+        bPlain = p + k + 1 < m_pEnd && p[k + 1] == '\\';
+        bOther = bPlain;
+        ++k; // the pair ends a shorter name
+        break;
+      } else if (p[k] == ']' || p[k] == '\n' ||
+                 m_pFold[(unsigned char)p[k]] != m_Fold[k]) {
+        // A plain path ends at its bracket, a header at its line's end.
+        bOther = true;
+        break;
+      }
+    }
+    r = p + m_n;
+    if (bPlain && !bOther)
+      bPlain = SkipSeparators(r, bOther, k);
+    if (!bPlain)
+      return NOT_PLAIN;
+    return bOther ? DIFFERENT : SAME;
+  }
+
+  // After the whole name at r: its bracket, or the doubled separators before
+  // the rest of the path; bOther when the name goes on.
+  bool SkipSeparators(const char *&r, bool &bOther, size_t &k) const {
+    if (r >= m_pEnd || (unsigned char)*r >= 0x80)
+      return false;
+    if (*r != '\\' && *r != ']') {
+      bOther = true;
+      k = m_n;
+      return true;
+    }
+    while (r < m_pEnd && *r == '\\') {
+      if (r + 1 >= m_pEnd || r[1] != '\\')
+        return false;
+      r += 2;
+    }
+    return r < m_pEnd;
+  }
+
+  void FoundPlain(size_t h, const char *pPath, const char *p, const char *r) {
+    Node *pChild = Found(h, p);
+    if (!pChild)
+      return;
+    if (*r == ']') {
+      if (pChild->section < 0) // a repeated section keeps the first
+        pChild->section = (int)h;
+      return;
+    }
+    m_nBelowAt = (size_t)(p + m_n - pPath);
+    AddBelow(pChild->below, h, m_nBelowAt);
+    m_Decided = BELOW;
+    m_nDecidedAt = (size_t)(r - pPath);
+  }
+
+  // A byte that is not plain: the header decoded, or none.
+  void FoundDecoded(size_t h, const Below &run) {
+    const char *pDecoded;
+    size_t nDecoded, i;
+    if (!m.DecodedHead(h, run.at, run.bDecoded, pDecoded, nDecoded, i))
+      return;
+    const bool bDecoded = m.KindOfHead(h) == HEAD_ESCAPED;
+    while (i < nDecoded && pDecoded[i] == '\\')
+      ++i;
+    if (nDecoded - i < m_n || (i + m_n < nDecoded && pDecoded[i + m_n] != '\\'))
+      return;
+    size_t j = 0;
+    while (j < m_n && m_pFold[(unsigned char)pDecoded[i + j]] == m_Fold[j])
+      ++j;
+    if (j < m_n)
+      return;
+    Node *pChild = Found(h, pDecoded + i);
+    size_t nRest = i + m_n;
+    while (nRest < nDecoded && pDecoded[nRest] == '\\')
+      ++nRest;
+    if (nRest < nDecoded)
+      AddBelow(pChild->below, h, i + m_n, 1, bDecoded);
+    else if (pChild->section < 0)
+      pChild->section = (int)h;
+  }
+
+  const CRegHeadIndex &m;
+  const int m_nNode;
+  const std::string &m_Fold;
+  const size_t m_n;
+  const char *const m_pFold, *const m_pEnd;
+  int m_nChild = -1;
+  size_t m_nDecidedAt = 0, m_nBelowAt = 0;
+};
+
+int CRegHeadIndex::FindChild(int nNode, const char *pName, size_t nName) const {
   Node &node = m_Nodes[(size_t)nNode];
+  if (node.bExpanded)
+    return CRegKeyIndex::FindChild(nNode, pName, nName);
   std::string fold;
   Fold(pName, nName, fold);
   auto it = node.byFold.find(fold);
@@ -201,142 +378,31 @@ int CRegFile::FindInHeads(int nNode, const char *pName, size_t nName) const {
     return it->second;
   if (fold.empty() || fold.find('\\') != std::string::npos)
     return -1;
-  const char *pFold = FoldTable(), *pEnd = m_pText + m_nText;
-  const std::vector<Below> all{{0, m_Heads.size(), 0, false}};
-  const std::vector<Below> &below = nNode == 0 ? all : node.below;
-  const size_t n = fold.size();
-  // Whether a header's path starts with the same nBytes as the one before.
-  auto SameAsBefore = [&](size_t h, size_t nBytes) {
-    if (nBytes <= 32)
-      return m_Shared[h] >= nBytes;
-    return SameStart(m_pText + m_Heads[h] + 1, m_pText + m_Heads[h - 1] + 1, nBytes,
-                     pEnd);
-  };
-  int nChild = -1;
-  // A header found to be below the key or the key's own: the key is made
-  // with the first (which must be a header).
-  auto Found = [&](size_t h, const char *pKeyName) -> Node * {
-    if (nChild < 0) {
-      if (KindOfHead(h) == HEAD_NONE)
-        return nullptr;
-      nChild = (int)m_Nodes.size();
-      m_Nodes.emplace_back();
-      m_Nodes.back().name.assign(pKeyName, n);
-      m_Nodes.back().parent = nNode;
-      m_Nodes.back().bFound = true;
-      node.byFold.emplace(fold, nChild);
-    }
-    return &m_Nodes[(size_t)nChild];
-  };
-  for (const Below &run : below) {
-    const size_t nRunEnd = run.first + run.count;
-    // The last byte of the path that decided the header before, and what it
-    // decided: a header with the same bytes up to it is decided alike.
-    enum { NONE, OTHER, BELOW } decided = NONE;
-    size_t nDecidedAt = 0, nBelowAt = 0;
-    for (size_t h = run.first; h < nRunEnd; ++h) {
-      const char *pPath = m_pText + m_Heads[h] + 1;
-      if (decided != NONE && SameAsBefore(h, nDecidedAt + 1)) {
-        const size_t nFrom = h;
-        while (h + 1 < nRunEnd && SameAsBefore(h + 1, nDecidedAt + 1))
-          ++h;
-        if (decided == BELOW)
-          AddBelow(m_Nodes[(size_t)nChild].below, nFrom, nBelowAt, h - nFrom + 1);
-        continue;
-      }
-      decided = NONE;
-      bool bPlain = !run.bDecoded;
-      const char *p = pPath + run.at;
-      // Plain bytes decode to themselves, a pair of backslashes to one:
-      // what is decided on them alone holds for any header.
-      while (bPlain && p < pEnd && *p == '\\') {
-        bPlain = p + 1 < pEnd && p[1] == '\\';
-        p += 2;
-      }
-      size_t k = 0;
-      bool bOther = false;
-      for (; bPlain && k < n; ++k) {
-        if (p + k >= pEnd || (unsigned char)p[k] >= 0x80) {
-          bPlain = false;
-        } else if (p[k] == '\\') {
-          bPlain = p + k + 1 < pEnd && p[k + 1] == '\\';
-          bOther = bPlain;
-          ++k; // the pair ends a shorter name
-          break;
-        } else if (p[k] == ']' || p[k] == '\n' || pFold[(unsigned char)p[k]] != fold[k]) {
-          // A plain path ends at its bracket, a header at its line's end.
-          bOther = true;
-          break;
-        }
-      }
-      const char *r = p + n;
-      if (bPlain && !bOther) {
-        if (r >= pEnd || (unsigned char)*r >= 0x80)
-          bPlain = false;
-        else if (*r != '\\' && *r != ']')
-          bOther = true, k = n;
-        while (bPlain && !bOther && r < pEnd && *r == '\\') {
-          bPlain = r + 1 < pEnd && r[1] == '\\';
-          r += 2;
-        }
-        if (bPlain && !bOther && r >= pEnd)
-          bPlain = false;
-      }
-      if (bPlain && bOther) {
-        decided = OTHER;
-        nDecidedAt = (size_t)(p + k - pPath);
-        continue;
-      }
-      if (bPlain) {
-        Node *pChild = Found(h, p);
-        if (!pChild)
-          continue;
-        if (*r == ']') {
-          if (pChild->section < 0) // a repeated section keeps the first
-            pChild->section = (int)h;
-          continue;
-        }
-        nBelowAt = (size_t)(p + n - pPath);
-        AddBelow(pChild->below, h, nBelowAt);
-        decided = BELOW;
-        nDecidedAt = (size_t)(r - pPath);
-        continue;
-      }
-      // A byte that is not plain: the header decoded, or none.
-      const char *pDecoded;
-      size_t nDecoded, i;
-      if (!DecodedHead(h, run.at, run.bDecoded, pDecoded, nDecoded, i))
-        continue;
-      const bool bDecoded = KindOfHead(h) == HEAD_ESCAPED;
-      while (i < nDecoded && pDecoded[i] == '\\')
-        ++i;
-      if (nDecoded - i < n || (i + n < nDecoded && pDecoded[i + n] != '\\'))
-        continue;
-      size_t j = 0;
-      while (j < n && pFold[(unsigned char)pDecoded[i + j]] == fold[j])
-        ++j;
-      if (j < n)
-        continue;
-      Node *pChild = Found(h, pDecoded + i);
-      size_t nRest = i + n;
-      while (nRest < nDecoded && pDecoded[nRest] == '\\')
-        ++nRest;
-      if (nRest < nDecoded)
-        AddBelow(pChild->below, h, i + n, 1, bDecoded);
-      else if (pChild->section < 0)
-        pChild->section = (int)h;
-    }
-  }
+  CSearch search(*this, nNode, fold);
+  if (nNode == 0)
+    return search.Run({{0, m_Heads.size(), 0, false}});
+  return search.Run(node.below);
+}
+
+int CRegHeadIndex::ListChild(int nNode, const char *p, size_t nLen,
+                             std::string &fold) const {
+  Node &node = m_Nodes[(size_t)nNode];
+  Fold(p, nLen, fold);
+  auto it = node.byFold.find(fold);
+  if (it != node.byFold.end())
+    return it->second;
+  const int nChild = (int)m_Nodes.size();
+  node.byFold.emplace(fold, nChild);
+  m_Nodes.emplace_back();
+  m_Nodes.back().name.assign(p, nLen);
+  m_Nodes.back().parent = nNode;
   return nChild;
 }
 
 // All sub-keys of a key, in file order; those found by name before keep
 // what they have and take their place in the list.
-void CRegFile::ExpandHeads(int nNode) const {
+void CRegHeadIndex::Expand(int nNode) const {
   Node &node = m_Nodes[(size_t)nNode];
-  if (node.bExpanded)
-    return;
-  node.bExpanded = true;
   std::vector<Below> below;
   below.swap(node.below);
   if (nNode == 0)
@@ -352,36 +418,21 @@ void CRegFile::ExpandHeads(int nNode) const {
       size_t nPath, i, nStart = 0, nLen = 0;
       if (!DecodedHead(h, run.at, run.bDecoded, p, nPath, i))
         continue;
-      const bool bDecoded = KindOfHead(h) == HEAD_ESCAPED;
       if (!NextComponent(p, nPath, i, nStart, nLen)) {
         // Only the root's own section ends here.
         if (node.section < 0)
           node.section = (int)h;
         continue;
       }
-      int nChild;
-      if (nLast >= 0 && nLen == nLastLen && memcmp(p + nStart, pLast, nLen) == 0) {
-        nChild = nLast;
-      } else {
-        Fold(p + nStart, nLen, fold);
-        auto it = node.byFold.find(fold);
-        if (it != node.byFold.end()) {
-          nChild = it->second;
-        } else {
-          nChild = (int)m_Nodes.size();
-          node.byFold.emplace(fold, nChild);
-          m_Nodes.emplace_back();
-          m_Nodes.back().name.assign(p + nStart, nLen);
-          m_Nodes.back().parent = nNode;
-        }
-        nLast = nChild;
+      if (nLast < 0 || nLen != nLastLen || memcmp(p + nStart, pLast, nLen) != 0) {
+        nLast = ListChild(nNode, p + nStart, nLen, fold);
         pLast = p + nStart;
         nLastLen = nLen;
       }
-      Node &child = m_Nodes[(size_t)nChild];
+      Node &child = m_Nodes[(size_t)nLast];
       if (!child.bListed) {
         child.bListed = true;
-        node.children.push_back(nChild);
+        node.children.push_back(nLast);
       }
       if (child.bFound)
         continue;
@@ -389,9 +440,23 @@ void CRegFile::ExpandHeads(int nNode) const {
       while (nRest < nPath && p[nRest] == '\\')
         ++nRest;
       if (nRest < nPath)
-        AddBelow(child.below, h, i, 1, bDecoded);
+        AddBelow(child.below, h, i, 1, KindOfHead(h) == HEAD_ESCAPED);
       else if (child.section < 0)
         child.section = (int)h;
     }
   }
+}
+
+// The sections are the headers that are ones.
+std::string CRegHeadIndex::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
+  (void)nUnixSeconds, (void)nFileTime; // nothing is changed yet
+  std::vector<size_t> heads;
+  for (size_t h = 0; h < m_Heads.size(); ++h)
+    if (KindOfHead(h) != HEAD_NONE)
+      heads.push_back(h);
+  const size_t nHeaderEnd = heads.empty() ? m_nText : m_Heads[heads[0]];
+  CRegWriter writer(m_pText, nHeaderEnd, heads.size(), m_nText + 64 * (heads.size() + 1));
+  for (size_t h : heads)
+    writer.AppendAsRead(m_pText + m_Heads[h], HeadEnd(h) - m_Heads[h]);
+  return writer.Take();
 }

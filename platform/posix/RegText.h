@@ -1,9 +1,11 @@
 // RegText.h - small scans of a Wine registry file's text, shared by the
-// reading of its headers and of its sections.
+// reading of its headers and of its sections: lines, key paths and their
+// order, letter case.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace regtext {
 
@@ -13,9 +15,20 @@ namespace regtext {
 // before it come in pairs; null otherwise.
 const char *PlainPathEnd(const char *r, const char *pEnd);
 
+// How many of the first nMax bytes at pA and pB are the same.
+size_t SharedLength(const char *pA, const char *pB, size_t nMax);
+
 // The next component of a path from i on: its start and length; false at
 // the end. i moves past it.
 bool NextComponent(const char *p, size_t n, size_t &i, size_t &nStart, size_t &nLen);
+
+// A key path's components (empty components are skipped, so repeated or
+// outer backslashes do not count).
+std::vector<std::string> Components(const std::string &path);
+
+// Wine's order of sections: depth first, siblings sorted without regard to
+// letter case, a key before its sub-keys.
+int ComparePaths(const std::string &a, const std::string &b);
 
 // The 256 bytes that letter case folds each Windows-1252 byte to.
 const char *FoldTable();

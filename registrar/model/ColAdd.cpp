@@ -5,7 +5,7 @@
 // entry), or refreshes the title entry the search found. TidyFolderChain
 // then gives the older folders on the way up their TitleString and
 // FolderOrder as first and second children. Nothing here saves the file.
-#include "registrar/RUVURari.h"
+#include "registrar/model/CollectionFile.h"
 #include "registrar/model/ValueLeaves.h"
 
 #include <cstring>
@@ -56,8 +56,8 @@ const int kFoldersDepth = 2;
 int CColFile::ContentsFitAColFile(const CContentsPath &contents) {
   if (!contents.Text() || FitsTheReader(kFoldersDepth, contents, 0))
     return 1;
-  m_Registrar.ReportMessage("Contents path too deep for a COL file (%d levels)",
-                            contents.LevelCount());
+  m_Sink.ReportMessage("Contents path too deep for a COL file (%d levels)",
+                       contents.LevelCount());
   return 0;
 }
 
@@ -78,14 +78,6 @@ int CColFile::GetMaxFolderOrder(CParserElement *pParent) {
   return nBest;
 }
 
-int CColFile::AddColEntry(CParserElement *pStart, CColEntry *pRequest, int nLevels) {
-  Changing();
-  if (!pStart || !pRequest)
-    return 0;
-  return AddColEntry(CColFind::At(pStart, nLevels, pRequest->nLevels),
-                     CContentsPath(pRequest->pszContents), *pRequest);
-}
-
 int CColFile::AddColEntry(const CColFind &found, const CContentsPath &contents,
                           const CColEntry &request) {
   Changing();
@@ -93,15 +85,15 @@ int CColFile::AddColEntry(const CColFind &found, const CContentsPath &contents,
   if (!pStart)
     return 0;
   if (!request.pszUniqueKey) {
-    m_Registrar.ReportMessage("No GUID specified for Folder entry");
+    m_Sink.ReportMessage("No GUID specified for Folder entry");
     return 0;
   }
   CQuickString titleText = TitleText(request.pszUniqueKey);
 
   if (found.bEntryFound) {
     // The search found the title entry itself: refresh it in place.
-    m_Registrar.ReportMessage("Adding the help contents entry to \"%s\"",
-                              Shown(request.pszContents));
+    m_Sink.ReportMessage("Adding the help contents entry to \"%s\"",
+                         Shown(request.pszContents));
     if (!SetTextLeaf(pStart, "TitleString", titleText.GetText()))
       return 0;
     int nOrder = NextOrder(*this, pStart->ParentElement());
@@ -121,13 +113,13 @@ int CColFile::AddColEntry(const CColFind &found, const CContentsPath &contents,
   // for a file whose folders stand deeper than usual.)
   int nLevel = found.nFolders;
   if (!FitsTheReader(NestingDepth(pStart), contents, nLevel)) {
-    m_Registrar.ReportMessage("Contents path too deep for a COL file (%d levels)",
-                              request.nLevels);
+    m_Sink.ReportMessage("Contents path too deep for a COL file (%d levels)",
+                         request.nLevels);
     return 0;
   }
   for (const char *pszTitle = contents.Level(nLevel); *pszTitle;
        pszTitle = contents.Level(++nLevel)) {
-    m_Registrar.ReportMessage("Adding Folder \"%s\"", pszTitle);
+    m_Sink.ReportMessage("Adding Folder \"%s\"", pszTitle);
     CParserElement *pFolder = pStart->AddElement("Folder");
     if (!pFolder || !AddTextLeaf(pFolder, "TitleString", pszTitle))
       return 0;
@@ -137,8 +129,8 @@ int CColFile::AddColEntry(const CColFind &found, const CContentsPath &contents,
     pStart = pFolder;
   }
 
-  m_Registrar.ReportMessage("Adding the help contents entry to \"%s\"",
-                            Shown(request.pszContents));
+  m_Sink.ReportMessage("Adding the help contents entry to \"%s\"",
+                       Shown(request.pszContents));
   CParserElement *pEntry = pStart->AddElement("Folder");
   if (!pEntry || !AddTextLeaf(pEntry, "TitleString", titleText.GetText()))
     return 0;
@@ -171,23 +163,23 @@ int CColFile::UpdateColEntry(CParserElement *pElement, CColEntry *pRequest, int 
     return 0;
   // Without a request there is nothing to write; it cannot be the right use.
   if (!pRequest || nLevels < pRequest->nLevels) {
-    m_Registrar.ReportMessage("Inappropriate use of UpdateColEntry");
+    m_Sink.ReportMessage("Inappropriate use of UpdateColEntry");
     return 0;
   }
   CParserElement *pEntry = pElement;
   if (nLevels == pRequest->nLevels) {
     pEntry = pElement->FindElement("Folder", 0);
     if (!pEntry) {
-      m_Registrar.ReportMessage("Unable to find \"Folder\" entry in node");
+      m_Sink.ReportMessage("Unable to find \"Folder\" entry in node");
       return 0;
     }
   }
   if (!pRequest->pszUniqueKey) {
-    m_Registrar.ReportMessage("No GUID specified for Folder entry");
+    m_Sink.ReportMessage("No GUID specified for Folder entry");
     return 0;
   }
-  m_Registrar.ReportMessage("Adding the help contents entry to \"%s\"",
-                            Shown(pRequest->pszContents));
+  m_Sink.ReportMessage("Adding the help contents entry to \"%s\"",
+                       Shown(pRequest->pszContents));
   if (!SetTextLeaf(pEntry, "TitleString", TitleText(pRequest->pszUniqueKey).GetText()))
     return 0;
   return SetIntLeaf(pEntry, "LangId", pRequest->nLanguageId) ? 1 : 0;

@@ -3,7 +3,7 @@
 // CleanCOLfile deletes only an exact match, the whole contents path with
 // the title entry of the key under it, together with the folders that the
 // deletion leaves without sub-folders, and writes the file back.
-#include "registrar/RUVURari.h"
+#include "registrar/model/CollectionFile.h"
 
 int CColFile::DeleteColEntry(CParserElement *pEntry) {
   Changing();
@@ -14,7 +14,7 @@ int CColFile::DeleteColEntry(CParserElement *pEntry) {
       break;
     if (CParserElement *pTitle = pNode->FindElement("TitleString", 0)) {
       if (CParserAttribute *pValue = pTitle->FindAttribute("value", 0))
-        m_Registrar.ReportMessage("Deleting Folder \"%s\"", pValue->Value());
+        m_Sink.ReportMessage("Deleting Folder \"%s\"", pValue->Value());
     }
     pParent->DeleteObject(pNode);
     // A folder counts as emptied by its Folder children alone; the climb
@@ -26,45 +26,41 @@ int CColFile::DeleteColEntry(CParserElement *pEntry) {
   return 1;
 }
 
-int CColFile::CleanCOLfile(int nColNum, const char *pszContents, const char *pszUniqueKey,
-                           int *pbWriteFailed) {
-  return CleanCOLfile(nColNum, CContentsPath(pszContents), pszUniqueKey, pbWriteFailed);
-}
-
 int CColFile::CleanCOLfile(int nColNum, const CContentsPath &contents,
                            const char *pszUniqueKey, int *pbWriteFailed) {
-  CHelpRegistrar &reg = m_Registrar;
   if (pbWriteFailed)
     *pbWriteFailed = 0;
   if (!AbsentIfEmpty(pszUniqueKey) || !contents.Text())
     return 0;
   if (nColNum < 0) {
-    nColNum = reg.GetDefaultCollection();
-    reg.ReportMessage("Using default collection number (%d)", nColNum);
+    nColNum = m_Environment.DefaultCollection();
+    m_Sink.ReportMessage("Using default collection number (%d)", nColNum);
   }
-  CParserElement *pRoot = reg.LoadColFile(nColNum);
+  const char *pszPath = m_Environment.CollectionFilePath(nColNum);
+  CParserElement *pRoot = pszPath ? Load(pszPath) : nullptr;
   if (!pRoot) {
-    reg.ReportMessage("Unable to parse COL file :CleanCOLfile");
+    m_Sink.ReportMessage("Unable to parse COL file :CleanCOLfile");
     return 0;
   }
-  reg.ReportMessage("Searching COL file for \"%s\"", contents.Text());
+  m_Sink.ReportMessage("Searching COL file for \"%s\"", contents.Text());
   const CColFind found = Search(pRoot, contents, AbsentIfEmpty(pszUniqueKey), nullptr);
   if (!found.Element()) {
-    reg.ReportMessage("Entry not found");
+    m_Sink.ReportMessage("Entry not found");
     return 0;
   }
   if (!found.bEntryFound) {
-    reg.ReportMessage("Only Found entry up to level %d - cannot delete", found.Levels());
+    m_Sink.ReportMessage("Only Found entry up to level %d - cannot delete",
+                         found.Levels());
     return 0;
   }
   DeleteColEntry(found.pEntry);
-  const char *pszPath = reg.GetCollectionFilePath(nColNum);
   if (!pszPath || !Save(pszPath)) {
-    reg.ReportMessage("Unable to write %s", Shown(reg.GetCollectionFileName(nColNum)));
+    m_Sink.ReportMessage("Unable to write %s",
+                         Shown(m_Environment.CollectionFileName(nColNum)));
     if (pbWriteFailed)
       *pbWriteFailed = 1;
     return 0;
   }
-  reg.ReportMessage("COL file update complete.");
+  m_Sink.ReportMessage("COL file update complete.");
   return 1;
 }

@@ -5,7 +5,7 @@
 // entry, a Folder without sub-folders whose TitleString value is "=" and the
 // title's unique key. Search walks the path level by level from the
 // Folders element and answers how far it got.
-#include "registrar/RUVURari.h"
+#include "registrar/model/CollectionFile.h"
 
 #include <cstring>
 
@@ -42,28 +42,15 @@ CParserElement *CColFile::GetColFolders(CParserElement *pRoot) {
   CParserElement *pFolders =
       pRoot ? pRoot->FindElement("XML\\HTMLHelpCollection\\Folders", 0) : nullptr;
   if (!pFolders)
-    m_Registrar.ReportMessage("Unable to find Help Folders");
+    m_Sink.ReportMessage("Unable to find Help Folders");
   return pFolders;
-}
-
-CColFind CColFind::At(CParserElement *pStart, int nLevels, int nPathLevels) {
-  CColFind found;
-  if (nLevels > nPathLevels) {
-    found.pEntry = pStart;
-    found.nFolders = nPathLevels;
-    found.bEntryFound = true;
-  } else {
-    found.pFolder = pStart;
-    found.nFolders = nLevels < 0 ? 0 : nLevels;
-  }
-  return found;
 }
 
 CColFind CColFile::Search(CParserElement *pRoot, const CContentsPath &contents,
                           const char *pszUniqueKey, CColEntry *pResult) {
   CColFind found;
   if (!contents.Text()) {
-    m_Registrar.ReportMessage("Must supply Folder name");
+    m_Sink.ReportMessage("Must supply Folder name");
     return found;
   }
   CParserElement *pFolders = GetColFolders(pRoot);
@@ -86,7 +73,7 @@ CColFind CColFile::Search(CParserElement *pRoot, const CContentsPath &contents,
     }
     if (!pMatch)
       break;
-    m_Registrar.ReportMessage("  COL file search: Found Folder \"%s\"", pszTitle);
+    m_Sink.ReportMessage("  COL file search: Found Folder \"%s\"", pszTitle);
     ++found.nFolders;
     found.pFolder = pCurrent = pMatch;
   }
@@ -124,23 +111,11 @@ CColFind CColFile::Search(CParserElement *pRoot, const CContentsPath &contents,
       break;
     }
     if (pValue->IsValue(keyText.GetText(), 0)) {
-      m_Registrar.ReportMessage("  COL file search: Found Folder \"%s\"", pszUniqueKey);
+      m_Sink.ReportMessage("  COL file search: Found Folder \"%s\"", pszUniqueKey);
       found.pEntry = static_cast<CParserElement *>(pChild);
       found.bEntryFound = true;
       break;
     }
   }
   return found;
-}
-
-CParserElement *CColFile::FindColEntry(CParserElement *pRoot, CColEntry *pRequest,
-                                       CColEntry *pResult, int *pnLevels) {
-  if (!pRequest)
-    return nullptr;
-  const CColFind found = Search(pRoot, CContentsPath(pRequest->pszContents),
-                                pRequest->pszUniqueKey, pResult);
-  // The count is required; a caller that passes none still gets a search.
-  if (found.Searched() && pnLevels)
-    *pnLevels = found.Levels();
-  return found.Element();
 }

@@ -2,16 +2,16 @@
 #include "registrar/model/CollectionFile.h"
 
 #include "foundation/Precondition.h"
-#include "registrar/RUVURari.h"
+#include "registrar/model/SourceName.h"
 
 CParserElement *CColFile::Load(const char *pszPath) {
   if (!m_ColRecord.Load(pszPath)) {
-    m_Registrar.ReportMessage("Unable to parse COL file - %s", pszPath);
+    m_Sink.ReportMessage("Unable to parse COL file - %s", pszPath);
     return nullptr;
   }
   CParserElement *pRoot = m_ColParser.Root();
   if (pRoot->ObjectCount() == 0) {
-    m_Registrar.ReportMessage("COL file not parsed correctly");
+    m_Sink.ReportMessage("COL file not parsed correctly");
     return nullptr;
   }
   if (!pRoot->Object(0)->IsText("XML", 0))

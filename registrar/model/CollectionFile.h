@@ -7,15 +7,16 @@
 // The model owns the parsed document of the collection the current
 // operation works on: it searches a contents path (ColSearch.cpp), adds the
 // missing folders and the title entry (ColAdd.cpp) and takes a title out
-// again (ColClean.cpp). Messages and file paths come from the registrar.
+// again (ColClean.cpp). It reports through the message sink it is given and
+// asks the help environment for the default collection and the file paths.
 #pragma once
 
 #include "markup/Parser.h"
 #include "registrar/model/ContentsPath.h"
+#include "registrar/model/HelpEnvironment.h"
 #include "registrar/model/ParseRecord.h"
 #include "registrar/model/Records.h"
-
-class CHelpRegistrar;
+#include "registrar/model/ReportSink.h"
 
 // What a search of a contents path found, read by everyone who acts on it.
 struct CColFind {
@@ -43,15 +44,12 @@ struct CColFind {
   CParserElement *Start() const {
     return bEntryFound ? pEntry : (pFolder ? pFolder : pFolders);
   }
-  // The same for an element and a level count from outside a search: more
-  // levels than the path has means the element is the title entry itself.
-  static CColFind At(CParserElement *pStart, int nLevels, int nPathLevels);
 };
 
 class CColFile {
 public:
-  explicit CColFile(CHelpRegistrar &registrar)
-      : m_Registrar(registrar), m_ColRecord(m_ColParser) {}
+  CColFile(CReportSink &sink, CHelpEnvironment &environment)
+      : m_Sink(sink), m_Environment(environment), m_ColRecord(m_ColParser) {}
 
   CColFile(const CColFile &) = delete;
   CColFile &operator=(const CColFile &) = delete;
@@ -73,23 +71,12 @@ public:
   // parse.
   void BeginOperation() { m_ColRecord.BeginKeeping(); }
   void EndOperation() { m_ColRecord.EndKeeping(); }
-  // The parser itself, for the registrar suites, which parse and write
-  // texts of their own with it; what they do to it is not known, so the
-  // next load parses.
-  CParser &Document() {
-    m_ColRecord.Forget();
-    return m_ColParser;
-  }
 
   // ColSearch.cpp
   // Walks the path from the Folders element of pRoot; pResult (when given)
   // receives the key of the title entries looked at.
   CColFind Search(CParserElement *pRoot, const CContentsPath &contents,
                   const char *pszUniqueKey, CColEntry *pResult);
-  // The same search for a request record: the element found, and the level
-  // count in *pnLevels (untouched when no search was made).
-  CParserElement *FindColEntry(CParserElement *pRoot, CColEntry *pRequest,
-                               CColEntry *pResult, int *pnLevels);
   CParserElement *GetColFolders(CParserElement *pRoot);
 
   // ColAdd.cpp
@@ -100,7 +87,6 @@ public:
   // title entry; or refreshes the entry the search found.
   int AddColEntry(const CColFind &found, const CContentsPath &contents,
                   const CColEntry &request);
-  int AddColEntry(CParserElement *pStart, CColEntry *pRequest, int nLevels);
   int TidyFolderChain(CParserElement *pStart);
   int GetMaxFolderOrder(CParserElement *pParent);
   int UpdateColEntry(CParserElement *pElement, CColEntry *pRequest, int nLevels);
@@ -110,15 +96,22 @@ public:
   // file could not be written.
   int CleanCOLfile(int nColNum, const CContentsPath &contents, const char *pszUniqueKey,
                    int *pbWriteFailed = nullptr);
-  int CleanCOLfile(int nColNum, const char *pszContents, const char *pszUniqueKey,
-                   int *pbWriteFailed = nullptr);
   int DeleteColEntry(CParserElement *pEntry);
 
 private:
+  // The registrar suites parse and write texts of their own with the
+  // document (tests/registrar/TestRegistrar.h).
+  friend class CTestRegistrar;
+
   // Every member that changes the document says so first.
   void Changing() { m_ColRecord.Forget(); }
 
-  CHelpRegistrar &m_Registrar;
+  CReportSink &m_Sink;
+  CHelpEnvironment &m_Environment;
   CParser m_ColParser;
   CParseRecord m_ColRecord;
 };
+
+// The module-wide buffer of the key found by the last .col search that asked
+// for one (261 bytes).
+extern char g_szFoundKey[261];

@@ -1,14 +1,13 @@
 // CollectionTable.cpp - the collections table, read from the Collections
 // section of hhcolreg.dat.
 #include "foundation/Registry.h"
-#include "registrar/RUVURari.h"
+#include "registrar/model/RegistryFile.h"
 #include "registrar/model/ValueLeaves.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unordered_map>
+#include <vector>
 
 // Hosts read rows field by field: the layout is part of the interface.
 static_assert(sizeof(CCollectionInfo) == 1312, "a collections row is 1312 bytes");
@@ -67,57 +66,21 @@ static void FillRow(CCollectionInfo &row, const char *pszColName) {
   row.nColNum = -1;
 }
 
-// Every display title of the registry's collections, from one walk: the
-// text of each value below the collections key (letters folded as the
-// search compares them) to the default value of the key that holds it. The
-// first key in walk order with a readable title wins, as a search for one
-// path finds it. One walk per table instead of one per row keeps a long
-// Collections section linear in the registry and the file together.
-class CCollectionTitles : public CRegistry {
-public:
-  CCollectionTitles() : CRegistry(PLATFORM_HKEY_LOCAL_MACHINE), m_bWalked(false) {}
-
-  BOOL OnValueHit(HKEY hKey_p, const char *, const char *, CRegVal &value_p,
-                  WORD) override {
-    const char *pszText = nullptr;
-    if (!value_p.GetValue(pszText) || !pszText)
-      return 1;
-    std::string key = Folded(pszText);
-    if (m_Titles.count(key))
-      return 1;
-    char szTitle[260];
-    long nSize = static_cast<long>(sizeof szTitle);
-    if (Platform().RegQueryDefaultValue(hKey_p, nullptr, szTitle, &nSize) ==
-        PLATFORM_OK) {
-      szTitle[sizeof szTitle - 1] = '\0';
-      m_Titles.emplace(std::move(key), szTitle);
-    }
-    return 1;
+// Gives each row that asks for one its display title from the registry:
+// the default value of the key that names the row's .col file, found by the
+// collection registry walker, all rows in one walk.
+static void FillTitles(CCollectionInfo *pRows, const std::vector<int> &titled) {
+  if (titled.empty())
+    return;
+  CCollectionTitleFinder finder(PLATFORM_HKEY_LOCAL_MACHINE);
+  for (int nRow : titled)
+    finder.AddMatch(pRows[nRow].szColFilePath);
+  finder.FindKeysByValues(s_pszCollectionsKey, REGWALK_VALUES | REGWALK_KEYS);
+  for (size_t i = 0; i < titled.size(); ++i) {
+    if (const char *pszTitle = finder.GetFound(i))
+      CopyField(pRows[titled[i]].szTitle, pszTitle);
   }
-  BOOL OnKeyHit(const char *, WORD) override { return 1; }
-
-  // The row's title from the registry, when it has one.
-  void FillTitle(CCollectionInfo &row) {
-    if (!m_bWalked) {
-      m_bWalked = true;
-      RegistryTreeWalk(s_pszCollectionsKey, REGWALK_VALUES | REGWALK_KEYS);
-    }
-    auto it = m_Titles.find(Folded(row.szColFilePath));
-    if (it != m_Titles.end())
-      CopyField(row.szTitle, it->second.c_str());
-  }
-
-private:
-  static std::string Folded(const char *pszText) {
-    std::string text(pszText);
-    for (char &c : text)
-      c = static_cast<char>(QuickFoldCase(static_cast<unsigned char>(c)));
-    return text;
-  }
-
-  bool m_bWalked;
-  std::unordered_map<std::string, std::string> m_Titles;
-};
+}
 
 int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pTable,
                                      int32_t &nTableRows) {
@@ -126,14 +89,16 @@ int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pT
   CParserElement *pSection =
       pRoot ? pRoot->FindElement("XML\\HTMLHelpDocInfo\\Collections", 0) : nullptr;
   if (!pSection) {
-    m_Registrar.ReportMessage("Unable to find MSDN Collections information");
+    m_Sink.ReportMessage("Unable to find MSDN Collections information");
     return 0;
   }
 
   // The array grows geometrically so that long lists cost linear time; the
   // rows are plain bytes, so realloc may move them.
   CCollectionInfo *pRows = nullptr;
-  CCollectionTitles titles;
+  // The rows that have a ColNum, whose titles the registry gives once the
+  // table stops moving.
+  std::vector<int> titled;
   int nRows = 0;
   int nCapacity = 0;
   const int nChildren = pSection->ObjectCount();
@@ -172,8 +137,9 @@ int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pT
     CParserAttribute *pNumber = pColNum->FindAttribute("value", 0);
     if (pNumber && pNumber->ValueType() == PARSER_VALUE_INT)
       row.nColNum = pNumber->IntValue();
-    titles.FillTitle(row);
+    titled.push_back(nRows - 1);
   }
+  FillTitles(pRows, titled);
   pTable = pRows;
   nTableRows = nRows;
   return 1;

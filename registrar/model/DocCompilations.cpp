@@ -6,7 +6,7 @@
 // its first ColNum). Every datum sits in the "value" attribute of a leaf
 // element. The routines change the tree in memory only; the caller saves,
 // except CleanDATfile, which writes the file itself.
-#include "registrar/RUVURari.h"
+#include "registrar/model/RegistryFile.h"
 #include "registrar/model/ValueLeaves.h"
 
 static const char *const s_pszDocCompilationsPath =
@@ -40,13 +40,13 @@ int HasChildElement(const CParserElement *pParent, const char *pszName) {
 CParserElement *CColRegFile::FindDocCompilation(CParserElement *pRoot,
                                                 CDocCompilation *pDocComp) {
   if (!pDocComp) {
-    m_Registrar.ReportMessage("No CDocCompilation structure provided");
+    m_Sink.ReportMessage("No CDocCompilation structure provided");
     return nullptr;
   }
   CParserElement *pSection =
       pRoot ? pRoot->FindElement(s_pszDocCompilationsPath, 0) : nullptr;
   if (!pSection) {
-    m_Registrar.ReportMessage("Unable to find MSDN DocCompilations information");
+    m_Sink.ReportMessage("Unable to find MSDN DocCompilations information");
     return nullptr;
   }
   const char *pszKey = pDocComp->pszUniqueKey;
@@ -72,7 +72,7 @@ CParserElement *CColRegFile::FindLocationHistory(CParserElement *pEntry,
   if (!pDocComp)
     return nullptr;
   if (pDocComp->nColNum < 0) {
-    m_Registrar.ReportMessage("Must supply Collection Number for LocationHistory search");
+    m_Sink.ReportMessage("Must supply Collection Number for LocationHistory search");
     return nullptr;
   }
   if (!pEntry || pEntry->Type() != PARSER_ELEMENT || !pEntry->IsText("DocCompilation", 0))
@@ -86,7 +86,7 @@ CParserElement *CColRegFile::FindLocationHistory(CParserElement *pEntry,
     CParserElement *pHistory = static_cast<CParserElement *>(pChild);
     CParserElement *pColNum = FirstChildElement(pHistory, "ColNum");
     if (!pColNum) {
-      m_Registrar.ReportMessage("No Collection Number found in DAT entry");
+      m_Sink.ReportMessage("No Collection Number found in DAT entry");
       continue;
     }
     if (pColNum->FindAttributeInt("value", pDocComp->nColNum, 0))
@@ -100,27 +100,27 @@ int CColRegFile::AddDocCompilation(CParserElement *pRoot, CDocCompilation *pDocC
   if (!pDocComp)
     return 0;
   if (pDocComp->nColNum < 0) {
-    m_Registrar.ReportMessage("Illegal Collection number");
+    m_Sink.ReportMessage("Illegal Collection number");
     return 0;
   }
   CParserElement *pSection =
       pRoot ? pRoot->FindElement(s_pszDocCompilationsPath, 0) : nullptr;
   if (!pSection) {
-    m_Registrar.ReportMessage("Unable to find MSDN DocCompilations information");
+    m_Sink.ReportMessage("Unable to find MSDN DocCompilations information");
     return 0;
   }
   CParserElement *pEntry = pSection->AddElement("DocCompilation");
   if (!pEntry) {
-    m_Registrar.ReportMessage("Unable to add new node to DocCompilations");
+    m_Sink.ReportMessage("Unable to add new node to DocCompilations");
     return 0;
   }
   // printf shows an absent key as "(null)"; say so without relying on it.
   const char *pszKey = pDocComp->pszUniqueKey ? pDocComp->pszUniqueKey : "(null)";
   if (pDocComp->nVersion < 0)
-    m_Registrar.ReportMessage("Adding DAT file entry (Key is %s)", pszKey);
+    m_Sink.ReportMessage("Adding DAT file entry (Key is %s)", pszKey);
   else
-    m_Registrar.ReportMessage("Adding DAT file entry (Key is %s, Version %d)", pszKey,
-                              pDocComp->nVersion);
+    m_Sink.ReportMessage("Adding DAT file entry (Key is %s, Version %d)", pszKey,
+                         pDocComp->nVersion);
 
   int bOk = AddTextLeaf(pEntry, "DocCompId", pDocComp->pszUniqueKey) &&
             AddIntLeaf(pEntry, "DocCompLanguage", pDocComp->nLanguageId) &&
@@ -128,7 +128,7 @@ int CColRegFile::AddDocCompilation(CParserElement *pRoot, CDocCompilation *pDocC
   if (!bOk) {
     // Out of memory half-way: leave no half-built entry behind to be saved.
     pSection->DeleteObject(pEntry);
-    m_Registrar.ReportMessage("Unable to add new node to DocCompilations");
+    m_Sink.ReportMessage("Unable to add new node to DocCompilations");
     return 0;
   }
   return 1;
@@ -138,7 +138,7 @@ int CColRegFile::UpdateDocCompilation(CParserElement *pEntry, CDocCompilation *p
   Changing();
   if (!pEntry || !pDocComp)
     return 0;
-  m_Registrar.ReportMessage("Updating DAT DocComp entry");
+  m_Sink.ReportMessage("Updating DAT DocComp entry");
 
   // A language held as text becomes an integer value.
   if (!SetIntLeaf(pEntry, "DocCompLanguage", pDocComp->nLanguageId))
@@ -148,7 +148,7 @@ int CColRegFile::UpdateDocCompilation(CParserElement *pEntry, CDocCompilation *p
   if (!pHistory)
     return AddLocationHistory(pEntry, *pDocComp);
 
-  m_Registrar.ReportMessage("Updating existing LocationHistory entry");
+  m_Sink.ReportMessage("Updating existing LocationHistory entry");
   if (!SetTextLeaf(pHistory, "LocationRef", pDocComp->pszLocationRef) ||
       !SetTextLeaf(pHistory, "TitleLocation", pDocComp->pszTitleLocation) ||
       !SetTextLeaf(pHistory, "IndexLocation", pDocComp->pszIndexLocation))
@@ -173,7 +173,7 @@ int CColRegFile::RemoveDocCompilation(CParserElement *pEntry, CDocCompilation *p
     if (!pParent)
       return 0;
     pParent->DeleteObject(pEntry);
-    m_Registrar.ReportMessage("Deleting DocComplation entry");
+    m_Sink.ReportMessage("Deleting DocComplation entry");
     return 1;
   }
 
@@ -181,11 +181,11 @@ int CColRegFile::RemoveDocCompilation(CParserElement *pEntry, CDocCompilation *p
   if (!pHistory)
     return 1;
   pEntry->DeleteObject(pHistory);
-  m_Registrar.ReportMessage("Deleting LocationHistory entry from DocCompilation");
+  m_Sink.ReportMessage("Deleting LocationHistory entry from DocCompilation");
 
   if (HasChildElement(pEntry, "LocationHistory"))
     return 1;
-  m_Registrar.ReportMessage(
+  m_Sink.ReportMessage(
       "No remaining LocationHistory entries: Deleting DocComplation entry");
   if (pParent)
     pParent->DeleteObject(pEntry);
@@ -197,22 +197,22 @@ int CColRegFile::CleanDATfile(CParserElement *pRoot, int nColNum,
   if (!pszUniqueKey || !*pszUniqueKey)
     return 0;
   if (nColNum < 0) {
-    nColNum = m_Registrar.GetDefaultCollection();
-    m_Registrar.ReportMessage("Using default collection number (%d)", nColNum);
+    nColNum = m_Environment.DefaultCollection();
+    m_Sink.ReportMessage("Using default collection number (%d)", nColNum);
   }
 
-  CDocCompilation doc(nullptr, nullptr, m_Registrar.m_nLanguageId, -1, nColNum,
+  CDocCompilation doc(nullptr, nullptr, m_Environment.LanguageId(), -1, nColNum,
                       pszUniqueKey, nullptr);
   CParserElement *pEntry = FindDocCompilation(pRoot, &doc);
   if (!pEntry) {
-    m_Registrar.ReportMessage("No previous help entry found");
+    m_Sink.ReportMessage("No previous help entry found");
     return 1;
   }
-  m_Registrar.ReportMessage("DAT file entry for GUID found");
+  m_Sink.ReportMessage("DAT file entry for GUID found");
   RemoveDocCompilation(pEntry, &doc);
 
-  if (!Save(m_Registrar.GetColRegFilePath())) {
-    m_Registrar.ReportMessage("Unable to write %s", m_Registrar.m_szColRegFileName);
+  if (!Save(m_Environment.ColRegFilePath())) {
+    m_Sink.ReportMessage("Unable to write %s", m_Environment.ColRegFileName());
     return 0;
   }
   return 1;

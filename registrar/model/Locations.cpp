@@ -5,7 +5,7 @@
 // LocName, and is in use while the first LocationHistory of some
 // DocCompilation names it in its LocationRef. The routines change the tree
 // in memory only; the Location operations save.
-#include "registrar/RUVURari.h"
+#include "registrar/model/RegistryFile.h"
 #include "registrar/model/ValueLeaves.h"
 
 #include <cstring>
@@ -44,7 +44,7 @@ int BuildLocation(CParserElement *pElement, const CLocation &location) {
 CParserElement *CColRegFile::FindLocation(CParserElement *pRoot, CLocation *pLocation) {
   CParserElement *pSection = pRoot ? pRoot->FindElement(s_pszLocationsPath, 0) : nullptr;
   if (!pSection) {
-    m_Registrar.ReportMessage("Unable to find MSDN Locations information");
+    m_Sink.ReportMessage("Unable to find MSDN Locations information");
     return nullptr;
   }
   const char *pszName = pLocation ? pLocation->pszLocationRef : nullptr;
@@ -68,7 +68,7 @@ int CColRegFile::IsLocationRefInUse(CParserElement *pRoot, const char *pszName) 
   CParserElement *pSection =
       pRoot ? pRoot->FindElement(s_pszDocCompilationsPath, 0) : nullptr;
   if (!pSection) {
-    m_Registrar.ReportMessage("Unable to find MSDN DocCompilations information");
+    m_Sink.ReportMessage("Unable to find MSDN DocCompilations information");
     return 0;
   }
   if (!pszName || !*pszName)
@@ -96,7 +96,7 @@ int CColRegFile::DeleteLocation(CParserElement *pRoot, const char *pszName) {
   if (!pEntry)
     return 0;
   if (IsLocationRefInUse(pRoot, pszName)) {
-    m_Registrar.ReportMessage("LocationRef still in use - will not remove");
+    m_Sink.ReportMessage("LocationRef still in use - will not remove");
     return 0;
   }
   CParserElement *pParent = pEntry->ParentElement();
@@ -108,24 +108,24 @@ int CColRegFile::DeleteLocation(CParserElement *pRoot, const char *pszName) {
 int CColRegFile::AddLocation(CParserElement *pRoot, CLocation *pLocation) {
   Changing();
   if (!pLocation || !pLocation->pszTitleLocation) {
-    m_Registrar.ReportMessage("No Location path specified for Location entry");
+    m_Sink.ReportMessage("No Location path specified for Location entry");
     return 0;
   }
   CParserElement *pSection = pRoot ? pRoot->FindElement(s_pszLocationsPath, 0) : nullptr;
   if (!pSection) {
-    m_Registrar.ReportMessage("Unable to find MSDN Locations information");
+    m_Sink.ReportMessage("Unable to find MSDN Locations information");
     return 0;
   }
   CParserElement *pEntry = pSection->AddElement("Location");
   if (!pEntry) {
-    m_Registrar.ReportMessage("Unable to add new node to Locations");
+    m_Sink.ReportMessage("Unable to add new node to Locations");
     return 0;
   }
-  m_Registrar.ReportMessage("Adding DAT file LocationRef entry");
+  m_Sink.ReportMessage("Adding DAT file LocationRef entry");
   if (!BuildLocation(pEntry, *pLocation)) {
     // Out of memory half-way: leave no half-built entry behind to be saved.
     pSection->DeleteObject(pEntry);
-    m_Registrar.ReportMessage("Unable to add new node to Locations");
+    m_Sink.ReportMessage("Unable to add new node to Locations");
     return 0;
   }
   return 1;
@@ -135,7 +135,7 @@ int CColRegFile::UpdateLocation(CParserElement *pElement, CLocation *pLocation) 
   Changing();
   if (!pElement || !pLocation)
     return 0;
-  m_Registrar.ReportMessage("Updating DAT LocRef entry");
+  m_Sink.ReportMessage("Updating DAT LocRef entry");
   // The entry is rebuilt from the record alone: whatever else it carried goes.
   pElement->DeleteAll();
   if (!pElement->SetText("Location") || !BuildLocation(pElement, *pLocation))

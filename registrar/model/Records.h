@@ -47,10 +47,6 @@ public:
   void SetContents(const char *pszContents);
   void SetUniqueKey(const char *pszUniqueKey);
   void SetLanguageId(int nLanguageId) { this->nLanguageId = nLanguageId; }
-  const char *GetContents() const { return pszContents; }
-  const char *GetUniqueKey() const { return pszUniqueKey; }
-  int GetLanguageId() const { return nLanguageId; }
-  int GetLevels() const { return nLevels; }
 
   const char *pszContents;
   const char *pszUniqueKey;

@@ -2,16 +2,16 @@
 #include "registrar/model/RegistryFile.h"
 
 #include "foundation/Precondition.h"
-#include "registrar/RUVURari.h"
+#include "registrar/model/SourceName.h"
 
 CParserElement *CColRegFile::Load(const char *pszPath) {
   if (!m_DatRecord.Load(pszPath)) {
-    m_Registrar.ReportMessage("Unable to parse DAT file");
+    m_Sink.ReportMessage("Unable to parse DAT file");
     return nullptr;
   }
   CParserElement *pRoot = m_DatParser.Root();
   if (pRoot->ObjectCount() == 0) {
-    m_Registrar.ReportMessage("DAT file not parsed correctly");
+    m_Sink.ReportMessage("DAT file not parsed correctly");
     return nullptr;
   }
   if (!pRoot->Object(0)->IsText("XML", 0))

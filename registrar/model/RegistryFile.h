@@ -4,23 +4,24 @@
 // (DocCompilations, each with one LocationHistory per collection) and the
 // Locations titles are read from. The model owns the file's parsed document
 // for the registrar: the operations ask it to find, add, change and remove
-// entries and to save, and never reach the parser themselves. Messages,
-// the default collection and the file's path come from the registrar.
+// entries and to save, and never reach the parser themselves. It reports
+// through the message sink it is given and asks the help environment for the
+// default collection and the file's path.
 #pragma once
 
 #include "markup/Parser.h"
+#include "registrar/model/HelpEnvironment.h"
 #include "registrar/model/ParseRecord.h"
 #include "registrar/model/Records.h"
+#include "registrar/model/ReportSink.h"
 #include "shelver/HelpRegistrar.h"
 
 #include <cstdint>
 
-class CHelpRegistrar;
-
 class CColRegFile {
 public:
-  explicit CColRegFile(CHelpRegistrar &registrar)
-      : m_Registrar(registrar), m_DatRecord(m_DatParser) {}
+  CColRegFile(CReportSink &sink, CHelpEnvironment &environment)
+      : m_Sink(sink), m_Environment(environment), m_DatRecord(m_DatParser) {}
 
   CColRegFile(const CColRegFile &) = delete;
   CColRegFile &operator=(const CColRegFile &) = delete;
@@ -49,13 +50,6 @@ public:
   // parse.
   void BeginOperation() { m_DatRecord.BeginKeeping(); }
   void EndOperation() { m_DatRecord.EndKeeping(); }
-  // The parser itself, for the registrar suites, which parse and write
-  // texts of their own with it; what they do to it is not known, so the
-  // next load parses.
-  CParser &Document() {
-    m_DatRecord.Forget();
-    return m_DatParser;
-  }
 
   // CollectionTable.cpp: reads the Collections section into a new array of
   // rows (freed with std::free), giving each its registry title. 1 when it
@@ -80,10 +74,15 @@ public:
   int UpdateLocation(CParserElement *pElement, CLocation *pLocation);
 
 private:
+  // The registrar suites parse and write texts of their own with the
+  // document (tests/registrar/TestRegistrar.h).
+  friend class CTestRegistrar;
+
   // Every member that changes the document says so first.
   void Changing() { m_DatRecord.Forget(); }
 
-  CHelpRegistrar &m_Registrar;
+  CReportSink &m_Sink;
+  CHelpEnvironment &m_Environment;
   CParser m_DatParser;
   CParseRecord m_DatRecord;
 };

@@ -10,15 +10,16 @@
 // "K<depth> <sub-key>". The walk stops at the event equal to m_StopAt.
 class CRecordingWalk : public CRegistry {
 public:
-  explicit CRecordingWalk(HKEY hKey_p) : CRegistry(hKey_p) {}
+  explicit CRecordingWalk(registry::HKEY hKey_p) : CRegistry(hKey_p) {}
 
-  BOOL OnValueHit(HKEY, const char *pszKeyPath_p, const char *pszValueName_p, CRegVal &,
-                  WORD wDepth_p) override {
+  registry::BOOL OnValueHit(registry::HKEY, const char *pszKeyPath_p,
+                            const char *pszValueName_p, CRegVal &,
+                            registry::WORD wDepth_p) override {
     m_Events.push_back("V" + std::to_string(wDepth_p) + " " +
                        (pszKeyPath_p ? pszKeyPath_p : "(null)") + " " + pszValueName_p);
     return m_Events.back() == m_StopAt ? 0 : 1;
   }
-  BOOL OnKeyHit(const char *pszSubKey_p, WORD wDepth_p) override {
+  registry::BOOL OnKeyHit(const char *pszSubKey_p, registry::WORD wDepth_p) override {
     m_Events.push_back("K" + std::to_string(wDepth_p) + " " + pszSubKey_p);
     return m_Events.back() == m_StopAt ? 0 : 1;
   }

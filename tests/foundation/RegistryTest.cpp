@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The toolkit's Win32 type names, for this file alone.
+using namespace registry;
+
 namespace {
 
 typedef std::vector<std::string> Lines;
@@ -753,4 +756,83 @@ TEST_F(CollectionFinder, KeyHookFollowsTheFoundFlag) {
   EXPECT_EQ(finder.OnKeyHit("any", 0), 1);
   finder.m_bFound = 1;
   EXPECT_EQ(finder.OnKeyHit("any", 0), 0);
+}
+
+// --- Many collections in one walk -------------------------------------------
+
+namespace {
+
+// The registry of the finder cases above at once: keys in walk order, a
+// path listed twice, letters in other cases, a title too long, a key
+// without a title, non-text values and a list.
+class CollectionTitles : public CollectionFinder {
+protected:
+  CollectionTitles() {
+    AddCollection("A", "C:\\Other.col", "Other");
+    AddCollection("A\\Deep", "C:\\MSDN\\msdn.col", "Deep Title");
+    AddCollection("B", "C:\\MSDN\\msdn.col", "Later Title");
+    AddCollection("C", "C:\\PROGRAM FILES\\X.COL", "Capitals");
+    AddCollection("D", "C:\\long.col", std::string(260, 't'));
+    AddCollection("E", "C:\\long.col", "Short");
+    m_Machine.AddText(std::string(COLLECTIONS) + "\\F", "Filename", "C:\\untitled.col");
+    AddCollection("G", "C:\\untitled.col", "Titled later");
+    const char szPath[] = "C:\\binary.col";
+    const std::string h = std::string(COLLECTIONS) + "\\H";
+    m_Machine.AddBytes(h, "Filename", PLATFORM_REG_BINARY,
+                       std::vector<uint8_t>(szPath, szPath + sizeof szPath));
+    m_Machine.SetDefault(h, "Binary");
+    const char list[] = "C:\\listed.col\0second.col\0";
+    const std::string i = std::string(COLLECTIONS) + "\\I";
+    m_Machine.AddBytes(i, "Files", PLATFORM_REG_MULTI_SZ,
+                       std::vector<uint8_t>(list, list + sizeof list));
+    m_Machine.SetDefault(i, "Listed");
+  }
+
+  // Every path asked for in one walk, each answer as Find gives it.
+  std::vector<std::string> FindAll(const std::vector<const char *> &paths) {
+    CCollectionTitleFinder finder(PLATFORM_HKEY_LOCAL_MACHINE);
+    for (const char *pszPath : paths)
+      finder.AddMatch(pszPath);
+    finder.FindKeysByValues(COLLECTIONS, REGWALK_VALUES | REGWALK_KEYS);
+    EXPECT_EQ(m_Machine.OpenKeyCount(), 0);
+    std::vector<std::string> found;
+    for (size_t n = 0; n < paths.size(); ++n)
+      found.push_back(finder.GetFound(n) ? finder.GetFound(n) : "(none)");
+    EXPECT_EQ(finder.GetFound(paths.size()), nullptr);
+    return found;
+  }
+};
+
+} // namespace
+
+TEST_F(CollectionTitles, OneWalkAnswersEveryPathAsItsOwnSearchWould) {
+  const std::vector<const char *> paths = {
+      "C:\\MSDN\\msdn.col", "c:\\program files\\x.col", "C:\\long.col",
+      "C:\\untitled.col",   "C:\\binary.col",           "C:\\listed.col",
+      "second.col",         "C:\\missing.col",          "C:\\Other.col",
+      "C:\\msdn\\MSDN.col", "C:\\MSDN\\msdn.co",        ""};
+  const std::vector<std::string> together = FindAll(paths);
+  for (size_t n = 0; n < paths.size(); ++n)
+    EXPECT_EQ(together[n], Find(paths[n])) << paths[n];
+  EXPECT_EQ(together[0], "Deep Title");
+  EXPECT_EQ(together[9], "Deep Title");
+}
+
+TEST_F(CollectionTitles, OnePathCostsTheSameCallsAsTheFinderAlone) {
+  // The walk stops where the finder's own stops, with the same calls on the
+  // way: once every path has its title nothing more is read.
+  for (const char *pszPath : {"C:\\Other.col", "C:\\long.col", "C:\\missing.col"}) {
+    const int nBefore = m_Machine.RegCalls();
+    Find(pszPath);
+    const int nAlone = m_Machine.RegCalls() - nBefore;
+    FindAll({pszPath});
+    EXPECT_EQ(m_Machine.RegCalls() - nBefore - nAlone, nAlone) << pszPath;
+  }
+}
+
+TEST_F(CollectionTitles, NothingToFindStopsAtTheFirstKey) {
+  CCollectionTitleFinder finder(PLATFORM_HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(finder.OnKeyHit("any", 0), 0);
+  finder.AddMatch("C:\\a.col");
+  EXPECT_EQ(finder.OnKeyHit("any", 0), 1);
 }

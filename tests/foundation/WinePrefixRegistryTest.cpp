@@ -19,6 +19,9 @@
 
 namespace fs = std::filesystem;
 
+// The toolkit's Win32 type names, for this file alone.
+using namespace registry;
+
 namespace {
 
 // Sections as Wine writes them: sorted, intermediate keys only as prefixes

@@ -1,8 +1,8 @@
-// EagerRegFile.cpp - the registry file read whole (the lazy reading's reference).
+// EagerRegFile.cpp - the registry file read whole (the lazy reading's reference),
+// with a reading of value lines of its own, written for clarity over speed.
 #if !defined(_WIN32)
 #include "EagerRegFile.h"
 
-#include "foundation/HexDigit.h"
 #include "foundation/Windows1252.h"
 #include "platform/Platform.h"
 #include "platform/posix/WineText.h"
@@ -11,13 +11,6 @@
 #include <cstring>
 
 namespace {
-
-void AppendUnits(const std::u16string &u, std::string &out) {
-  for (char16_t c : u) {
-    out += (char)(c & 0xFF);
-    out += (char)(c >> 8);
-  }
-}
 
 // Splits a key path into its components (empty components are skipped, so
 // repeated or outer backslashes do not count).
@@ -50,34 +43,172 @@ int ComparePaths(const std::string &a, const std::string &b) {
   return ca.size() < cb.size() ? -1 : 1;
 }
 
-// Reads a hex number of up to nMax digits; answers the end or null.
-const char *ReadHex(const char *p, const char *pEnd, int nMax, uint32_t &v) {
-  v = 0;
-  int n = 0;
-  for (; n < nMax && p < pEnd && HexDigitValue(*p) >= 0; ++n, ++p)
-    v = (v << 4) | (uint32_t)HexDigitValue(*p);
-  return n ? p : nullptr;
+// A value line read plainly and on its own, one byte at a time, so that a
+// fault in the library's reading of value lines shows as a difference.
+class CValueLine {
+public:
+  CValueLine(const char *p, const char *pEnd) : m_Line(p, pEnd) {}
+
+  // "@=" or "\"name\"=": the name (with its escapes decoded).
+  bool ReadName(std::string &name) {
+    if (Take("@")) {
+      name.clear();
+    } else if (Take("\"")) {
+      std::u16string u;
+      if (!Escaped('"', u))
+        return false;
+      name = windows1252::FromUtf16(u);
+    } else {
+      return false;
+    }
+    return Take("=");
+  }
+
+  bool Starts(const char *pszWord) const {
+    return m_Line.compare(m_i, strlen(pszWord), pszWord) == 0;
+  }
+
+  // The data after the name: a string (of type str(type) or REG_SZ), a
+  // dword, or hex bytes.
+  bool ReadData(RegValue &v) {
+    v.data.clear();
+    uint32_t nType = PLATFORM_REG_SZ;
+    if (Take("str(")) {
+      // Wine's own files always have something after the "):".
+      if (!Hex(8, nType) || m_Line.size() - m_i < 3 || !Take("):"))
+        return false;
+    }
+    if (Take("\"")) {
+      std::u16string u;
+      if (!Escaped('"', u))
+        return false;
+      u += u'\0';
+      for (char16_t c : u) {
+        v.data += (char)(c & 0xFF);
+        v.data += (char)(c >> 8);
+      }
+      v.type = nType;
+      return true;
+    }
+    if (Take("dword:")) {
+      uint32_t dw;
+      if (!Hex(8, dw))
+        return false;
+      v.data = {(char)(dw & 0xFF), (char)((dw >> 8) & 0xFF), (char)((dw >> 16) & 0xFF),
+                (char)(dw >> 24)};
+      v.type = PLATFORM_REG_DWORD;
+      return true;
+    }
+    if (Take("hex"))
+      return HexBytes(v);
+    return false;
+  }
+
+private:
+  bool Take(const char *pszWord) {
+    if (!Starts(pszWord))
+      return false;
+    m_i += strlen(pszWord);
+    return true;
+  }
+
+  static int Digit(char c) {
+    if (c >= '0' && c <= '9')
+      return c - '0';
+    if (c >= 'a' && c <= 'f')
+      return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+      return c - 'A' + 10;
+    return -1;
+  }
+
+  // One to nMax hex digits.
+  bool Hex(int nMax, uint32_t &v) {
+    v = 0;
+    int n = 0;
+    while (n < nMax && m_i < m_Line.size() && Digit(m_Line[m_i]) >= 0) {
+      v = v * 16 + (uint32_t)Digit(m_Line[m_i]);
+      ++m_i;
+      ++n;
+    }
+    return n > 0;
+  }
+
+  // "hex:" or "hex(type):", then pairs of digits between commas, blanks and
+  // the backslashes and line ends of continued lines.
+  bool HexBytes(RegValue &v) {
+    uint32_t nType = PLATFORM_REG_BINARY;
+    if (Take("(") && (!Hex(8, nType) || !Take(")")))
+      return false;
+    if (!Take(":"))
+      return false;
+    while (m_i < m_Line.size()) {
+      const char c = m_Line[m_i];
+      if (c == ',' || c == ' ' || c == '\t' || c == '\\' || c == '\r' || c == '\n') {
+        ++m_i;
+        continue;
+      }
+      uint32_t nByte;
+      if (!Hex(2, nByte))
+        return false;
+      v.data += (char)nByte;
+    }
+    v.type = nType;
+    return true;
+  }
+
+  // Text up to the byte cEnd (which is passed), with Wine's escapes: named
+  // control characters, \x and up to four hex digits, up to three octal
+  // digits, and any other byte standing for itself.
+  bool Escaped(char cEnd, std::u16string &out) {
+    static const char kNamed[] = "abefnrtv";
+    static const char16_t kCodes[] = {7, 8, 27, 12, 10, 13, 9, 11};
+    while (m_i < m_Line.size() && m_Line[m_i] != cEnd) {
+      char c = m_Line[m_i++];
+      if (c != '\\') {
+        out += (char16_t)(unsigned char)c;
+        continue;
+      }
+      if (m_i == m_Line.size())
+        return false;
+      c = m_Line[m_i++];
+      const char *pNamed = c ? strchr(kNamed, c) : nullptr;
+      uint32_t v = 0;
+      if (pNamed) {
+        out += kCodes[pNamed - kNamed];
+      } else if (c == 'x') {
+        out += Hex(4, v) ? (char16_t)v : u'x';
+      } else if (c >= '0' && c <= '7') {
+        v = (uint32_t)(c - '0');
+        for (int n = 1;
+             n < 3 && m_i < m_Line.size() && m_Line[m_i] >= '0' && m_Line[m_i] <= '7';
+             ++n)
+          v = v * 8 + (uint32_t)(m_Line[m_i++] - '0');
+        out += (char16_t)v;
+      } else {
+        out += (char16_t)(unsigned char)c;
+      }
+    }
+    if (m_i == m_Line.size())
+      return false;
+    ++m_i;
+    return true;
+  }
+
+  std::string m_Line;
+  size_t m_i = 0;
+};
+
+bool ParseValueLine(const char *p, const char *pEnd, RegValue &v) {
+  CValueLine line(p, pEnd);
+  return line.ReadName(v.name) && line.ReadData(v);
 }
 
-// The position just after "@=" or "\"name\"=", with the name; null when the
-// line is no value line.
-const char *ParseName(const char *p, const char *pEnd, std::string &name) {
-  if (p < pEnd && *p == '@') {
-    name.clear();
-    ++p;
-  } else if (p < pEnd && *p == '"') {
-    std::u16string u;
-    p = winetext::ParseEscaped(p + 1, pEnd, '"', u);
-    if (!p)
-      return nullptr;
-    name = windows1252::FromUtf16(u);
-    ++p;
-  } else {
-    return nullptr;
-  }
-  if (p >= pEnd || *p != '=')
-    return nullptr;
-  return p + 1;
+// Whether a value line holds hex data, which may go on over lines.
+bool HoldsHex(const char *p, const char *pEnd) {
+  CValueLine line(p, pEnd);
+  std::string name;
+  return line.ReadName(name) && line.Starts("hex");
 }
 
 bool EndsWithBackslash(const char *p, const char *pEnd) {
@@ -93,67 +224,6 @@ const char kDefaultHeader[] =
 } // namespace
 
 CEagerRegFile::CEagerRegFile() { BuildIndex(); }
-
-bool CEagerRegFile::ParseValueLine(const char *p, const char *pEnd, RegValue &v) {
-  p = ParseName(p, pEnd, v.name);
-  if (!p)
-    return false;
-  v.data.clear();
-  uint32_t nType = PLATFORM_REG_SZ;
-  if (pEnd - p >= 4 && memcmp(p, "str(", 4) == 0) {
-    p = ReadHex(p + 4, pEnd, 8, nType);
-    if (!p || pEnd - p < 3 || memcmp(p, "):", 2) != 0)
-      return false;
-    p += 2;
-  }
-  if (p < pEnd && *p == '"') {
-    std::u16string u;
-    if (!winetext::ParseEscaped(p + 1, pEnd, '"', u))
-      return false;
-    u += u'\0';
-    AppendUnits(u, v.data);
-    v.type = nType;
-    return true;
-  }
-  if (pEnd - p >= 6 && memcmp(p, "dword:", 6) == 0) {
-    uint32_t dw;
-    if (!ReadHex(p + 6, pEnd, 8, dw))
-      return false;
-    for (int i = 0; i < 4; ++i)
-      v.data += (char)((dw >> (8 * i)) & 0xFF);
-    v.type = PLATFORM_REG_DWORD;
-    return true;
-  }
-  if (pEnd - p >= 3 && memcmp(p, "hex", 3) == 0) {
-    p += 3;
-    nType = PLATFORM_REG_BINARY;
-    if (p < pEnd && *p == '(') {
-      p = ReadHex(p + 1, pEnd, 8, nType);
-      if (!p || p >= pEnd || *p != ')')
-        return false;
-      ++p;
-    }
-    if (p >= pEnd || *p != ':')
-      return false;
-    ++p;
-    while (p < pEnd) {
-      char c = *p;
-      if (c == ',' || c == ' ' || c == '\t' || c == '\\' || c == '\r' || c == '\n') {
-        ++p;
-        continue;
-      }
-      uint32_t b;
-      const char *q = ReadHex(p, pEnd, 2, b);
-      if (!q)
-        return false;
-      v.data += (char)b;
-      p = q;
-    }
-    v.type = nType;
-    return true;
-  }
-  return false;
-}
 
 void CEagerRegFile::Parse(const char *p, size_t n) {
   m_Header.clear();
@@ -183,9 +253,7 @@ void CEagerRegFile::Parse(const char *p, size_t n) {
     Line line;
     if (*p == '@' || *p == '"') {
       // Hex data may continue on the next lines after a trailing backslash.
-      std::string name;
-      const char *pData = ParseName(p, pNext, name);
-      if (pData && pNext - pData >= 3 && memcmp(pData, "hex", 3) == 0) {
+      if (HoldsHex(p, pNext)) {
         while (pNext < pEnd && EndsWithBackslash(p, pNext)) {
           const char *pMore = (const char *)memchr(pNext, '\n', (size_t)(pEnd - pNext));
           pNext = pMore ? pMore + 1 : pEnd;

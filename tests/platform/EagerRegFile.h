@@ -78,7 +78,6 @@ private:
   int SectionOf(const std::string &path); // creates one in Wine's order
   void WriteSection(const Section &s, int64_t nSecs, int64_t nFileTime,
                     std::string &out) const;
-  static bool ParseValueLine(const char *p, const char *pEnd, RegValue &v);
 
   std::string m_Header;
   std::vector<Section> m_Sections;

@@ -156,6 +156,50 @@ TEST(RegFileLazy, OddFilesGiveTheseKeys) {
   EXPECT_EQ(0u, file.ValueCount(nBeta)) << "hex data running into a header line is none";
 }
 
+// Both readings against values worked out by hand, so that a fault both
+// readings of value lines shared would show too.
+TEST(RegFileLazy, ValueLinesReadToTheseValues) {
+  struct Case {
+    const char *pszLine;
+    const char *pszName; // null: the line is no value
+    uint32_t nType;
+    const char *pszHex;
+  } cases[] = {
+      {"\"s\"=\"a\\x263a\\101\\n\\q\"\n", "s", PLATFORM_REG_SZ,
+       "61003a2641000a0071000000"},
+      {"@=str(2):\"%p%\"\n", "", PLATFORM_REG_EXPAND_SZ, "2500700025000000"},
+      {"\"q\\\"x\"=str(7):\"\"\n", "q\"x", PLATFORM_REG_MULTI_SZ, "0000"},
+      {"\"d\"=dword:0000ff01\n", "d", PLATFORM_REG_DWORD, "01ff0000"},
+      {"\"d\"=dword:1\n", "d", PLATFORM_REG_DWORD, "01000000"},
+      {"\"h\"=hex(b):01,\\\n\t 02,\\\r\n  ff\n", "h", 0xb, "0102ff"},
+      {"\"b\"=hex:1,23\n", "b", PLATFORM_REG_BINARY, "0123"},
+      {"\"b\"=hex:\n", "b", PLATFORM_REG_BINARY, ""},
+      {"\"e\"=str(2):\n", nullptr, 0, ""},
+      {"\"u\"=\"unclosed\n", nullptr, 0, ""},
+      {"\"x\"=dword:\n", nullptr, 0, ""},
+      {"\"x\"=hex:0g\n", nullptr, 0, ""},
+      {"\"x\"=hex(:01\n", nullptr, 0, ""},
+      {"\"x\" =\"1\"\n", nullptr, 0, ""},
+      {"\"x\"=\"a\\\n", nullptr, 0, ""},
+  };
+  for (const Case &c : cases) {
+    const std::string text = std::string("W\n\n[K] 1\n") + c.pszLine;
+    CPair pair(text);
+    pair.Check(c.pszLine);
+    const int nKey = pair.lazy.FindKey("K");
+    ASSERT_GE(nKey, 0);
+    if (!c.pszName) {
+      EXPECT_EQ(0u, pair.lazy.ValueCount(nKey)) << c.pszLine;
+      continue;
+    }
+    ASSERT_EQ(1u, pair.lazy.ValueCount(nKey)) << c.pszLine;
+    const RegValue &v = pair.lazy.Value(nKey, 0);
+    EXPECT_EQ(c.pszName, v.name) << c.pszLine;
+    EXPECT_EQ(c.nType, v.type) << c.pszLine;
+    EXPECT_EQ(c.pszHex, Hex(v.data)) << c.pszLine;
+  }
+}
+
 TEST(RegFileLazy, KeysAskedForBeforeAndAfterChanges) {
   const std::string text = "WINE REGISTRY Version 2\n\n[Software\\\\Alpha\\\\Beta] 1\n"
                            "#time=1\n\"x\"=\"1\"\n\n[Software\\\\Alpha\\\\Delta] 1\n"

@@ -1,6 +1,7 @@
 // ColCleanTest.cpp - CleanCOLfile on the .col files of a scratch help
 // environment: only an exact match is deleted, and only then is the file
 // written.
+#include "ColFileForms.h"
 #include "RegistrarFixture.h"
 
 #include <cctype>
@@ -49,7 +50,7 @@ TEST_F(ColClean, DeletesTheEntryAndTheFoldersItEmptied) {
   WriteCol3(ColXml(
       FolderXml("Top", 1, 3, keep + FolderXml("Mid", 2, 4, EntryXml(kKey, 1, 5)))));
   Discover();
-  EXPECT_EQ(reg.m_ColFile.CleanCOLfile(3, "Top\\Mid", kKey), 1);
+  EXPECT_EQ(CleanCOLfile(reg.m_ColFile, 3, "Top\\Mid", kKey), 1);
   EXPECT_EQ(messages,
             (Lines{"Searching COL file for \"Top\\Mid\"", Found("Top"), Found("Mid"),
                    Found(kKey), std::string("Deleting Folder \"=") + kKey + "\"",
@@ -61,14 +62,14 @@ TEST_F(ColClean, OnlyTheKeyedEntryGoes) {
   const std::string other = EntryXml("{11111111-2222-4333-8444-555555555555}", 1, 4);
   WriteCol3(ColXml(FolderXml("Top", 1, 3, other + EntryXml(kKey, 2, 4))));
   Discover();
-  EXPECT_EQ(reg.m_ColFile.CleanCOLfile(3, "Top", kKey), 1);
+  EXPECT_EQ(CleanCOLfile(reg.m_ColFile, 3, "Top", kKey), 1);
   EXPECT_EQ(ReadCol3(), ColXml(FolderXml("Top", 1, 3, other)));
 }
 
 TEST_F(ColClean, TheLastTitleEmptiesFoldersButKeepsIt) {
   WriteCol3(ColXml(FolderXml("A", 1, 3, FolderXml("B", 1, 4, EntryXml(kKey, 1, 5)))));
   Discover();
-  EXPECT_EQ(reg.m_ColFile.CleanCOLfile(3, "A\\B", kKey), 1);
+  EXPECT_EQ(CleanCOLfile(reg.m_ColFile, 3, "A\\B", kKey), 1);
   EXPECT_EQ(ReadCol3(), ColXml(""));
 }
 
@@ -78,7 +79,7 @@ TEST_F(ColClean, KeyMatchesWithoutCase) {
     c = (char)std::tolower((unsigned char)c);
   WriteCol3(ColXml(FolderXml("A", 1, 3, EntryXml(lower, 1, 4))));
   Discover();
-  EXPECT_EQ(reg.m_ColFile.CleanCOLfile(3, "a", kKey), 1) << Transcript();
+  EXPECT_EQ(CleanCOLfile(reg.m_ColFile, 3, "a", kKey), 1) << Transcript();
   EXPECT_EQ(ReadCol3(), ColXml(""));
 }
 
@@ -106,7 +107,7 @@ TEST_F(ColClean, RefusesAnythingButAnExactMatch) {
   for (const Case &tc : cases) {
     SCOPED_TRACE(tc.pszContents);
     ClearMessages();
-    EXPECT_EQ(reg.m_ColFile.CleanCOLfile(3, tc.pszContents, kKey), 0);
+    EXPECT_EQ(CleanCOLfile(reg.m_ColFile, 3, tc.pszContents, kKey), 0);
     EXPECT_EQ(messages, tc.messages);
   }
   EXPECT_EQ(Writes(), 0);
@@ -124,7 +125,7 @@ TEST_F(ColClean, EmptyKeyOrContentsDoNothing) {
                         {"", kToolsKey},
                         {nullptr, kToolsKey}};
   for (const Case &tc : cases)
-    EXPECT_EQ(reg.m_ColFile.CleanCOLfile(1, tc.pszContents, tc.pszKey), 0);
+    EXPECT_EQ(CleanCOLfile(reg.m_ColFile, 1, tc.pszContents, tc.pszKey), 0);
   EXPECT_TRUE(messages.empty()) << Transcript();
   EXPECT_EQ(machine.Faults().CallCount(FAULT_READ_FILE), 0);
   EXPECT_EQ(ReadCol1(), DefaultCol1());
@@ -133,7 +134,7 @@ TEST_F(ColClean, EmptyKeyOrContentsDoNothing) {
 TEST_F(ColClean, NegativeCollectionMeansTheDefault) {
   WriteCol3(DefaultCol1());
   Discover();
-  EXPECT_EQ(reg.m_ColFile.CleanCOLfile(-1, "Visual Tools", kToolsKey), 1);
+  EXPECT_EQ(CleanCOLfile(reg.m_ColFile, -1, "Visual Tools", kToolsKey), 1);
   EXPECT_EQ(messages.front(), "Using default collection number (3)");
   EXPECT_EQ(ReadCol3(), ColXml(""));
   EXPECT_EQ(ReadCol1(), DefaultCol1());
@@ -141,11 +142,11 @@ TEST_F(ColClean, NegativeCollectionMeansTheDefault) {
 
 TEST_F(ColClean, UnloadableFile) {
   Discover();
-  EXPECT_EQ(reg.m_ColFile.CleanCOLfile(9, "Visual Tools", kToolsKey), 0);
+  EXPECT_EQ(CleanCOLfile(reg.m_ColFile, 9, "Visual Tools", kToolsKey), 0);
   EXPECT_EQ(messages, Lines{"Unable to parse COL file :CleanCOLfile"});
   ClearMessages();
   WriteCol1("<XML>");
-  EXPECT_EQ(reg.m_ColFile.CleanCOLfile(1, "Visual Tools", kToolsKey), 0);
+  EXPECT_EQ(CleanCOLfile(reg.m_ColFile, 1, "Visual Tools", kToolsKey), 0);
   EXPECT_EQ(messages, (Lines{"Unable to parse COL file - " + Win(kCol1Rel),
                              "Unable to parse COL file :CleanCOLfile"}));
   EXPECT_EQ(ReadCol1(), "<XML>");
@@ -154,7 +155,7 @@ TEST_F(ColClean, UnloadableFile) {
 TEST_F(ColClean, FailingSaveLeavesTheFileAsItWas) {
   Discover();
   machine.Faults().FailNth(FAULT_WRITE_PARTIAL, 1, PLATFORM_ERROR_DISK_FULL);
-  EXPECT_EQ(reg.m_ColFile.CleanCOLfile(1, "Visual Tools", kToolsKey), 0);
+  EXPECT_EQ(CleanCOLfile(reg.m_ColFile, 1, "Visual Tools", kToolsKey), 0);
   EXPECT_EQ(messages.back(), "Unable to write MSDNVS98.col") << Transcript();
   EXPECT_EQ(ReadCol1(), DefaultCol1());
 }

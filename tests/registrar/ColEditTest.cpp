@@ -1,5 +1,6 @@
 // ColEditTest.cpp - adding, tidying, updating and deleting .col folder
 // entries, on trees parsed from text.
+#include "ColFileForms.h"
 #include "TestRegistrar.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +72,8 @@ protected:
   // Searches as Install does and answers where the search stopped.
   CParserElement *Search(CColEntry &request, int &nLevels) {
     nLevels = 0;
-    CParserElement *pFound =
-        reg.m_ColFile.FindColEntry(reg.ColDocument().Root(), &request, nullptr, &nLevels);
+    CParserElement *pFound = FindColEntry(reg.m_ColFile, reg.ColDocument().Root(),
+                                          &request, nullptr, &nLevels);
     messages.clear();
     return pFound;
   }
@@ -95,7 +96,7 @@ std::string EntryShape(const std::string &key, int nOrder) {
 TEST_F(ColEditTest, EmptyFoldersGetEveryLevelAndTheEntry) {
   Parse(Col(""));
   CColEntry request("Books\\Novels", kKey, 1033);
-  ASSERT_EQ(reg.m_ColFile.AddColEntry(Folders(), &request, 0), 1);
+  ASSERT_EQ(AddColEntry(reg.m_ColFile, Folders(), &request, 0), 1);
   EXPECT_EQ(messages, (std::vector<std::string>{
                           "Adding Folder \"Books\"", "Adding Folder \"Novels\"",
                           "Adding the help contents entry to \"Books\\Novels\""}));
@@ -132,7 +133,7 @@ TEST_F(ColEditTest, NewFoldersAreNumberedAfterTheirSiblings) {
     Parse(Col(tc.folders));
     EXPECT_EQ(reg.m_ColFile.GetMaxFolderOrder(Folders()), tc.nMax);
     CColEntry request("New", kKey, 1033);
-    ASSERT_EQ(reg.m_ColFile.AddColEntry(Folders(), &request, 0), 1);
+    ASSERT_EQ(AddColEntry(reg.m_ColFile, Folders(), &request, 0), 1);
     CParserObject *pNew = Folders()->Object(Folders()->ObjectCount() - 1);
     ASSERT_EQ(pNew->Type(), PARSER_ELEMENT);
     EXPECT_EQ(Shape(pNew),
@@ -148,7 +149,7 @@ TEST_F(ColEditTest, CountNAddsOnlyTheEntryUnderTheInnermostFolder) {
   int nLevels = 0;
   CParserElement *pStart = Search(request, nLevels);
   ASSERT_EQ(nLevels, 2);
-  ASSERT_EQ(reg.m_ColFile.AddColEntry(pStart, &request, nLevels), 1);
+  ASSERT_EQ(AddColEntry(reg.m_ColFile, pStart, &request, nLevels), 1);
   EXPECT_EQ(messages,
             std::vector<std::string>{"Adding the help contents entry to \"A\\B\""});
   EXPECT_EQ(FoldersShape(), "Folders{Folder{TitleString\"A\" FolderOrder:1 "
@@ -163,7 +164,7 @@ TEST_F(ColEditTest, PartialPathCreatesTheRest) {
   int nLevels = 0;
   CParserElement *pStart = Search(request, nLevels);
   ASSERT_EQ(nLevels, 1);
-  ASSERT_EQ(reg.m_ColFile.AddColEntry(pStart, &request, nLevels), 1);
+  ASSERT_EQ(AddColEntry(reg.m_ColFile, pStart, &request, nLevels), 1);
   EXPECT_EQ(messages,
             (std::vector<std::string>{"Adding Folder \"B\"", "Adding Folder \"C\"",
                                       "Adding the help contents entry to \"A\\B\\C\""}));
@@ -184,7 +185,7 @@ TEST_F(ColEditTest, CountNPlusOneRefreshesTheEntryInPlace) {
   int nLevels = 0;
   CParserElement *pEntry = Search(request, nLevels);
   ASSERT_EQ(nLevels, 2);
-  ASSERT_EQ(reg.m_ColFile.AddColEntry(pEntry, &request, nLevels), 1);
+  ASSERT_EQ(AddColEntry(reg.m_ColFile, pEntry, &request, nLevels), 1);
   EXPECT_EQ(messages,
             std::vector<std::string>{"Adding the help contents entry to \"A\""});
   EXPECT_EQ(Shape(pEntry), std::string("Folder{Note\"n\" FolderOrder:7 TitleString\"=") +
@@ -220,7 +221,7 @@ TEST_F(ColEditTest, RefreshAddsWhatTheEntryLacks) {
     int nLevels = 0;
     CParserElement *pEntry = Search(request, nLevels);
     ASSERT_EQ(nLevels, 2);
-    ASSERT_EQ(reg.m_ColFile.AddColEntry(pEntry, &request, nLevels), 1);
+    ASSERT_EQ(AddColEntry(reg.m_ColFile, pEntry, &request, nLevels), 1);
     EXPECT_EQ(Shape(pEntry), "Folder{" + title + " " + tc.pszShape + "}");
   }
 }
@@ -228,7 +229,7 @@ TEST_F(ColEditTest, RefreshAddsWhatTheEntryLacks) {
 TEST_F(ColEditTest, NegativeLevelsActAsZero) {
   Parse(Col(Folder("X", 1)));
   CColEntry request("X\\Y", kKey, 1033);
-  ASSERT_EQ(reg.m_ColFile.AddColEntry(Folders(), &request, -3), 1);
+  ASSERT_EQ(AddColEntry(reg.m_ColFile, Folders(), &request, -3), 1);
   EXPECT_EQ(messages,
             (std::vector<std::string>{"Adding Folder \"X\"", "Adding Folder \"Y\"",
                                       "Adding the help contents entry to \"X\\Y\""}));
@@ -245,7 +246,7 @@ TEST_F(ColEditTest, AnEmptyLevelStopsTheFolderCreation) {
   int nLevels = 0;
   CParserElement *pStart = Search(request, nLevels);
   ASSERT_EQ(nLevels, 1);
-  ASSERT_EQ(reg.m_ColFile.AddColEntry(pStart, &request, nLevels), 1);
+  ASSERT_EQ(AddColEntry(reg.m_ColFile, pStart, &request, nLevels), 1);
   EXPECT_EQ(messages,
             std::vector<std::string>{"Adding the help contents entry to \"A\\\\B\""});
   EXPECT_EQ(FoldersShape(), "Folders{Folder{TitleString\"A\" FolderOrder:1 " +
@@ -257,12 +258,12 @@ TEST_F(ColEditTest, AddRefusesWithoutKeyOrElement) {
   Parse(document);
   const std::string before = FoldersShape();
   CColEntry noKey("A\\B", nullptr, 1033);
-  EXPECT_EQ(reg.m_ColFile.AddColEntry(Folders(), &noKey, 0), 0);
+  EXPECT_EQ(AddColEntry(reg.m_ColFile, Folders(), &noKey, 0), 0);
   EXPECT_EQ(messages, std::vector<std::string>{"No GUID specified for Folder entry"});
   messages.clear();
   CColEntry request("A\\B", kKey, 1033);
-  EXPECT_EQ(reg.m_ColFile.AddColEntry(nullptr, &request, 0), 0);
-  EXPECT_EQ(reg.m_ColFile.AddColEntry(Folders(), nullptr, 0), 0);
+  EXPECT_EQ(AddColEntry(reg.m_ColFile, nullptr, &request, 0), 0);
+  EXPECT_EQ(AddColEntry(reg.m_ColFile, Folders(), nullptr, 0), 0);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(FoldersShape(), before);
 }
@@ -271,11 +272,11 @@ TEST_F(ColEditTest, LongKeysAreWrittenWhole) {
   const std::string longKey(700, 'Q');
   Parse(Col(""));
   CColEntry request("A", longKey.c_str(), 1033);
-  ASSERT_EQ(reg.m_ColFile.AddColEntry(Folders(), &request, 0), 1);
+  ASSERT_EQ(AddColEntry(reg.m_ColFile, Folders(), &request, 0), 1);
   int nLevels = 0;
   CColEntry again("A", longKey.c_str(), 1033);
   EXPECT_NE(
-      reg.m_ColFile.FindColEntry(reg.ColDocument().Root(), &again, nullptr, &nLevels),
+      FindColEntry(reg.m_ColFile, reg.ColDocument().Root(), &again, nullptr, &nLevels),
       nullptr);
   EXPECT_EQ(nLevels, 2);
 }

@@ -1,5 +1,6 @@
 // ColSearchTest.cpp - the folder path search of a .col document, on trees
 // parsed from text.
+#include "ColFileForms.h"
 #include "TestRegistrar.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ TEST_F(ColSearchTest, LevelCountsAndFoundKeys) {
     result.SetUniqueKey("stale");
     int nLevels = -7;
     CParserElement *pFound =
-        reg.m_ColFile.FindColEntry(pRoot, &request, &result, &nLevels);
+        FindColEntry(reg.m_ColFile, pRoot, &request, &result, &nLevels);
     EXPECT_EQ(TitleOf(pFound), tc.pszReturned);
     EXPECT_EQ(tc.pszReturned[0] == 0, pFound == nullptr);
     EXPECT_EQ(nLevels, tc.nLevels);
@@ -153,7 +154,7 @@ TEST_F(ColSearchTest, WithoutResultRecordTheFoundKeyBufferIsLeftAlone) {
   std::strcpy(g_szFoundKey, "untouched");
   CColEntry request("Languages\\C++", kKeyOther, 1033);
   int nLevels = 0;
-  EXPECT_NE(reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, &nLevels), nullptr);
+  EXPECT_NE(FindColEntry(reg.m_ColFile, pRoot, &request, nullptr, &nLevels), nullptr);
   EXPECT_EQ(nLevels, 2);
   EXPECT_STREQ(g_szFoundKey, "untouched");
 }
@@ -183,7 +184,7 @@ TEST_F(ColSearchTest, FailuresLeaveTheCountAlone) {
     CColEntry result;
     result.SetUniqueKey("kept");
     int nLevels = 42;
-    EXPECT_EQ(reg.m_ColFile.FindColEntry(pRoot, &request, &result, &nLevels), nullptr);
+    EXPECT_EQ(FindColEntry(reg.m_ColFile, pRoot, &request, &result, &nLevels), nullptr);
     EXPECT_EQ(nLevels, 42);
     EXPECT_STREQ(result.pszUniqueKey, "kept");
     EXPECT_EQ(messages, tc.messages);
@@ -193,7 +194,7 @@ TEST_F(ColSearchTest, FailuresLeaveTheCountAlone) {
 TEST_F(ColSearchTest, NullRequestIsSilent) {
   CParserElement *pRoot = Parse(SampleCol());
   int nLevels = 9;
-  EXPECT_EQ(reg.m_ColFile.FindColEntry(pRoot, nullptr, nullptr, &nLevels), nullptr);
+  EXPECT_EQ(FindColEntry(reg.m_ColFile, pRoot, nullptr, nullptr, &nLevels), nullptr);
   EXPECT_EQ(nLevels, 9);
   EXPECT_TRUE(messages.empty());
 }
@@ -204,7 +205,8 @@ TEST_F(ColSearchTest, FoldersDirectlyUnderXmlAreFound) {
       Parse("<XML><Folders>" + Folder("Top", 1, Entry(kKeyA, 1)) + "</Folders></XML>");
   CColEntry request("Top", kKeyA, 1033);
   int nLevels = 0;
-  CParserElement *pFound = reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, &nLevels);
+  CParserElement *pFound =
+      FindColEntry(reg.m_ColFile, pRoot, &request, nullptr, &nLevels);
   EXPECT_EQ(TitleOf(pFound), std::string("=") + kKeyA);
   EXPECT_EQ(nLevels, 2);
   EXPECT_EQ(reg.m_ColFile.GetColFolders(pRoot), pRoot->FindElement("XML\\Folders", 0));
@@ -229,7 +231,7 @@ TEST_F(ColSearchTest, ElementsAndAttributesCompareWithoutCase) {
       std::string(kKeyA) + "\"/></folder></folder></FOLDERS></htmlhelpcollection></xml>");
   CColEntry request("Top", kKeyA, 1033);
   int nLevels = 0;
-  EXPECT_NE(reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, &nLevels), nullptr);
+  EXPECT_NE(FindColEntry(reg.m_ColFile, pRoot, &request, nullptr, &nLevels), nullptr);
   EXPECT_EQ(nLevels, 2);
 }
 
@@ -238,7 +240,7 @@ TEST_F(ColSearchTest, TextBetweenFoldersIsPassedOver) {
       Parse(Col("Top<!-- note -->" + Folder("Top", 1, "words " + Entry(kKeyA, 1))));
   CColEntry request("Top", kKeyA, 1033);
   int nLevels = 0;
-  EXPECT_NE(reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, &nLevels), nullptr);
+  EXPECT_NE(FindColEntry(reg.m_ColFile, pRoot, &request, nullptr, &nLevels), nullptr);
   EXPECT_EQ(nLevels, 2);
 }
 
@@ -249,7 +251,7 @@ TEST_F(ColSearchTest, FoundKeyIsCutAt260Bytes) {
   CColEntry result;
   int nLevels = 0;
   std::memset(g_szFoundKey, 'x', sizeof(g_szFoundKey));
-  EXPECT_NE(reg.m_ColFile.FindColEntry(pRoot, &request, &result, &nLevels), nullptr);
+  EXPECT_NE(FindColEntry(reg.m_ColFile, pRoot, &request, &result, &nLevels), nullptr);
   ASSERT_EQ(result.pszUniqueKey, g_szFoundKey);
   EXPECT_EQ(std::string(g_szFoundKey), std::string(260, 'K'));
 }
@@ -261,19 +263,20 @@ TEST_F(ColSearchTest, KeysLongerThanAnyFixedBufferCompareExactly) {
 
   CColEntry same("Top", longKey.c_str(), 1033);
   int nLevels = 0;
-  EXPECT_NE(reg.m_ColFile.FindColEntry(pRoot, &same, nullptr, &nLevels), nullptr);
+  EXPECT_NE(FindColEntry(reg.m_ColFile, pRoot, &same, nullptr, &nLevels), nullptr);
   EXPECT_EQ(nLevels, 2);
 
   CColEntry other("Top", otherKey.c_str(), 1033);
   nLevels = 0;
-  EXPECT_EQ(TitleOf(reg.m_ColFile.FindColEntry(pRoot, &other, nullptr, &nLevels)), "Top");
+  EXPECT_EQ(TitleOf(FindColEntry(reg.m_ColFile, pRoot, &other, nullptr, &nLevels)),
+            "Top");
   EXPECT_EQ(nLevels, 1);
 }
 
 TEST_F(ColSearchTest, NullCountIsTolerated) {
   CParserElement *pRoot = Parse(SampleCol());
   CColEntry request("Languages\\C++", kKeyB, 1033);
-  EXPECT_EQ(TitleOf(reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, nullptr)),
+  EXPECT_EQ(TitleOf(FindColEntry(reg.m_ColFile, pRoot, &request, nullptr, nullptr)),
             std::string("=") + kKeyB);
 }
 
@@ -284,7 +287,7 @@ TEST_F(ColSearchTest, SearchChangesNothing) {
   for (const char *pszPath : {"Languages\\C++", "Trap", "Nothing", "Bare"}) {
     CColEntry request(pszPath, kKeyB, 1033);
     int nLevels = 0;
-    reg.m_ColFile.FindColEntry(pRoot, &request, nullptr, &nLevels);
+    FindColEntry(reg.m_ColFile, pRoot, &request, nullptr, &nLevels);
   }
   CMarkupOutput after;
   ASSERT_TRUE(reg.ColDocument().WriteDocument(after));
@@ -359,7 +362,7 @@ TEST(ColFindAtTest, MoreLevelsThanThePathMeansTheEntryItself) {
   };
   for (const Case &tc : cases) {
     SCOPED_TRACE(tc.nLevels);
-    const CColFind found = CColFind::At(&element, tc.nLevels, tc.nPathLevels);
+    const CColFind found = ColFindAt(&element, tc.nLevels, tc.nPathLevels);
     EXPECT_EQ(found.bEntryFound, tc.bEntryFound);
     EXPECT_EQ(found.nFolders, tc.nFolders);
     EXPECT_EQ(found.Start(), &element);

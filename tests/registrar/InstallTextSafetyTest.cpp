@@ -1,5 +1,6 @@
 // InstallTextSafetyTest.cpp - host texts with markup characters, line
 // breaks or high bytes never change the shape of the files Install writes.
+#include "ColFileForms.h"
 #include "RegistrarFixture.h"
 
 #include <string>
@@ -83,7 +84,7 @@ TEST_F(InstallTextSafety, HostTextsKeepTheFilesShape) {
     CColEntry request(contents.c_str(), key.c_str(), 1033);
     int nLevels = 0;
     const CParserElement *pTitle =
-        reg.m_ColFile.FindColEntry(col.Root(), &request, nullptr, &nLevels);
+        FindColEntry(reg.m_ColFile, col.Root(), &request, nullptr, &nLevels);
     EXPECT_EQ(nLevels, 3) << Transcript();
     EXPECT_EQ(ChildText(pTitle, "TitleString"), "=" + key);
     EXPECT_EQ(ElementChildren(pTitle), 3);

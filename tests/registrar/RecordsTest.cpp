@@ -48,11 +48,11 @@ class LevelCountTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelCountTest, CountsEveryBackslash) {
   CColEntry entry(GetParam().pszContents, "{K}", 1033);
-  EXPECT_EQ(entry.GetLevels(), GetParam().nLevels);
+  EXPECT_EQ(entry.nLevels, GetParam().nLevels);
   if (GetParam().nLevels == 0)
-    EXPECT_EQ(entry.GetContents(), nullptr);
+    EXPECT_EQ(entry.pszContents, nullptr);
   else
-    EXPECT_EQ(entry.GetContents(), GetParam().pszContents);
+    EXPECT_EQ(entry.pszContents, GetParam().pszContents);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,23 +64,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RecordsTest, ColEntryMembers) {
   CColEntry found;
-  EXPECT_EQ(found.GetContents(), nullptr);
-  EXPECT_EQ(found.GetUniqueKey(), nullptr);
-  EXPECT_EQ(found.GetLanguageId(), 0);
-  EXPECT_EQ(found.GetLevels(), 0);
+  EXPECT_EQ(found.pszContents, nullptr);
+  EXPECT_EQ(found.pszUniqueKey, nullptr);
+  EXPECT_EQ(found.nLanguageId, 0);
+  EXPECT_EQ(found.nLevels, 0);
 
   CColEntry entry("A\\B", "", 1033);
-  EXPECT_EQ(entry.GetUniqueKey(), nullptr);
-  EXPECT_EQ(entry.GetLanguageId(), 1033);
+  EXPECT_EQ(entry.pszUniqueKey, nullptr);
+  EXPECT_EQ(entry.nLanguageId, 1033);
   entry.SetUniqueKey("{K}");
-  EXPECT_STREQ(entry.GetUniqueKey(), "{K}");
+  EXPECT_STREQ(entry.pszUniqueKey, "{K}");
   entry.SetContents("");
-  EXPECT_EQ(entry.GetContents(), nullptr);
-  EXPECT_EQ(entry.GetLevels(), 0);
+  EXPECT_EQ(entry.pszContents, nullptr);
+  EXPECT_EQ(entry.nLevels, 0);
   entry.SetContents("A\\B\\C\\D");
-  EXPECT_EQ(entry.GetLevels(), 4);
+  EXPECT_EQ(entry.nLevels, 4);
   entry.SetLanguageId(7);
-  EXPECT_EQ(entry.GetLanguageId(), 7);
+  EXPECT_EQ(entry.nLanguageId, 7);
 }
 
 } // namespace

@@ -42,9 +42,16 @@ public:
   using CHelpRegistrar::m_szColRegFilePath;
   using CHelpRegistrar::m_szHelpDir;
 
-  // The two documents, as their models hold them.
-  CParser &DatDocument() { return m_ColRegFile.Document(); }
-  CParser &ColDocument() { return m_ColFile.Document(); }
+  // The two documents, as their models hold them; what a test does to one
+  // is not known, so the next load parses.
+  CParser &DatDocument() {
+    m_ColRegFile.m_DatRecord.Forget();
+    return m_ColRegFile.m_DatParser;
+  }
+  CParser &ColDocument() {
+    m_ColFile.m_ColRecord.Forget();
+    return m_ColFile.m_ColParser;
+  }
 };
 
 static_assert(sizeof(CTestRegistrar) == sizeof(CHelpRegistrar),
