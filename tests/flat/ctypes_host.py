@@ -58,15 +58,15 @@ code = api.ShelverInstallA(contents, (win_dir + "widgets.chm").encode(),
 check(code == 0, "installed")
 key_text = key.value.decode()
 check(len(key_text) == 38 and needed.value == 39, "a new key came back: " + key_text)
-check(collection.value == 1, "in the default collection")
+check(collection.value == 3, "in the default collection")
 check(any(key_text in m for m in messages), "the callback got the messages")
 check(key_text.encode() in read("hhcolreg.dat"), "hhcolreg.dat holds the key")
-check(b"R\xe9f\xe9rence" in read("MSDNEX.col"), "the .col holds the folder in Windows-1252")
+check(b"R\xe9f\xe9rence" in read("MSDNTOOLS.col"), "the .col holds the folder in Windows-1252")
 
 check(api.ShelverCheckTitleA(key.value, -1, -1) == 0, "title found")
 level = ctypes.c_int(-1)
 found = ctypes.create_string_buffer(64)
-check(api.ShelverCheckContentsA(contents, key.value, 1, -1, ctypes.byref(level), found,
+check(api.ShelverCheckContentsA(contents, key.value, 3, -1, ctypes.byref(level), found,
                                 len(found), None) == 0 and level.value == 3 and
       found.value == key.value, "contents found to level 3 with the key")
 
@@ -81,9 +81,9 @@ for i in range(count.value):
         keys.append((row_key.value.decode(), chm.value.decode()))
 check((key_text, win_dir + "widgets.chm") in keys, "the new title is in the list")
 
-check(api.ShelverRemoveA(contents, key.value, 1, 0, 0, -1) == 0, "removed")
+check(api.ShelverRemoveA(contents, key.value, 3, 0, 0, -1) == 0, "removed")
 check(key_text.encode() not in read("hhcolreg.dat") and
-      key_text.encode() not in read("MSDNEX.col"), "no trace of the key")
+      key_text.encode() not in read("MSDNTOOLS.col"), "no trace of the key")
 check(api.ShelverCheckTitleA(key.value, -1, -1) == 1, "title no longer found (code 1)")
 reason = ctypes.create_string_buffer(512)
 last = ctypes.c_int()
@@ -91,10 +91,10 @@ api.ShelverGetLastFailureA(ctypes.byref(last), reason, len(reason), None)
 check(last.value == 1 and reason.value, "the last failure says why: " + reason.value.decode())
 
 # A character Windows-1252 cannot hold: refused, nothing changed.
-before = read("hhcolreg.dat"), read("MSDNEX.col")
+before = read("hhcolreg.dat"), read("MSDNTOOLS.col")
 code = api.ShelverInstallA("Widget SDK\\Ā".encode(), None, None, None, None, -1, -1, 0, 0,
                            -1, None, 0, None, None)
-check(code == 8 and (read("hhcolreg.dat"), read("MSDNEX.col")) == before,
+check(code == 8 and (read("hhcolreg.dat"), read("MSDNTOOLS.col")) == before,
       "a character outside the code page refused, nothing changed")
 api.ShelverSetMessageCallbackA(MESSAGE(), None)
 sys.exit(1 if failures else 0)

@@ -334,7 +334,7 @@ int main(int argc, char **argv) {
   CheckCode(pfnHelpDirW(wOut, nNeeded, NULL), SHELVER_OK, "help directory (W)");
   Check(SameWide(wOut, g_szWinDir), "the same folder in UTF-16");
   CheckCode(pfnDefaultCollection(&nCollection), SHELVER_OK, "default collection");
-  Check(nCollection == 1, "the default collection is 1");
+  Check(nCollection == 3, "the default collection is 3");
   CheckCode(pfnCollectionA(1, &nCollection, NULL, 0, NULL, szOut, sizeof szOut, NULL),
             SHELVER_OK, "second collection (A)");
   Check(nCollection == 3 && strstr(szOut, "MSDNTOOLS.col") != NULL,
@@ -403,24 +403,24 @@ int main(int argc, char **argv) {
   szGeneratedKey[i] = 0;
   Check(nNeeded == 39 && strlen(szGeneratedKey) == 38 && szGeneratedKey[0] == '{',
         "the generated key came back");
-  Check(nCollection == 1, "in the default collection");
+  Check(nCollection == 3, "in the default collection");
   Check(g_nMessages > 0, "messages reached the W callback");
   Check(FileHas("hhcolreg.dat", szGeneratedKey), "hhcolreg.dat holds the key");
   sprintf(szOut, "=%s", szGeneratedKey);
-  Check(FileHas("MSDNEX.col", szOut), "MSDNEX.col holds the title entry");
+  Check(FileHas("MSDNTOOLS.col", szOut), "MSDNTOOLS.col holds the title entry");
   Check(FileHas("flathost.log", szGeneratedKey), "the log file holds the messages");
   CheckCode(pfnCheckTitleA(szGeneratedKey, -1, -1), SHELVER_OK,
             "found in any collection");
-  CheckCode(pfnCheckTitleA(szGeneratedKey, 1, -1), SHELVER_OK, "found in collection 1");
-  CheckCode(pfnCheckTitleW(Wide(szGeneratedKey, w1), 3, -1), SHELVER_E_NOT_FOUND,
-            "not in collection 3 (W)");
+  CheckCode(pfnCheckTitleA(szGeneratedKey, 3, -1), SHELVER_OK, "found in collection 3");
+  CheckCode(pfnCheckTitleW(Wide(szGeneratedKey, w1), 1, -1), SHELVER_E_NOT_FOUND,
+            "not in collection 1 (W)");
   nLevel = -1;
   CheckCode(pfnCheckContentsA(CONTENTS, szGeneratedKey, -1, -1, &nLevel, szOut,
                               sizeof szOut, NULL),
             SHELVER_OK, "contents check (A)");
   Check(nLevel == 3 && strcmp(szOut, szGeneratedKey) == 0, "level 3 and the key found");
   CheckCode(
-      pfnCheckContentsW(Wide(CONTENTS, w1), NULL, 1, -1, &nLevel, wOut, 8, &nNeeded),
+      pfnCheckContentsW(Wide(CONTENTS, w1), NULL, 3, -1, &nLevel, wOut, 8, &nNeeded),
       SHELVER_E_BUFFER_TOO_SMALL, "the key found in a buffer too small (W)");
   Check(nNeeded == 39 && wOut[0] == 0, "39 needed, the buffer empty");
   CheckCode(pfnCheckContentsA("No Such Folder", NULL, 1, -1, &nLevel, NULL, 0, NULL),
@@ -435,7 +435,7 @@ int main(int argc, char **argv) {
     if (pfnTitleA(i, &nTitleCollection, szOut, szChm2, szChi2, NULL, sizeof szChm2,
                   NULL) == SHELVER_OK &&
         strcmp(szOut, szGeneratedKey) == 0)
-      nCode = nTitleCollection == 1 && strcmp(szChm2, szChm) == 0 &&
+      nCode = nTitleCollection == 3 && strcmp(szChm2, szChm) == 0 &&
               strcmp(szChi2, szChi) == 0;
   }
   Check(nCode == 1, "the new title is listed with its collection and files");
@@ -458,24 +458,23 @@ int main(int argc, char **argv) {
             SHELVER_OK, "Location installed (W)");
   CheckCode(pfnRemoveLocationA("FLATHOST2", -1), SHELVER_OK, "Location removed (A)");
 
-  CheckCode(pfnRemoveA(CONTENTS, szGeneratedKey, 1, 0, 0, -1), SHELVER_OK, "removed (A)");
+  CheckCode(pfnRemoveA(CONTENTS, szGeneratedKey, 3, 0, 0, -1), SHELVER_OK, "removed (A)");
   Check(!FileHas("hhcolreg.dat", szGeneratedKey) &&
-            !FileHas("MSDNEX.col", szGeneratedKey),
+            !FileHas("MSDNTOOLS.col", szGeneratedKey),
         "no trace of the key in either file");
   CheckCode(pfnCheckTitleA(szGeneratedKey, -1, -1), SHELVER_E_NOT_FOUND,
             "no longer found");
 
   /* A given key (A), removed through the W form. */
   CheckCode(pfnSetCallbackA(NULL, NULL), SHELVER_OK, "callback cleared");
-  CheckCode(pfnInstallA(CONTENTS, szChm, szChi, KEY, NULL, -1, 3, 1, 1, -1, szOut, 39,
+  CheckCode(pfnInstallA(CONTENTS, szChm, szChi, KEY, NULL, -1, 1, 1, 1, -1, szOut, 39,
                         NULL, &nCollection),
             SHELVER_OK, "install with a key, backup and index rebuild (A)");
-  Check(strcmp(szOut, KEY) == 0 && nCollection == 3, "the key and collection 3");
-  Check(FileHas("MSDNTOOLS.col", "=" KEY), "MSDNTOOLS.col holds the entry");
-  CheckCode(pfnRemoveW(Wide(CONTENTS, w1), Wide(KEY, w2), 3, 0, 0, -1), SHELVER_OK,
+  Check(strcmp(szOut, KEY) == 0 && nCollection == 1, "the key and collection 1");
+  Check(FileHas("MSDNEX.col", "=" KEY), "MSDNEX.col holds the entry");
+  CheckCode(pfnRemoveW(Wide(CONTENTS, w1), Wide(KEY, w2), 1, 0, 0, -1), SHELVER_OK,
             "removed (W)");
-  Check(!FileHas("hhcolreg.dat", KEY) && !FileHas("MSDNTOOLS.col", KEY),
-        "no trace of it");
+  Check(!FileHas("hhcolreg.dat", KEY) && !FileHas("MSDNEX.col", KEY), "no trace of it");
   CheckCode(pfnLastFailureW(&nCode, wOut, TEXT_SIZE, &nNeeded), SHELVER_OK,
             "last failure read (W)");
   Check(nCode == SHELVER_OK && wOut[0] == 0 && nNeeded == 1, "none after a success");
@@ -486,7 +485,7 @@ int main(int argc, char **argv) {
     char szCopy[PATH_SIZE];
     Join(szCopy, g_szHostDir, "Copy of hhcolreg.dat");
     remove(szCopy);
-    Join(szCopy, g_szHostDir, "Copy of MSDNTOOLS.col");
+    Join(szCopy, g_szHostDir, "Copy of MSDNEX.col");
     remove(szCopy);
   }
   for (i = 0; i < 3; ++i)
