@@ -10,8 +10,9 @@ file(GLOB SHELVER_FLAT_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/registrar/flat/*.cpp)
 set(SHELVER_FLAT_DEF ${PROJECT_SOURCE_DIR}/registrar/flat/shelverapi.def)
 
-# What does not depend on the session layer (texts, buffers, messages,
-# codes) is a library of its own, which tests/flat tests on every target.
+# The texts, buffers, messages and codes are a library of their own, which
+# tests/flat tests on every target; the exported functions are compiled
+# into each library that exports them (and into the flat suite).
 set(SHELVER_FLAT_EXPORTS ${PROJECT_SOURCE_DIR}/registrar/flat/FlatExports.cpp)
 list(REMOVE_ITEM SHELVER_FLAT_SOURCES ${SHELVER_FLAT_EXPORTS})
 add_library(shelver_flat STATIC ${SHELVER_FLAT_SOURCES})
@@ -23,17 +24,6 @@ if(WIN32)
   target_link_libraries(shelver_flat PUBLIC shelver_installer_common)
 endif()
 
-# The functions themselves run on the session layer; until its sources are
-# in the tree there is nothing to export them over.
-file(GLOB shelver_session_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/registrar/session/*.cpp)
-set(SHELVER_FLAT_EXPORTED OFF)
-if(NOT shelver_session_sources)
-  message(STATUS "Flat interface: no session layer in this tree, not exported")
-  install(FILES ${PROJECT_SOURCE_DIR}/include/shelver/ShelverApi.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/shelver)
-  return()
-endif()
-set(SHELVER_FLAT_EXPORTED ON)
 
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)

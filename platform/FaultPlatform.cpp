@@ -342,6 +342,12 @@ PlatformLock CFaultPlatform::AcquireLock(const char *pszName) {
   return m_Inner.AcquireLock(pszName);
 }
 
+PlatformLock CFaultPlatform::AcquireLockWithin(const char *pszName, int nWaitMs) {
+  if (ShouldFail(FAULT_ACQUIRE_LOCK))
+    return nullptr;
+  return m_Inner.AcquireLockWithin(pszName, nWaitMs);
+}
+
 void CFaultPlatform::ReleaseLock(PlatformLock hLock) { m_Inner.ReleaseLock(hLock); }
 
 // --- System -------------------------------------------------------------------

@@ -42,6 +42,7 @@ enum {
   PLATFORM_ERROR_MORE_DATA = 234,
   PLATFORM_ERROR_NO_MORE_ITEMS = 259,
   PLATFORM_ERROR_BADKEY = 1010,
+  PLATFORM_ERROR_TIMEOUT = 1460,
   PLATFORM_ERROR_KEY_DELETED = 1018
 };
 
@@ -177,6 +178,14 @@ public:
   // holds one around each operation so that parallel set-ups do not
   // overwrite each other's changes to hhcolreg.dat.
   virtual PlatformLock AcquireLock(const char *pszName) = 0;
+  // The same, waiting nWaitMs milliseconds at most (0: not at all; negative:
+  // as long as it takes). Null with PLATFORM_ERROR_TIMEOUT as the last error
+  // when another holder kept it that long. A backend that cannot bound its
+  // wait waits.
+  virtual PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) {
+    (void)nWaitMs;
+    return AcquireLock(pszName);
+  }
   virtual void ReleaseLock(PlatformLock hLock) = 0;
 
   // --- System -------------------------------------------------------------

@@ -62,6 +62,7 @@ public:
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;
   PlatformLock AcquireLock(const char *pszName) override;
+  PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) override;
   void ReleaseLock(PlatformLock hLock) override;
   int MajorVersion() override;
   bool CommonAppDataFolder(char *pszBuffer) override;

@@ -134,17 +134,25 @@ void LockObjectName(const char *pszName, char *pszObject, size_t nSize) {
 } // namespace
 
 PlatformLock CWin32Platform::AcquireLock(const char *pszName) {
+  return AcquireLockWithin(pszName, -1);
+}
+
+PlatformLock CWin32Platform::AcquireLockWithin(const char *pszName, int nWaitMs) {
+  const bool bBounded = nWaitMs >= 0;
+  const ULONGLONG nDeadline = ::GetTickCount64() + (bBounded ? nWaitMs : 0);
   char szObject[MAX_PATH];
   LockObjectName(pszName ? pszName : "", szObject, sizeof szObject);
   HANDLE hMutex = ::CreateMutexA(nullptr, FALSE, szObject);
   if (!hMutex)
     return nullptr;
-  DWORD nWait = ::WaitForSingleObject(hMutex, INFINITE);
+  DWORD nWait =
+      ::WaitForSingleObject(hMutex, bBounded ? static_cast<DWORD>(nWaitMs) : INFINITE);
   // An owner that died without releasing left the files as they were on
   // disk, which every write keeps whole: go on.
   if (nWait != WAIT_OBJECT_0 && nWait != WAIT_ABANDONED) {
-    CSavedError saved;
     ::CloseHandle(hMutex);
+    if (nWait == WAIT_TIMEOUT)
+      ::SetLastError(ERROR_TIMEOUT);
     return nullptr;
   }
   // The file lock comes second: threads of this process queue on the
@@ -155,13 +163,35 @@ PlatformLock CWin32Platform::AcquireLock(const char *pszName) {
   HANDLE hFile = INVALID_HANDLE_VALUE;
   if (nWait == WAIT_ABANDONED)
     hFile = TakeOverAbandoned(fileName);
+  bool bTimedOut = false;
   if (hFile == INVALID_HANDLE_VALUE && !FileLockDisabled()) {
     CSavedError saved;
     hFile = OpenLockFile(fileName);
-    if (hFile != INVALID_HANDLE_VALUE && !LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK)) {
+    bool bLocked = false;
+    // LockFileEx has no wait with a bound: ask again every few
+    // milliseconds until the deadline.
+    while (hFile != INVALID_HANDLE_VALUE && bBounded) {
+      bLocked = LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
+      if (bLocked || ::GetLastError() != ERROR_LOCK_VIOLATION)
+        break;
+      if (::GetTickCount64() >= nDeadline) {
+        bTimedOut = true;
+        break;
+      }
+      ::Sleep(5);
+    }
+    if (hFile != INVALID_HANDLE_VALUE && !bBounded)
+      bLocked = LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK);
+    if (hFile != INVALID_HANDLE_VALUE && !bLocked) {
       ::CloseHandle(hFile);
       hFile = INVALID_HANDLE_VALUE;
     }
+  }
+  if (bTimedOut) {
+    ::ReleaseMutex(hMutex);
+    ::CloseHandle(hMutex);
+    ::SetLastError(ERROR_TIMEOUT);
+    return nullptr;
   }
   COperationLockHandle *p = new COperationLockHandle{hMutex, hFile, fileName};
   if (hFile != INVALID_HANDLE_VALUE)

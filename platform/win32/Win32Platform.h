@@ -66,6 +66,7 @@ public:
 
   // --- Lock ----------------------------------------------------------------------
   PlatformLock AcquireLock(const char *pszName) override;
+  PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) override;
   void ReleaseLock(PlatformLock hLock) override;
 
   // --- System --------------------------------------------------------------------

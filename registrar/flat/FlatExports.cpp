@@ -9,6 +9,7 @@
 #include "shelver/ShelverApi.h"
 
 #include "foundation/Windows1252.h"
+#include "registrar/OperationLock.h"
 #include "registrar/flat/FlatCodes.h"
 #include "registrar/flat/FlatMessages.h"
 #include "registrar/flat/FlatText.h"
@@ -125,10 +126,19 @@ int FromOutcome(CFailure &failure, const CSessionOutcome &outcome) {
 }
 
 // Runs one request through an all-or-nothing session whose messages go to
-// the host.
+// the host. The lock is taken here first, with the host's bound on the
+// wait: the session's own taking of it then nests under this one.
 template <class Request>
 CSessionOutcome Ask(CSessionOutcome (CSession::*pfnOperation)(const Request &),
-                    const Request &request) {
+                    const Request &request, int nLockWaitMs) {
+  COperationLock lock(nLockWaitMs);
+  if (lock.TimedOut()) {
+    CSessionOutcome outcome;
+    outcome.reason = SessionReason::LockNotObtained;
+    outcome.sentence = "another set-up held the lock of hhcolreg.dat for more than " +
+                       std::to_string(nLockWaitMs) + " ms; nothing was done";
+    return outcome;
+  }
   CMessageDelivery delivery;
   CSession session(SessionPolicy::AllOrNothing);
   session.SetMessageCallback(&CMessageDelivery::OnMessage, &delivery);
@@ -184,7 +194,7 @@ int InstallBody(CFailure &failure, const Ch *pszContents, const Ch *pszChmFile,
   request.nCollection = nCollection < 0 ? -1 : nCollection;
   request.bBackup = bBackup != 0;
   request.bRebuildIndex = bRebuildIndex != 0;
-  const CSessionOutcome outcome = Ask(&CSession::Install, request);
+  const CSessionOutcome outcome = Ask(&CSession::Install, request, nLockWaitMs);
   const int nCode = FromOutcome(failure, outcome);
   if (nCode != SHELVER_OK)
     return nCode;
@@ -213,7 +223,7 @@ int RemoveBody(CFailure &failure, const Ch *pszContents, const Ch *pszUniqueKey,
   request.nCollection = nCollection < 0 ? -1 : nCollection;
   request.bBackup = bBackup != 0;
   request.bRebuildIndex = bRebuildIndex != 0;
-  return FromOutcome(failure, Ask(&CSession::Remove, request));
+  return FromOutcome(failure, Ask(&CSession::Remove, request, nLockWaitMs));
 }
 
 template <class Ch>
@@ -231,12 +241,12 @@ int CheckTitleBody(CFailure &failure, const Ch *pszUniqueKey, int nCollection,
   if (nCollection < 0) {
     CCheckTitleRequest request;
     request.uniqueKey = key;
-    return FromOutcome(failure, Ask(&CSession::CheckTitle, request));
+    return FromOutcome(failure, Ask(&CSession::CheckTitle, request, nLockWaitMs));
   }
   // In one collection: the titles of that collection, from one reading.
   CListTitlesRequest request;
   request.nCollection = nCollection;
-  const CSessionOutcome outcome = Ask(&CSession::ListTitles, request);
+  const CSessionOutcome outcome = Ask(&CSession::ListTitles, request, nLockWaitMs);
   const int nCode = FromOutcome(failure, outcome);
   if (nCode != SHELVER_OK)
     return nCode;
@@ -269,7 +279,7 @@ int CheckContentsBody(CFailure &failure, const Ch *pszContents, const Ch *pszUni
   request.nCollection = nCollection < 0 ? -1 : nCollection;
   if (pszKeyBuffer && nKeySize > 0)
     pszKeyBuffer[0] = 0;
-  const CSessionOutcome outcome = Ask(&CSession::CheckContents, request);
+  const CSessionOutcome outcome = Ask(&CSession::CheckContents, request, nLockWaitMs);
   const int nCode = FromOutcome(failure, outcome);
   if (nCode != SHELVER_OK)
     return nCode;
@@ -305,7 +315,7 @@ int InstallLocationBody(CFailure &failure, const Ch *pszLocationRef, const Ch *p
   request.nCollection = nCollection < 0 ? -1 : nCollection;
   request.bBackup = bBackup != 0;
   request.bRebuildIndex = bRebuildIndex != 0;
-  return FromOutcome(failure, Ask(&CSession::InstallLocation, request));
+  return FromOutcome(failure, Ask(&CSession::InstallLocation, request, nLockWaitMs));
 }
 
 template <class Ch, class Request>
@@ -320,7 +330,7 @@ int LocationBody(CFailure &failure, const Ch *pszLocationRef, int nLockWaitMs,
     return texts.Code();
   if (request.locationRef.empty())
     return Required(failure, "LocationRef");
-  return FromOutcome(failure, Ask(pfnOperation, request));
+  return FromOutcome(failure, Ask(pfnOperation, request, nLockWaitMs));
 }
 
 int NoEnvironmentRead(CFailure &failure) {
@@ -650,7 +660,8 @@ SHELVER_API_EXPORT int SHELVERAPI ShelverReadEnvironment(int nLockWaitMs, int *p
     if (!LockWaitOk(nLockWaitMs))
       return BadArgument(failure, "the lock wait is below -1");
     Snapshots().bEnvironment = false;
-    CSessionOutcome outcome = Ask(&CSession::Environment, CEnvironmentRequest());
+    CSessionOutcome outcome =
+        Ask(&CSession::Environment, CEnvironmentRequest(), nLockWaitMs);
     const int nCode = FromOutcome(failure, outcome);
     if (nCode != SHELVER_OK)
       return nCode;
@@ -717,7 +728,7 @@ SHELVER_API_EXPORT int SHELVERAPI ShelverListTitles(int nCollection, int nLockWa
     Snapshots().titles.clear();
     CListTitlesRequest request;
     request.nCollection = nCollection < 0 ? -1 : nCollection;
-    const CSessionOutcome outcome = Ask(&CSession::ListTitles, request);
+    const CSessionOutcome outcome = Ask(&CSession::ListTitles, request, nLockWaitMs);
     const int nCode = FromOutcome(failure, outcome);
     if (nCode != SHELVER_OK)
       return nCode;
