@@ -358,8 +358,8 @@ int main(int argc, char **argv) {
                         -1, NULL, 0, NULL, NULL),
             SHELVER_E_CODE_PAGE, "a character outside the code page (W)");
   Check(Unchanged(), "nothing changed");
-  CheckCode(pfnInstallA("Widget SDK\\\xc4\x80", szChm, szChi, NULL, NULL, -1, -1, 0, 0,
-                        -1, NULL, 0, NULL, NULL),
+  CheckCode(pfnInstallA("Widget SDK\\\xc4\x80", NULL, NULL, NULL, NULL, -1, -1, 0, 0, -1,
+                        NULL, 0, NULL, NULL),
 #ifdef _WIN32
             SHELVER_OK, "ANSI bytes are the ANSI code page's (A)");
   Snapshot();
@@ -427,6 +427,8 @@ int main(int argc, char **argv) {
             SHELVER_E_NOT_FOUND, "a contents path not there");
 
   CheckCode(pfnListTitles(-1, -1, &nCount), SHELVER_OK, "titles listed");
+  if (nCount != 5)
+    printf("  %d titles\n", nCount);
   Check(nCount == 5, "five titles");
   nCode = -1;
   for (i = 0; i < nCount; ++i) {
