@@ -25,9 +25,9 @@
  * at least 1) and changes nothing. No function hands out memory to free.
  *
  * Options: nCollection -1 means the default collection (for a title check
- * and the title list: any collection; for a remove: every collection); bBackup and bRebuildIndex are 0 or 1;
- * nVersion -1 means none; a null or empty LocationRef means none, as in the
- * ordinal members. nLockWaitMs bounds the wait for the machine-wide lock
+ * and the title list: any collection; for a remove: every collection); bBackup and
+ * bRebuildIndex are 0 or 1; nVersion -1 means none; a null or empty LocationRef means
+ * none, as in the ordinal members. nLockWaitMs bounds the wait for the machine-wide lock
  * another set-up may hold: 0 does not wait, -1 waits as long as it takes.
  *
  * Every function answers a result code: SHELVER_OK (0) or one of the
