@@ -334,6 +334,10 @@ bool CFaultPlatform::CopyFile(const char *pszFrom, const char *pszTo) {
   return m_Inner.CopyFile(pszFrom, pszTo);
 }
 
+bool CFaultPlatform::AppendToFile(const char *pszPath, const void *pData, size_t nSize) {
+  return m_Inner.AppendToFile(pszPath, pData, nSize);
+}
+
 // --- Lock ---------------------------------------------------------------------
 
 PlatformLock CFaultPlatform::AcquireLock(const char *pszName) {

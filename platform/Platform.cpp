@@ -63,6 +63,12 @@ bool CPlatform::ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
 
 void CPlatform::DropFileBufferBelow(char * /*pData*/, const char * /*pEnd*/) {}
 
+bool CPlatform::AppendToFile(const char * /*pszPath*/, const void * /*pData*/,
+                             size_t /*nSize*/) {
+  SetLastError(PLATFORM_ERROR_GEN_FAILURE);
+  return false;
+}
+
 void CPlatform::PrefaultForWrite(void * /*p*/, size_t /*nSize*/) {}
 
 bool CPlatform::QueryFileIdentity(const char *pszPath, CFileIdentity &identity) {

@@ -171,6 +171,10 @@ public:
   virtual bool DeleteFile(const char *pszPath) = 0;
   // Copies over an existing destination (CopyFileA, fail-if-exists false).
   virtual bool CopyFile(const char *pszFrom, const char *pszTo) = 0;
+  // Appends the bytes to the file, making it when missing: a log's lines,
+  // which readers may watch meanwhile. nSize 0 only asks that it can be
+  // opened so. The base cannot (false, error 31).
+  virtual bool AppendToFile(const char *pszPath, const void *pData, size_t nSize);
 
   // --- Cross-process operation lock ---------------------------------------
   // Waits for and takes the machine-wide exclusive lock of that name (names

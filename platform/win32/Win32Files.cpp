@@ -327,6 +327,17 @@ bool CWin32Platform::DeleteFile(const char *pszPath) {
   return ::DeleteFileA(pszPath) != 0;
 }
 
+bool CWin32Platform::AppendToFile(const char *pszPath, const void *pData, size_t nSize) {
+  HANDLE hFile =
+      ::CreateFileA(pszPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (hFile == INVALID_HANDLE_VALUE)
+    return false;
+  const bool bWritten = WriteAll(hFile, static_cast<const char *>(pData), nSize);
+  CSavedError saved;
+  return ::CloseHandle(hFile) != 0 && bWritten;
+}
+
 bool CWin32Platform::CopyFile(const char *pszFrom, const char *pszTo) {
   return ::CopyFileA(pszFrom, pszTo, FALSE) != 0;
 }

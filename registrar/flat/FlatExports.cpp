@@ -423,6 +423,18 @@ int GetTitleBody(CFailure &failure, int nIndex, int *pnCollection, Ch *pszKey, C
   return SHELVER_OK;
 }
 
+template <class Ch> int SetLogFileBody(CFailure &failure, const Ch *pszPath) {
+  std::string path;
+  CTexts texts(failure);
+  texts.Take("log file's name", pszPath, path);
+  if (texts.Code() != SHELVER_OK)
+    return texts.Code();
+  if (!SetLogFile(path))
+    return failure.Fail(SHELVER_E_LOG_FILE,
+                        "the log file " + path + " cannot be opened for appending");
+  return SHELVER_OK;
+}
+
 template <class Ch>
 int GetLastFailureBody(int *pnCode, Ch *pszBuffer, int nSize, int *pnNeeded) {
   // Reading the last failure is not a call that fails or succeeds: it
@@ -467,49 +479,11 @@ SHELVER_API_EXPORT int SHELVERAPI ShelverSetMessageCallbackA(ShelverMessageCallb
 }
 
 SHELVER_API_EXPORT int SHELVERAPI ShelverSetLogFileW(const ShelverWChar *pszPath) {
-  return RunCall([&](CFailure &failure) {
-#ifdef _WIN32
-    const std::wstring path(pszPath ? pszPath : L"");
-#else
-    // A log file is the host's own file: its name is UTF-16 of any
-    // character, kept as UTF-8 as Linux names files.
-    std::string path;
-    for (size_t i = 0; pszPath && pszPath[i]; ++i) {
-      uint32_t cp = pszPath[i];
-      if (cp >= 0xD800 && cp <= 0xDBFF && pszPath[i + 1] >= 0xDC00 &&
-          pszPath[i + 1] <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (pszPath[i + 1] - 0xDC00u);
-        ++i;
-      } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-        return failure.Fail(SHELVER_E_INVALID_ARGUMENT,
-                            "the log file's name holds a broken surrogate");
-      }
-      windows1252::AppendUtf8(cp, path);
-    }
-#endif
-    if (!SetLogFile(path))
-      return failure.Fail(SHELVER_E_LOG_FILE,
-                          "the log file cannot be opened for appending");
-    return SHELVER_OK;
-  });
+  return RunCall([&](CFailure &failure) { return SetLogFileBody(failure, pszPath); });
 }
 
 SHELVER_API_EXPORT int SHELVERAPI ShelverSetLogFileA(const char *pszPath) {
-  return RunCall([&](CFailure &failure) {
-#ifdef _WIN32
-    // The ANSI name, as the system reads it.
-    std::string ansi(pszPath ? pszPath : "");
-    std::wstring path;
-    if (!ansi.empty())
-      path = ToWide(ansi);
-#else
-    const std::string path(pszPath ? pszPath : "");
-#endif
-    if (!SetLogFile(path))
-      return failure.Fail(SHELVER_E_LOG_FILE,
-                          "the log file cannot be opened for appending");
-    return SHELVER_OK;
-  });
+  return RunCall([&](CFailure &failure) { return SetLogFileBody(failure, pszPath); });
 }
 
 SHELVER_API_EXPORT int SHELVERAPI ShelverGetLastFailureW(int *pnCode,

@@ -1,6 +1,7 @@
 // FlatMessages.cpp - the process's message settings and last failure.
 #include "registrar/flat/FlatMessages.h"
 
+#include "platform/Platform.h"
 #include "registrar/flat/FlatText.h"
 
 namespace flat {
@@ -11,11 +12,7 @@ struct CSettings {
   ShelverMessageCallbackW pfnWide = nullptr;
   ShelverMessageCallbackA pfnNarrow = nullptr;
   void *pUserData = nullptr;
-#ifdef _WIN32
-  std::wstring logPath;
-#else
   std::string logPath;
-#endif
   int nLastCode = SHELVER_OK;
   std::string lastReason;
 };
@@ -24,16 +21,6 @@ CSettings &Settings() {
   static CSettings settings;
   return settings;
 }
-
-#ifdef _WIN32
-std::FILE *OpenForAppending(const std::wstring &path) {
-  return _wfopen(path.c_str(), L"ab");
-}
-#else
-std::FILE *OpenForAppending(const std::string &path) {
-  return std::fopen(path.c_str(), "ab");
-}
-#endif
 
 } // namespace
 
@@ -54,17 +41,9 @@ void SetCallbackA(ShelverMessageCallbackA pfn, void *pUserData) {
   Settings().pUserData = pUserData;
 }
 
-#ifdef _WIN32
-bool SetLogFile(const std::wstring &path) {
-#else
 bool SetLogFile(const std::string &path) {
-#endif
-  if (!path.empty()) {
-    std::FILE *pFile = OpenForAppending(path);
-    if (!pFile)
-      return false;
-    std::fclose(pFile);
-  }
+  if (!path.empty() && !Platform().AppendToFile(path.c_str(), "", 0))
+    return false;
   Settings().logPath = path;
   return true;
 }
@@ -78,11 +57,6 @@ int LastFailureCode() { return Settings().nLastCode; }
 
 const std::string &LastFailureReason() { return Settings().lastReason; }
 
-CMessageDelivery::~CMessageDelivery() {
-  if (m_pLog)
-    std::fclose(m_pLog);
-}
-
 void CMessageDelivery::Deliver(const char *pszLine) {
   const CSettings &settings = Settings();
   const std::string line(pszLine ? pszLine : "");
@@ -90,19 +64,14 @@ void CMessageDelivery::Deliver(const char *pszLine) {
     settings.pfnWide(ToWide(line).c_str(), settings.pUserData);
   else if (settings.pfnNarrow)
     settings.pfnNarrow(ToNarrow(line).c_str(), settings.pUserData);
-  if (!m_bLogTried && !settings.logPath.empty()) {
-    m_bLogTried = true;
-    m_pLog = OpenForAppending(settings.logPath);
-  }
-  if (m_pLog) {
-    const std::string text = ToNarrow(line);
+  if (!m_bLogFailed && !settings.logPath.empty()) {
 #ifdef _WIN32
-    static const char s_szEnd[] = "\r\n";
+    const std::string text = ToNarrow(line) + "\r\n";
 #else
-    static const char s_szEnd[] = "\n";
+    const std::string text = ToNarrow(line) + "\n";
 #endif
-    std::fwrite(text.data(), 1, text.size(), m_pLog);
-    std::fputs(s_szEnd, m_pLog);
+    m_bLogFailed =
+        !Platform().AppendToFile(settings.logPath.c_str(), text.data(), text.size());
   }
 }
 

@@ -10,7 +10,6 @@
 
 #include "shelver/ShelverApi.h"
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -21,26 +20,22 @@ std::recursive_mutex &CallMutex();
 
 void SetCallbackW(ShelverMessageCallbackW pfn, void *pUserData);
 void SetCallbackA(ShelverMessageCallbackA pfn, void *pUserData);
-// The log file's path in the host's own form ("" for none); false when it
-// cannot be opened for appending (the old setting stays).
-#ifdef _WIN32
-bool SetLogFile(const std::wstring &path);
-#else
+// The log file's path, a Windows path as the library's other paths are (on
+// Linux in the Wine prefix), "" for none; false when it cannot be opened
+// for appending (the old setting stays).
 bool SetLogFile(const std::string &path);
-#endif
 
 // The last failure: SHELVER_OK and "" after a call that succeeded.
 void SetLastFailure(int nCode, const std::string &ansiReason);
 int LastFailureCode();
 const std::string &LastFailureReason();
 
-// One call's delivery of messages: opens the log file at the first line
-// and closes it when the call ends, so that a host may read or delete the
-// log between calls.
+// One call's delivery of messages. Each line is appended to the log file
+// on its own, so that the log holds every line up to the last even when a
+// set-up is killed, and a host may read or delete it between calls.
 class CMessageDelivery {
 public:
   CMessageDelivery() = default;
-  ~CMessageDelivery();
   CMessageDelivery(const CMessageDelivery &) = delete;
   CMessageDelivery &operator=(const CMessageDelivery &) = delete;
 
@@ -50,8 +45,8 @@ public:
   static void OnMessage(const char *pszLine, void *pUserData);
 
 private:
-  std::FILE *m_pLog = nullptr;
-  bool m_bLogTried = false;
+  // A log that could not be written to is not tried again in this call.
+  bool m_bLogFailed = false;
 };
 
 } // namespace flat

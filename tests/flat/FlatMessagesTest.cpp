@@ -4,13 +4,11 @@
 
 #include "registrar/flat/FlatCodes.h"
 #include "registrar/flat/FlatText.h"
+#include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,17 +63,12 @@ TEST_F(FlatMessages, EachFormGetsTheLineInItsText) {
 }
 
 TEST_F(FlatMessages, TheLogFileIsAppendedLineByLine) {
-  const std::string path = ::testing::TempDir() + "flat-messages.log";
-  std::remove(path.c_str());
-  {
-    std::ofstream before(path, std::ios::binary);
-    before << "kept\n";
-  }
+  CTestMachine machine;
+  machine.WriteFile("setup.log", "kept\n");
+  ASSERT_TRUE(flat::SetLogFile(machine.WinPath("setup.log")));
 #ifdef _WIN32
-  ASSERT_TRUE(flat::SetLogFile(flat::ToWide(path)));
   const char *pszEnd = "\r\n";
 #else
-  ASSERT_TRUE(flat::SetLogFile(path));
   const char *pszEnd = "\n";
 #endif
   {
@@ -83,34 +76,21 @@ TEST_F(FlatMessages, TheLogFileIsAppendedLineByLine) {
     delivery.Deliver("first");
     delivery.Deliver("second \xe9");
   }
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "kept\n" + std::string("first") + pszEnd +
-                            flat::ToNarrow("second \xe9") + pszEnd);
-  std::remove(path.c_str());
+  EXPECT_EQ(machine.ReadFile("setup.log"), "kept\n" + std::string("first") + pszEnd +
+                                               flat::ToNarrow("second \xe9") + pszEnd);
 }
 
 TEST_F(FlatMessages, ALogFileThatCannotBeOpenedIsRefusedAndTheOldOneKept) {
-  const std::string path = ::testing::TempDir() + "flat-kept.log";
-  std::remove(path.c_str());
-  const std::string bad = ::testing::TempDir() + "no-such-folder/x/flat.log";
-#ifdef _WIN32
-  ASSERT_TRUE(flat::SetLogFile(flat::ToWide(path)));
-  EXPECT_FALSE(flat::SetLogFile(flat::ToWide(bad)));
-#else
-  ASSERT_TRUE(flat::SetLogFile(path));
-  EXPECT_FALSE(flat::SetLogFile(bad));
-#endif
+  CTestMachine machine;
+  ASSERT_TRUE(flat::SetLogFile(machine.WinPath("kept.log")));
+  EXPECT_FALSE(flat::SetLogFile(machine.WinPath("no such folder\\x\\setup.log")));
+  machine.MakeFolder("a folder.log");
+  EXPECT_FALSE(flat::SetLogFile(machine.WinPath("a folder.log")));
   {
     flat::CMessageDelivery delivery;
     delivery.Deliver("still here");
   }
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line.substr(0, 10), "still here");
-  std::remove(path.c_str());
+  EXPECT_EQ(machine.ReadFile("kept.log").substr(0, 10), "still here");
 }
 
 TEST_F(FlatMessages, LastFailureIsClearedBySuccess) {

@@ -318,7 +318,8 @@ int main(int argc, char **argv) {
 
   Check(pfnVersion() == SHELVER_API_VERSION, "the interface's version");
   CheckCode(pfnSetCallbackW(OnMessageW, &g_nMessages), SHELVER_OK, "W callback set");
-  Join(szOut, g_szHostDir, "flathost.log");
+  /* A Windows path, as the help files' are. */
+  Join(szOut, g_szWinDir, "flathost.log");
   CheckCode(pfnSetLogFileA(szOut), SHELVER_OK, "log file set");
 
   /* The environment: two collections, the default 1. */
