@@ -133,7 +133,8 @@ SHELVER_API_EXPORT int SHELVERAPI ShelverSetMessageCallbackA(ShelverMessageCallb
                                                              void *pUserData);
 
 /* A file every later call appends its messages to, one line each, in the A
- * form's text (null or "": none). SHELVER_E_LOG_FILE when it cannot be
+ * form's text (null or "": none). Its name is a Windows path, as the help
+ * files' are (on Linux, in the Wine prefix). SHELVER_E_LOG_FILE when it cannot be
  * opened for appending; the log stays as it was. */
 SHELVER_API_EXPORT int SHELVERAPI ShelverSetLogFileW(const ShelverWChar *pszPath);
 SHELVER_API_EXPORT int SHELVERAPI ShelverSetLogFileA(const char *pszPath);
