@@ -145,6 +145,15 @@ CSessionOutcome Ask(CSessionOutcome (CSession::*pfnOperation)(const Request &),
   return (session.*pfnOperation)(request);
 }
 
+// A collection number asked for that the environment read has no row of.
+int NoSuchCollection(CFailure &failure, const CSessionOutcome &outcome, int nCollection) {
+  for (const CSessionCollection &row : outcome.environment.collections)
+    if (row.nNumber == nCollection)
+      return SHELVER_OK;
+  return failure.Fail(SHELVER_E_NO_SUCH_COLLECTION,
+                      "there is no collection " + std::to_string(nCollection));
+}
+
 // Letter case as Windows compares keys.
 bool SameKey(const std::string &a, const std::string &b) {
   if (a.size() != b.size())
@@ -247,7 +256,9 @@ int CheckTitleBody(CFailure &failure, const Ch *pszUniqueKey, int nCollection,
   CListTitlesRequest request;
   request.nCollection = nCollection;
   const CSessionOutcome outcome = Ask(&CSession::ListTitles, request, nLockWaitMs);
-  const int nCode = FromOutcome(failure, outcome);
+  int nCode = FromOutcome(failure, outcome);
+  if (nCode == SHELVER_OK)
+    nCode = NoSuchCollection(failure, outcome, nCollection);
   if (nCode != SHELVER_OK)
     return nCode;
   for (const CSessionTitle &title : outcome.titles)
@@ -703,7 +714,9 @@ SHELVER_API_EXPORT int SHELVERAPI ShelverListTitles(int nCollection, int nLockWa
     CListTitlesRequest request;
     request.nCollection = nCollection < 0 ? -1 : nCollection;
     const CSessionOutcome outcome = Ask(&CSession::ListTitles, request, nLockWaitMs);
-    const int nCode = FromOutcome(failure, outcome);
+    int nCode = FromOutcome(failure, outcome);
+    if (nCode == SHELVER_OK && request.nCollection >= 0)
+      nCode = NoSuchCollection(failure, outcome, request.nCollection);
     if (nCode != SHELVER_OK)
       return nCode;
     std::vector<CSnapshots::CRow> &rows = Snapshots().titles;

@@ -123,6 +123,10 @@ TEST_F(FlatApi, RefusalsAnswerTheirCodeAndChangeNothing) {
                                         0, 0, -1);
        }},
 #endif
+      {"a title checked in a collection that is not there", SHELVER_E_NO_SUCH_COLLECTION,
+       [](const FlatApi &) { return ShelverCheckTitleA(kToolsKey, 7, -1); }},
+      {"titles listed of a collection that is not there", SHELVER_E_NO_SUCH_COLLECTION,
+       [](const FlatApi &) { return ShelverListTitles(7, -1, nullptr); }},
       {"a collection that is not there", SHELVER_E_NO_SUCH_COLLECTION,
        [](const FlatApi &t) {
          return ShelverInstallA("Visual Tools\\New", t.Chm().c_str(), t.Chi().c_str(),
