@@ -15,15 +15,19 @@ set(SHELVER_FLAT_DEF ${PROJECT_SOURCE_DIR}/registrar/flat/shelverapi.def)
 # into each library that exports them (and into the flat suite).
 set(SHELVER_FLAT_EXPORTS ${PROJECT_SOURCE_DIR}/registrar/flat/FlatExports.cpp)
 list(REMOVE_ITEM SHELVER_FLAT_SOURCES ${SHELVER_FLAT_EXPORTS})
-add_library(shelver_flat STATIC ${SHELVER_FLAT_SOURCES})
-target_link_libraries(shelver_flat PUBLIC shelver_core)
-set_target_properties(shelver_flat PROPERTIES POSITION_INDEPENDENT_CODE ON
-  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+# A face above the registrar's floor: it sees the registrar and what is
+# below it, and on Windows the installers' exact UTF-16 to ANSI conversion.
+set(SHELVER_SEES_FLAT ${SHELVER_SEES_REGISTRAR})
+if(WIN32)
+  list(APPEND SHELVER_SEES_FLAT installers/common)
+endif()
+shelver_floor(shelver_flat flat SOURCES ${SHELVER_FLAT_SOURCES}
+  LINKS shelver_registrar shelver_registrar_model shelver_markup shelver_foundation
+        shelver_seam)
 if(WIN32)
   include(${PROJECT_SOURCE_DIR}/installers/common/UseCommon.cmake)
   target_link_libraries(shelver_flat PUBLIC shelver_installer_common)
 endif()
-
 
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -42,6 +46,10 @@ if(WIN32)
   endif()
 
   add_library(shelverapi SHARED ${SHELVER_FLAT_EXPORTS} ${shelverapi_def})
+  include(${PROJECT_SOURCE_DIR}/cmake/VersionResource.cmake)
+  shelver_version_resource(shelverapi
+    "shelverapi: registers HTML Help titles, named functions for set-up programs")
+  shelver_sees(shelverapi flat)
   set_target_properties(shelverapi PROPERTIES PREFIX "" IMPORT_PREFIX ""
     OUTPUT_NAME shelverapi CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -52,7 +60,7 @@ if(WIN32)
   target_include_directories(shelverapi INTERFACE
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
-  target_link_libraries(shelverapi PRIVATE shelver_flat)
+  target_link_libraries(shelverapi PRIVATE shelver_flat shelver_system)
 
   # Both import libraries come from the same list of names by dlltool: on
   # x86 the linker's own would name the undecorated exports only
@@ -73,6 +81,7 @@ if(WIN32)
   install(FILES ${shelverapi_msvc_lib} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 elseif(TARGET shelver)
   target_sources(shelver PRIVATE ${SHELVER_FLAT_EXPORTS})
+  shelver_sees(shelver flat)
   target_link_libraries(shelver PRIVATE shelver_flat)
   target_compile_definitions(shelver PRIVATE SHELVER_BUILDING_API)
 endif()

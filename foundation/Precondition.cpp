@@ -9,5 +9,5 @@ void ReportPrecondition(const char *pszExpression, const char *pszSource) {
   char szLine[512];
   std::snprintf(szLine, sizeof szLine, "Precondition failed: %s (%s)\n", pszExpression,
                 pszSource);
-  Platform().DebugOutput(szLine);
+  System().DebugOutput(szLine);
 }

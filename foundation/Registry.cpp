@@ -22,7 +22,7 @@ void RegDebugLine(const char *pszFormat_p, ...) {
   va_start(args, pszFormat_p);
   std::vsnprintf(szLine, sizeof szLine, pszFormat_p, args);
   va_end(args);
-  Platform().DebugOutput(szLine);
+  System().DebugOutput(szLine);
 }
 
 // Closes the key a walk level works on when it leaves, on every path, unless
@@ -32,7 +32,7 @@ public:
   CWalkKeyCloser(HKEY hKey_p, HKEY hRoot_p) : m_hKey(hKey_p), m_hRoot(hRoot_p) {}
   ~CWalkKeyCloser() {
     if (m_hKey != m_hRoot)
-      Platform().RegCloseKey(m_hKey);
+      SystemRegistry().RegCloseKey(m_hKey);
   }
   CWalkKeyCloser(const CWalkKeyCloser &) = delete;
   CWalkKeyCloser &operator=(const CWalkKeyCloser &) = delete;
@@ -46,7 +46,7 @@ private:
 class CKeyCloser {
 public:
   explicit CKeyCloser(HKEY hKey_p) : m_hKey(hKey_p) {}
-  ~CKeyCloser() { Platform().RegCloseKey(m_hKey); }
+  ~CKeyCloser() { SystemRegistry().RegCloseKey(m_hKey); }
   CKeyCloser(const CKeyCloser &) = delete;
   CKeyCloser &operator=(const CKeyCloser &) = delete;
 
@@ -81,7 +81,7 @@ inline DWORD NameCapacity(DWORD nLength_p) {
 // --- CRegVal --------------------------------------------------------------
 
 CRegVal::CRegVal()
-    : m_hHeap(Platform().HeapCreate()), m_pbyteData(nullptr), m_dwDataSize(0),
+    : m_hHeap(System().HeapCreate()), m_pbyteData(nullptr), m_dwDataSize(0),
       m_dwType(PLATFORM_REG_NONE), m_dwAlloc(0) {}
 
 CRegVal::CRegVal(DWORD dwValue_p) : CRegVal() { SetValue(dwValue_p); }
@@ -95,7 +95,7 @@ CRegVal::CRegVal(const BYTE *pBuffer_p, DWORD nSize_p) : CRegVal() {
 CRegVal::~CRegVal() {
   FreeDataBuffer();
   if (m_hHeap)
-    Platform().HeapDestroy(m_hHeap);
+    System().HeapDestroy(m_hHeap);
 }
 
 BYTE *CRegVal::AllocateDataBuffer(DWORD nSize_p) {
@@ -104,7 +104,7 @@ BYTE *CRegVal::AllocateDataBuffer(DWORD nSize_p) {
   // safely, and a zero-size value still gets a buffer of its own.
   void *pData = nullptr;
   if (m_hHeap && nSize_p < 0xFFFFFFFFu)
-    pData = Platform().HeapAlloc(m_hHeap, static_cast<size_t>(nSize_p) + 1);
+    pData = System().HeapAlloc(m_hHeap, static_cast<size_t>(nSize_p) + 1);
   if (!pData) {
     RegDebugLine("CRegVal::AllocateDataBuffer(): HeapAlloc() system call failed.\n");
     return nullptr;
@@ -118,7 +118,7 @@ BYTE *CRegVal::AllocateDataBuffer(DWORD nSize_p) {
 
 void CRegVal::FreeDataBuffer() {
   if (m_pbyteData)
-    Platform().HeapFree(m_hHeap, m_pbyteData);
+    System().HeapFree(m_hHeap, m_pbyteData);
   m_pbyteData = nullptr;
   m_dwDataSize = 0;
   m_dwAlloc = 0;
@@ -245,7 +245,8 @@ HKEY CRegistry::SetKey(HKEY hKey_p) {
 
 BOOL CRegistry::Connect(const char *pszMachine_p, HKEY hKey_p) {
   HKEY hConnected = nullptr;
-  if (Platform().RegConnectRegistry(pszMachine_p, hKey_p, &hConnected) != PLATFORM_OK) {
+  if (SystemRegistry().RegConnectRegistry(pszMachine_p, hKey_p, &hConnected) !=
+      PLATFORM_OK) {
     RegDebugLine("CRegistry::Connect(): failed to connect to \"%s\"\n",
                  pszMachine_p ? pszMachine_p : "(self)");
     return 0;
@@ -257,7 +258,7 @@ BOOL CRegistry::Connect(const char *pszMachine_p, HKEY hKey_p) {
 BOOL CRegistry::RegistryTreeWalk(const char *pszSubKey_p, DWORD dwFlags_p) {
   HKEY hStart = m_hKey;
   if (pszSubKey_p && *pszSubKey_p) {
-    if (Platform().RegOpenKey(m_hKey, pszSubKey_p, false, &hStart) != PLATFORM_OK) {
+    if (SystemRegistry().RegOpenKey(m_hKey, pszSubKey_p, false, &hStart) != PLATFORM_OK) {
       RegDebugLine("CRegistry::RegistryTreeWalk(): initial RegOpenKeyEx() failed.\n");
       return 0;
     }
@@ -268,11 +269,11 @@ BOOL CRegistry::RegistryTreeWalk(const char *pszSubKey_p, DWORD dwFlags_p) {
 BOOL CRegistry::RegistryTreeWalk(const char *pszKeyPath_p, HKEY hKey_p, DWORD dwFlags_p,
                                  WORD wDepth_p) {
   CWalkKeyCloser closer(hKey_p, m_hKey);
-  CPlatform &platform = Platform();
+  CSystemRegistry &registry = SystemRegistry();
 
   uint32_t nSubKeys = 0, nMaxSubKeyLen = 0, nValues = 0, nMaxValueNameLen = 0,
            nMaxValueLen = 0;
-  if (platform.RegQueryInfoKey(hKey_p, &nSubKeys, &nMaxSubKeyLen, &nValues,
+  if (registry.RegQueryInfoKey(hKey_p, &nSubKeys, &nMaxSubKeyLen, &nValues,
                                &nMaxValueNameLen, &nMaxValueLen) != PLATFORM_OK) {
     RegDebugLine("CRegistry::RegistryTreeWalk(): RegQueryInfoKey() failed.\n");
     return 0;
@@ -290,7 +291,7 @@ BOOL CRegistry::RegistryTreeWalk(const char *pszKeyPath_p, HKEY hKey_p, DWORD dw
       uint32_t nNameSize = nNameCapacity;
       *value.DataSizePtr() = nMaxValueLen;
       long nResult =
-          platform.RegEnumValue(hKey_p, nIndex, name.Get(), &nNameSize, value.TypePtr(),
+          registry.RegEnumValue(hKey_p, nIndex, name.Get(), &nNameSize, value.TypePtr(),
                                 value.Data(), value.DataSizePtr());
       if (nResult == PLATFORM_OK) {
         if (!OnValueHit(hKey_p, pszKeyPath_p, name.Get(), value, wDepth_p))
@@ -316,7 +317,7 @@ BOOL CRegistry::RegistryTreeWalk(const char *pszKeyPath_p, HKEY hKey_p, DWORD dw
       (pszKeyPath_p && *pszKeyPath_p) ? std::strlen(pszKeyPath_p) : 0;
   for (DWORD nIndex = 0;; ++nIndex) {
     long nResult =
-        platform.RegEnumKey(hKey_p, nIndex, name.Get(), NameCapacity(nMaxSubKeyLen));
+        registry.RegEnumKey(hKey_p, nIndex, name.Get(), NameCapacity(nMaxSubKeyLen));
     if (nResult == PLATFORM_ERROR_NO_MORE_ITEMS)
       return 1;
     if (nResult != PLATFORM_OK) {
@@ -331,7 +332,7 @@ BOOL CRegistry::RegistryTreeWalk(const char *pszKeyPath_p, HKEY hKey_p, DWORD dw
       return 0;
     }
     HKEY hChild = nullptr;
-    if (platform.RegOpenKey(hKey_p, name.Get(), false, &hChild) != PLATFORM_OK) {
+    if (registry.RegOpenKey(hKey_p, name.Get(), false, &hChild) != PLATFORM_OK) {
       RegDebugLine("CRegistry::RegistryTreeWalk(): RegOpenKeyEx failed on child \"%s\"\n",
                    name.Get());
       continue;
@@ -342,7 +343,7 @@ BOOL CRegistry::RegistryTreeWalk(const char *pszKeyPath_p, HKEY hKey_p, DWORD dw
     const size_t nChildLength = nPathLength ? nPathLength + 1 + nNameLength : nNameLength;
     char *pszChildPath = new (std::nothrow) char[nChildLength + 1];
     if (!pszChildPath) {
-      platform.RegCloseKey(hChild);
+      registry.RegCloseKey(hChild);
       return 0;
     }
     char *pOut = pszChildPath;
@@ -372,23 +373,23 @@ BOOL CRegistry::LoadKey(const char *pszSubKey_p, const char *pszValueName_p,
       !PRECONDITION(pszValueName_p != nullptr, REGISTRY_SOURCE) ||
       !PRECONDITION(hKey_p != nullptr, REGISTRY_SOURCE))
     return 0;
-  CPlatform &platform = Platform();
+  CSystemRegistry &registry = SystemRegistry();
   HKEY hSubKey = nullptr;
-  if (platform.RegOpenKey(hKey_p, pszSubKey_p, false, &hSubKey) != PLATFORM_OK) {
+  if (registry.RegOpenKey(hKey_p, pszSubKey_p, false, &hSubKey) != PLATFORM_OK) {
     RegDebugLine("CRegistry::LoadKey(): RegOpenKeyEx() failed.\n");
     return 0;
   }
   CKeyCloser closer(hSubKey);
   uint32_t nType = PLATFORM_REG_NONE;
   uint32_t nSize = 0;
-  if (platform.RegQueryValue(hSubKey, pszValueName_p, &nType, nullptr, &nSize) !=
+  if (registry.RegQueryValue(hSubKey, pszValueName_p, &nType, nullptr, &nSize) !=
       PLATFORM_OK) {
     RegDebugLine("CRegistry::LoadKey(): RegQueryValueEx() failed.\n");
     return 0;
   }
   if (!value_p.AllocateDataBuffer(nSize))
     return 0;
-  if (platform.RegQueryValue(hSubKey, pszValueName_p, &nType, value_p.Data(),
+  if (registry.RegQueryValue(hSubKey, pszValueName_p, &nType, value_p.Data(),
                              value_p.DataSizePtr()) != PLATFORM_OK) {
     RegDebugLine("CRegistry::LoadKey(): 2. call to RegQueryValueEx() failed.\n");
     value_p.FreeDataBuffer();
@@ -404,17 +405,17 @@ BOOL CRegistry::SaveKey(const char *pszSubKey_p, const char *pszValueName_p,
       !PRECONDITION(pszValueName_p != nullptr, REGISTRY_SOURCE) ||
       !PRECONDITION(hKey_p != nullptr, REGISTRY_SOURCE))
     return 0;
-  CPlatform &platform = Platform();
+  CSystemRegistry &registry = SystemRegistry();
   HKEY hSubKey = nullptr;
   bool bCreated = false;
-  if (platform.RegCreateKey(hKey_p, pszSubKey_p, &hSubKey, &bCreated) != PLATFORM_OK) {
+  if (registry.RegCreateKey(hKey_p, pszSubKey_p, &hSubKey, &bCreated) != PLATFORM_OK) {
     RegDebugLine("CRegistry::SaveKey(): RegCreateKeyEx() failed.\n");
     return 0;
   }
   CKeyCloser closer(hSubKey);
   RegDebugLine("CRegistry::SaveKey(): Disposition is %s\n",
                bCreated ? "REG_CREATED_NEW_KEY" : "REG_OPENED_EXISTING_KEY");
-  if (platform.RegSetValue(hSubKey, pszValueName_p, value_p.GetType(), value_p.GetData(),
+  if (registry.RegSetValue(hSubKey, pszValueName_p, value_p.GetType(), value_p.GetData(),
                            value_p.GetDataSize()) != PLATFORM_OK) {
     RegDebugLine("CRegistry::SaveKey(): RegSetValueEx() failed.\n");
     return 0;
@@ -427,16 +428,16 @@ BOOL CRegistry::DeleteKey(const char *pszSubKey_p, const char *pszValueName_p,
   if (!PRECONDITION(pszSubKey_p != nullptr, REGISTRY_SOURCE) ||
       !PRECONDITION(hKey_p != nullptr, REGISTRY_SOURCE))
     return 0;
-  CPlatform &platform = Platform();
+  CSystemRegistry &registry = SystemRegistry();
   HKEY hSubKey = nullptr;
-  if (platform.RegOpenKey(hKey_p, pszSubKey_p, true, &hSubKey) != PLATFORM_OK) {
+  if (registry.RegOpenKey(hKey_p, pszSubKey_p, true, &hSubKey) != PLATFORM_OK) {
     RegDebugLine("CRegistry::DeleteKey(): RegOpenKeyEx() failed\n");
     return 0;
   }
   {
     CKeyCloser closer(hSubKey);
     if (pszValueName_p) {
-      if (platform.RegDeleteValue(hSubKey, pszValueName_p) != PLATFORM_OK) {
+      if (registry.RegDeleteValue(hSubKey, pszValueName_p) != PLATFORM_OK) {
         RegDebugLine("CRegistry::DeleteKey(): RegDeleteValue() failed\n");
         return 0;
       }
@@ -446,7 +447,7 @@ BOOL CRegistry::DeleteKey(const char *pszSubKey_p, const char *pszValueName_p,
     // everything below it.
     for (;;) {
       uint32_t nSubKeys = 0, nMaxSubKeyLen = 0;
-      if (platform.RegQueryInfoKey(hSubKey, &nSubKeys, &nMaxSubKeyLen, nullptr, nullptr,
+      if (registry.RegQueryInfoKey(hSubKey, &nSubKeys, &nMaxSubKeyLen, nullptr, nullptr,
                                    nullptr) != PLATFORM_OK) {
         RegDebugLine("CRegistry::DeleteKey(): RegQueryInfoKey() failed.\n");
         return 0;
@@ -456,7 +457,7 @@ BOOL CRegistry::DeleteKey(const char *pszSubKey_p, const char *pszValueName_p,
       CNameBuffer name(NameCapacity(nMaxSubKeyLen));
       if (!name.Get())
         return 0;
-      if (platform.RegEnumKey(hSubKey, 0, name.Get(), NameCapacity(nMaxSubKeyLen)) !=
+      if (registry.RegEnumKey(hSubKey, 0, name.Get(), NameCapacity(nMaxSubKeyLen)) !=
           PLATFORM_OK) {
         RegDebugLine("CRegistry::DeleteKey(): RegEnumKey() failed\n");
         return 0;
@@ -465,7 +466,7 @@ BOOL CRegistry::DeleteKey(const char *pszSubKey_p, const char *pszValueName_p,
         return 0;
     }
   }
-  if (platform.RegDeleteKey(hKey_p, pszSubKey_p) != PLATFORM_OK) {
+  if (registry.RegDeleteKey(hKey_p, pszSubKey_p) != PLATFORM_OK) {
     RegDebugLine("CRegistry::DeleteKey(): RegDeleteKey() failed\n");
     return 0;
   }
@@ -481,16 +482,16 @@ BOOL CRegistry::HasEntries(const char *pszSubKey_p, DWORD *pnSubKeys_p, DWORD *p
   if (!PRECONDITION(pszSubKey_p != nullptr, REGISTRY_SOURCE) ||
       !PRECONDITION(hKey_p != nullptr, REGISTRY_SOURCE))
     return 0;
-  CPlatform &platform = Platform();
+  CSystemRegistry &registry = SystemRegistry();
   HKEY hSubKey = nullptr;
-  if (platform.RegOpenKey(hKey_p, pszSubKey_p, false, &hSubKey) != PLATFORM_OK) {
+  if (registry.RegOpenKey(hKey_p, pszSubKey_p, false, &hSubKey) != PLATFORM_OK) {
     RegDebugLine("CRegistry::HasEntries(): RegOpenKeyEx() failed\n");
     return 0;
   }
   uint32_t nSubKeys = 0, nValues = 0;
   long nResult =
-      platform.RegQueryInfoKey(hSubKey, &nSubKeys, nullptr, &nValues, nullptr, nullptr);
-  platform.RegCloseKey(hSubKey);
+      registry.RegQueryInfoKey(hSubKey, &nSubKeys, nullptr, &nValues, nullptr, nullptr);
+  registry.RegCloseKey(hSubKey);
   if (nResult != PLATFORM_OK) {
     RegDebugLine("CRegistry::HasEntries(): RegQueryInfoKey() failed.\n");
     return 0;
@@ -574,7 +575,7 @@ BOOL CCollectionKeyFinder::OnValueHit(HKEY hKey_p, const char *, const char *,
   if (!m_pszMatch || QuickCompareNoCase(pszText, m_pszMatch) != 0)
     return 1;
   long nSize = static_cast<long>(sizeof m_szDefaultValue);
-  if (Platform().RegQueryDefaultValue(hKey_p, nullptr, m_szDefaultValue, &nSize) ==
+  if (SystemRegistry().RegQueryDefaultValue(hKey_p, nullptr, m_szDefaultValue, &nSize) ==
       PLATFORM_OK) {
     m_szDefaultValue[sizeof m_szDefaultValue - 1] = 0;
     m_bFound = 1;

@@ -6,9 +6,9 @@
 // collection number and flags, bytes 2-3 (little endian) the length of the
 // hhcolreg.dat part; the rest is the .col file (written as both collection
 // files of the example environment).
-#include "platform/Backends.h"
-#include "platform/FaultPlatform.h"
+#include "platform/posix/PrefixPlatform.h"
 #include "registrar/RUVURari.h"
+#include "support/FaultPlatform.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +27,7 @@ namespace {
 // the target read a device or write the host's files.
 class CGuardPlatform : public CFaultPlatform {
 public:
-  explicit CGuardPlatform(CPlatform &inner) : CFaultPlatform(inner) {}
+  explicit CGuardPlatform(const CMachine &inner) : CFaultPlatform(inner) {}
   static bool Outside(const char *p) { return p && p[0] == '/' && p[1] != '/'; }
   bool Refuse() {
     SetLastError(PLATFORM_ERROR_ACCESS_DENIED);
@@ -138,9 +138,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   MakePrefix();
   // Each fork-mode job makes a prefix of its own; it goes when the job ends.
   atexit(RemovePrefix);
-  static CPlatform *pInner = CreateWinePrefixPlatform(g_Prefix.c_str());
-  static CGuardPlatform guard(*pInner);
-  SetPlatform(&guard);
+  static CWinePrefixPlatform *pInner = CreateWinePrefixPlatform(g_Prefix.c_str());
+  static CGuardPlatform guard(pInner->Machine());
+  InstallMachine(guard.Machine());
   return 0;
 }
 

@@ -54,7 +54,7 @@ public:
       return false;
     ::Diagnose(
         *m_Environment,
-        [](const std::string &path) { return Platform().ProbeFile(path.c_str()); },
+        [](const std::string &path) { return Files().ProbeFile(path.c_str()); },
         findings);
     return true;
   }
@@ -89,7 +89,7 @@ private:
     if (!m_BackedUp.insert(FoldedName(path)).second)
       return true;
     const std::string copy = Folder(path) + "Copy of " + FileName(path);
-    if (Platform().CopyFile(path.c_str(), copy.c_str()))
+    if (Files().CopyFile(path.c_str(), copy.c_str()))
       return true;
     m_Report.Failure("cannot back up " + path + " to " + copy + "; nothing mended");
     return false;

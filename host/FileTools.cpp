@@ -144,7 +144,7 @@ int RunFmt(const CCommandLine &line, CReport &report) {
     }
     // The bytes are already written out; the file is replaced with them in
     // one step, as Save does: it holds the old bytes or the new.
-    if (!Platform().ReplaceWholeFile(file.Path().c_str(), out.Data(), out.Size())) {
+    if (!Files().ReplaceWholeFile(file.Path().c_str(), out.Data(), out.Size())) {
       report.Failure("cannot write " + name);
       return report.Finish("fmt", false);
     }

@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <string>
 
+// The one version is project()'s in CMakeLists.txt; host/CMakeLists.txt passes it.
 #ifndef SHELVER_VERSION
-#define SHELVER_VERSION "0.0.0"
+#error "SHELVER_VERSION is not defined"
 #endif
 
 int main(int argc, char **argv) {

@@ -1,20 +1,14 @@
 // StandardInput.cpp - reading standard input whole.
 #include "host/StandardInput.h"
 
-#include <cstdio>
+#include "platform/StandardStreams.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include <cstdio>
 
 const char kStandardInputName[] = "<stdin>";
 
 bool ReadStandardInput(std::string &bytes) {
-#ifdef _WIN32
-  // Text mode would drop the CRs that fmt --check compares.
-  _setmode(_fileno(stdin), _O_BINARY);
-#endif
+  SetStandardInputBinary();
   bytes.clear();
   char buffer[65536];
   size_t nRead;

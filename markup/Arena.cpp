@@ -80,7 +80,7 @@ bool CMarkupArena::Reach(size_t nNeed) {
   const size_t nLeft = (size_t)(pBlockEnd - m_pEnd);
   if (nStep > nLeft - nLeft / 4)
     nStep = nLeft;
-  Platform().PrefaultForWrite(m_pEnd, nStep);
+  System().PrefaultForWrite(m_pEnd, nStep);
   m_pEnd += nStep;
   m_pCurrent->pReady = m_pEnd;
   return true;

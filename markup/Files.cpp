@@ -50,7 +50,7 @@ char *CParser::ReadFileToBuffer(const char *pszPath, size_t *pnSize) {
     return nullptr;
   char *pData = nullptr;
   size_t nSize = 0;
-  if (!Platform().ReadWholeFile(pszPath, &pData, &nSize) || !pData)
+  if (!Files().ReadWholeFile(pszPath, &pData, &nSize) || !pData)
     return nullptr;
   if (pnSize)
     *pnSize = nSize;
@@ -59,7 +59,7 @@ char *CParser::ReadFileToBuffer(const char *pszPath, size_t *pnSize) {
 
 void CParser::FreeFileBuffer(char *pBuffer) {
   if (pBuffer)
-    Platform().FreeFileBuffer(pBuffer);
+    Files().FreeFileBuffer(pBuffer);
 }
 
 int CParser::Load(const char *pszPath) {
@@ -76,12 +76,12 @@ int CParser::ParseOwnFileBuffer(char *pBuffer, size_t nSize) {
   // Only the plain loops are known never to look back far: a derived
   // parser's steps may note positions and read from them later.
   if (pBuffer && PlainMode()) {
-    m_pDropPlatform = &Platform();
+    m_pDropFiles = &Files();
     m_pDropBuffer = pBuffer;
     m_pDropped = pBuffer;
   }
   const int bOk = ParseFileBuffer(pBuffer, nSize);
-  m_pDropPlatform = nullptr;
+  m_pDropFiles = nullptr;
   m_pDropBuffer = nullptr;
   m_pDropped = nullptr;
   return bOk;
@@ -96,7 +96,7 @@ void CParser::DropPagesBehind() {
   // point again: the margin is room to spare, not a need. DropReadPages
   // calls only once the read position is past the margin.
   const char *pPoint = m_pBuf - m_nDropMargin;
-  m_pDropPlatform->DropFileBufferBelow(m_pDropBuffer, pPoint);
+  m_pDropFiles->DropFileBufferBelow(m_pDropBuffer, pPoint);
   m_pDropped = pPoint;
 }
 
@@ -125,14 +125,13 @@ int CParser::ParseReadable(const char *pBuffer, const char *pEnd) {
 int CParser::Save(const char *pszPath) {
   if (!pszPath || !*pszPath)
     return 0;
-  CPlatform &platform = Platform();
   // A document that cannot be written leaves the error code as it was, as
   // it did when it was refused before any file was touched.
-  const uint32_t nError = platform.LastError();
+  const uint32_t nError = System().LastError();
   CDocumentProducer producer(*this);
-  if (platform.ReplaceWholeFileFrom(pszPath, producer))
+  if (Files().ReplaceWholeFileFrom(pszPath, producer))
     return 1;
   if (producer.Refused())
-    platform.SetLastError(nError);
+    System().SetLastError(nError);
   return 0;
 }

@@ -34,10 +34,10 @@ CParser::CParser(int nMode)
       m_pBufStart(nullptr), m_pPlainEnd(nullptr), m_pBuf(nullptr), m_nLine(0),
       m_nColumn(0), m_pfnReport(nullptr), m_pReportUserData(nullptr), m_History(),
       m_nHistory(0), m_nHistoryNext(0), m_bWriteFault(0), m_ppPending(nullptr),
-      m_nPending(0), m_nPendingCapacity(0), m_pDropPlatform(nullptr),
-      m_pDropBuffer(nullptr), m_pDropped(nullptr), m_nDropEvery(kDropEvery),
-      m_nDropMargin(kDropMargin), m_nParsedSize(0), m_apszEncodeNames(),
-      m_bEncodeCache(0), m_bPlainWrite(0), m_nMode(nMode) {
+      m_nPending(0), m_nPendingCapacity(0), m_pDropFiles(nullptr), m_pDropBuffer(nullptr),
+      m_pDropped(nullptr), m_nDropEvery(kDropEvery), m_nDropMargin(kDropMargin),
+      m_nParsedSize(0), m_apszEncodeNames(), m_bEncodeCache(0), m_bPlainWrite(0),
+      m_nMode(nMode) {
   m_Entities.SetCaseSensitive(0);
   m_Entities.Insert("gt", (intptr_t)s_szGt);
   m_Entities.Insert("lt", (intptr_t)s_szLt);
@@ -151,5 +151,5 @@ void CParser::OnReport(int nCode, const char *pszText, int nLine, int nColumn,
     szLine[sizeof szLine - 2] = '\n';
     szLine[sizeof szLine - 1] = '\0';
   }
-  Platform().DebugOutput(szLine);
+  System().DebugOutput(szLine);
 }

@@ -38,7 +38,7 @@
 
 #include <cstddef>
 
-class CPlatform;
+class CFiles;
 
 // Token kinds; 3 is never produced.
 enum {
@@ -296,7 +296,7 @@ protected:
   // While a parse reads a buffer it owns (ParseOwnFileBuffer), the platform
   // that made it, the buffer and the point below which its pages were last
   // given back; null otherwise.
-  CPlatform *m_pDropPlatform;
+  CFiles *m_pDropFiles;
   char *m_pDropBuffer;
   const char *m_pDropped;
   size_t m_nDropEvery;
@@ -412,7 +412,7 @@ private:
   // After an element of the plain loop closed: the pages of an owned
   // buffer that no step can read again go back to the system.
   void DropReadPages() {
-    if (m_pDropPlatform && (size_t)(m_pBuf - m_pDropped) >= m_nDropEvery + m_nDropMargin)
+    if (m_pDropFiles && (size_t)(m_pBuf - m_pDropped) >= m_nDropEvery + m_nDropMargin)
       DropPagesBehind();
   }
   void DropPagesBehind();

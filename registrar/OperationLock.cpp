@@ -8,25 +8,25 @@ static const char *const s_pszLockName = "hhcolreg.dat";
 static thread_local bool t_bHeld = false;
 
 COperationLock::COperationLock()
-    : m_pPlatform(&Platform()), m_hLock(nullptr), m_bNested(t_bHeld) {
+    : m_pLocks(&Locks()), m_hLock(nullptr), m_bNested(t_bHeld) {
   if (m_bNested)
     return;
-  m_hLock = m_pPlatform->AcquireLock(s_pszLockName);
+  m_hLock = m_pLocks->AcquireLock(s_pszLockName);
   t_bHeld = m_hLock != nullptr;
 }
 
 COperationLock::COperationLock(int nWaitMs)
-    : m_pPlatform(&Platform()), m_hLock(nullptr), m_bNested(t_bHeld) {
+    : m_pLocks(&Locks()), m_hLock(nullptr), m_bNested(t_bHeld) {
   if (m_bNested)
     return;
-  m_hLock = m_pPlatform->AcquireLockWithin(s_pszLockName, nWaitMs);
+  m_hLock = m_pLocks->AcquireLockWithin(s_pszLockName, nWaitMs);
   t_bHeld = m_hLock != nullptr;
-  m_bTimedOut = !m_hLock && m_pPlatform->LastError() == PLATFORM_ERROR_TIMEOUT;
+  m_bTimedOut = !m_hLock && System().LastError() == PLATFORM_ERROR_TIMEOUT;
 }
 
 COperationLock::~COperationLock() {
   if (!m_hLock)
     return;
   t_bHeld = false;
-  m_pPlatform->ReleaseLock(m_hLock);
+  m_pLocks->ReleaseLock(m_hLock);
 }

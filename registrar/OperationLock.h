@@ -32,7 +32,7 @@ public:
 private:
   // The backend that gave the lock takes it back, even if another one has
   // been installed meanwhile.
-  CPlatform *m_pPlatform;
+  CLocks *m_pLocks;
   PlatformLock m_hLock;
   // An operation started from inside another one's callback runs under the
   // outer lock: taking it again would wait for itself where locks do not

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The habits, checked in seconds before anything is built: every C and C++
-# source as clang-format (the repository's .clang-format) writes it, and
-# every shell script of scripts/, examples/, fuzz/, bench/ and tests/ clean
-# under shellcheck, and every relative link of README.md and doc/*.md leading
-# to a file of the tree (scripts/doc-links.sh). Exit status 1 names what fails. (Compiler warnings are
-# the builds' to catch: scripts/test configures them with SHELVER_WERROR.)
+# source as clang-format (the repository's .clang-format) writes it, every
+# shell script of scripts/, examples/, fuzz/, bench/ and tests/ clean
+# under shellcheck, and every relative link of README.md, CHANGELOG.md and
+# doc/*.md leading to a file of the tree (scripts/doc-links.sh). Exit
+# status 1 names what fails. (Compiler warnings are the builds' to catch:
+# scripts/test configures them with SHELVER_WERROR.)
 #
-#   scripts/checks.sh          both checks
+#   scripts/checks.sh          all three checks
 #
 # Needs clang-format and shellcheck; scripts/test installs them.
 set -euo pipefail

@@ -4,14 +4,14 @@
 # that page has, so that moving or renaming a page cannot strand a reader.
 # Links to other sites are not followed. Exit status 1 lists the broken ones.
 #
-#   scripts/doc-links.sh [FILE.md...]    default: README.md and doc/*.md
+#   scripts/doc-links.sh [FILE.md...]    default: README.md, CHANGELOG.md and doc/*.md
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
 if (($# == 0)); then
-  set -- README.md doc/*.md
+  set -- README.md CHANGELOG.md doc/*.md
 fi
 
 # The anchor a heading gets: lower case, punctuation dropped, spaces as "-".

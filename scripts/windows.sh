@@ -76,8 +76,10 @@ windows_test() { # build dir name, prefix variable, prefix dir
 windows_differential() { # arch, prefix, build dir name
   log "differential $1: the Windows command under Wine against the Linux one"
   windows_stop_prefix "$2"
-  wine_steady bash "$ROOT/tests/wine/differential.sh" "$1" "$2" "$ROOT/build/linux/shelver" \
-    "$ROOT/build/$3/shelver.exe"
+  # The builds with the test switches (tests/switches): both sides' debug
+  # output is collected in a file and compared too.
+  wine_steady bash "$ROOT/tests/wine/differential.sh" "$1" "$2" \
+    "$ROOT/build/linux/switched/shelver" "$ROOT/build/$3/switched/shelver.exe"
 }
 
 windows_mixed_hosts() { # arch, prefix, build dir name
@@ -85,9 +87,11 @@ windows_mixed_hosts() { # arch, prefix, build dir name
   windows_stop_prefix "$2"
   local args=("$1" "$2" "$ROOT/build/linux/shelver" "$ROOT/build/$3/shelver.exe")
   wine_steady bash "$ROOT/tests/wine/mixed-hosts.sh" "${args[@]}" 3 || return 1
-  # The same test with the Windows side's file lock switched off must fail.
-  if SHELVER_TEST_MUTEX_ONLY=1 wine_steady bash "$ROOT/tests/wine/mixed-hosts.sh" "${args[@]}" 1 \
-    >/dev/null 2>&1; then
+  # The same test with the Windows side's file lock switched off (the test
+  # build of tests/switches) must fail.
+  local switched=("$1" "$2" "$ROOT/build/linux/shelver" "$ROOT/build/$3/switched/shelver.exe")
+  if SHELVER_TEST_MUTEX_ONLY=1 wine_steady bash "$ROOT/tests/wine/mixed-hosts.sh" \
+    "${switched[@]}" 1 >/dev/null 2>&1; then
     echo "mixed hosts $1: passed with the Windows side's file lock switched off" >&2
     return 1
   fi

@@ -2,8 +2,8 @@
 // HostFiles.h).
 #include "platform/posix/HostFiles.h"
 
-#include "platform/OwnFiles.h"
 #include "platform/Platform.h"
+#include "platform/common/OwnFiles.h"
 #include "platform/posix/HostLocks.h"
 #include "platform/posix/PosixErrors.h"
 
@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -251,28 +252,6 @@ uint32_t ReplaceHostFile(std::string target, CHostSource &source,
 
 namespace {
 
-uint32_t ReadAll(int fd, const struct stat &st, std::string &out) {
-  // One byte beyond the size, so that the read which finds the end has room
-  // and a file of the size it had costs no growth of the buffer.
-  out.resize((size_t)st.st_size + 1);
-  size_t nRead = 0;
-  for (;;) {
-    if (nRead == out.size())
-      out.resize(out.size() + 4096 + out.size() / 2);
-    ssize_t r = read(fd, &out[nRead], out.size() - nRead);
-    if (r < 0) {
-      if (errno == EINTR)
-        continue;
-      return Win32FromErrno(errno);
-    }
-    if (r == 0)
-      break;
-    nRead += (size_t)r;
-  }
-  out.resize(nRead);
-  return PLATFORM_OK;
-}
-
 // A read-only mapping, unmapped when the last user lets it go.
 struct CMapping {
   void *p;
@@ -284,6 +263,71 @@ struct CMapping {
 };
 
 } // namespace
+
+uint32_t ReadHostBuffer(int fd, const struct stat &st, HostBuffer &out) {
+  out = HostBuffer();
+  if ((unsigned long long)st.st_size >= (unsigned long long)SIZE_MAX / 2)
+    return PLATFORM_ERROR_NOT_ENOUGH_MEMORY;
+  // Room for one byte beyond the size, so that the read which finds the end
+  // has room and a file of the size it had costs no growth, and for the 0.
+  size_t nCapacity = (size_t)st.st_size + 2;
+  std::unique_ptr<char, CFreeBytes> bytes((char *)malloc(nCapacity));
+  if (!bytes)
+    return PLATFORM_ERROR_NOT_ENOUGH_MEMORY;
+  size_t nRead = 0;
+  for (;;) {
+    if (nRead == nCapacity - 1) {
+      const size_t nMore = nCapacity + 4096 + nCapacity / 2;
+      char *pMore = nMore > nCapacity ? (char *)realloc(bytes.get(), nMore) : nullptr;
+      if (!pMore)
+        return PLATFORM_ERROR_NOT_ENOUGH_MEMORY;
+      bytes.release();
+      bytes.reset(pMore);
+      nCapacity = nMore;
+    }
+    ssize_t r = read(fd, bytes.get() + nRead, nCapacity - 1 - nRead);
+    if (r < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno == EIO ? (uint32_t)PLATFORM_ERROR_READ_FAULT : Win32FromErrno(errno);
+    }
+    if (r == 0)
+      break;
+    nRead += (size_t)r;
+  }
+  bytes.get()[nRead] = 0;
+  out.bytes = std::move(bytes);
+  out.n = nRead;
+  return PLATFORM_OK;
+}
+
+namespace {
+
+CFileTime TimeOf(const struct timespec &time) {
+  CFileTime result;
+  result.nSeconds = (int64_t)time.tv_sec;
+  result.nNanoseconds = (uint32_t)time.tv_nsec;
+  return result;
+}
+
+} // namespace
+
+CFileIdentity HostIdentityOf(const struct stat &st) {
+  CFileIdentity identity;
+  identity.bKnown = true;
+  identity.nVolume = (uint64_t)st.st_dev;
+  identity.nFile = (uint64_t)st.st_ino;
+  identity.nSize = (uint64_t)st.st_size;
+  identity.written = TimeOf(st.st_mtim);
+  identity.changed = TimeOf(st.st_ctim);
+  struct timespec now = {};
+#if defined(CLOCK_REALTIME_COARSE)
+  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+#endif
+    clock_gettime(CLOCK_REALTIME, &now);
+  identity.seen = TimeOf(now);
+  return identity;
+}
 
 uint32_t LoadHostFile(const std::string &path, HostBytes &out, bool bMap) {
   out = HostBytes();
@@ -312,12 +356,12 @@ uint32_t LoadHostFile(const std::string &path, HostBytes &out, bool bMap) {
       return PLATFORM_OK;
     }
   }
-  auto text = std::make_shared<std::string>();
-  uint32_t nError = ReadAll(fd.Get(), out.st, *text);
+  HostBuffer buffer;
+  uint32_t nError = ReadHostBuffer(fd.Get(), out.st, buffer);
   if (nError)
     return nError;
-  out.p = text->data();
-  out.n = text->size();
-  out.keeper = std::move(text);
+  out.p = buffer.bytes.get();
+  out.n = buffer.n;
+  out.keeper = std::shared_ptr<const void>(buffer.bytes.release(), CFreeBytes());
   return PLATFORM_OK;
 }

@@ -8,8 +8,11 @@
 // failure answers a Win32 code (0 is success).
 #pragma once
 
+#include "platform/Files.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -78,11 +81,33 @@ enum class HostOpen { Read, Replace };
 uint32_t OpenLockedHostFile(const std::string &path, HostOpen purpose, HostShare share,
                             CUniqueFd &fd, struct stat &st);
 
+// The one kind of buffer a host file is read into: the bytes and a 0 byte
+// after them, from malloc, so that the seam's FreeFileBuffer (free) gives
+// them back once the caller takes them.
+struct CFreeBytes {
+  void operator()(const void *p) const { free(const_cast<void *>(p)); }
+};
+struct HostBuffer {
+  std::unique_ptr<char, CFreeBytes> bytes;
+  size_t n = 0;
+};
+
+// The one read loop of the backend: everything fd still holds, into a new
+// buffer sized by st (the status of the open file), grown only when the
+// file has grown since. A failing read answers its Win32 code (an I/O
+// error the read fault 30), the buffer empty.
+uint32_t ReadHostBuffer(int fd, const struct stat &st, HostBuffer &out);
+
+// The identity of an open file from its status, seen by the clock the
+// kernel stamps files by (its coarse clock, where there is one): a later
+// change is stamped no earlier than that.
+CFileIdentity HostIdentityOf(const struct stat &st);
+
 // A host file's bytes where they can be read without copying them: a
 // read-only mapping, kept while keeper lives; or, where the file cannot be
-// mapped (or when bMap is false), the bytes read into memory that keeper
-// owns. st is the status of the file the bytes came from. It takes no
-// lock: it reads the registry files, which Wine's server alone writes.
+// mapped (or when bMap is false), a HostBuffer that keeper owns. st is the
+// status of the file the bytes came from. It takes no lock: it reads the
+// registry files, which Wine's server alone writes.
 struct HostBytes {
   const char *p = nullptr;
   size_t n = 0;

@@ -10,41 +10,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 using posixerr::Fail;
 using posixerr::Win32FromErrno;
-
-namespace {
-
-CFileTime TimeOf(const struct timespec &time) {
-  CFileTime result;
-  result.nSeconds = (int64_t)time.tv_sec;
-  result.nNanoseconds = (uint32_t)time.tv_nsec;
-  return result;
-}
-
-// The identity of an open file from its status, seen by the clock the
-// kernel stamps files by (its coarse clock, where there is one): a later
-// change is stamped no earlier than that.
-void IdentityOf(const struct stat &st, CFileIdentity &identity) {
-  identity = CFileIdentity();
-  identity.bKnown = true;
-  identity.nVolume = (uint64_t)st.st_dev;
-  identity.nFile = (uint64_t)st.st_ino;
-  identity.nSize = (uint64_t)st.st_size;
-  identity.written = TimeOf(st.st_mtim);
-  identity.changed = TimeOf(st.st_ctim);
-  struct timespec now = {};
-#if defined(CLOCK_REALTIME_COARSE)
-  if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
-#endif
-    clock_gettime(CLOCK_REALTIME, &now);
-  identity.seen = TimeOf(now);
-}
-
-} // namespace
 
 bool CWinePrefixPlatform::ReadWholeFile(const char *pszPath, char **ppData,
                                         size_t *pnSize) {
@@ -66,7 +35,7 @@ bool CWinePrefixPlatform::QueryFileIdentity(const char *pszPath,
   struct stat st;
   if (!OpenForRead(pszPath, fd, st))
     return false;
-  IdentityOf(st, identity);
+  identity = HostIdentityOf(st);
   return true;
 }
 
@@ -90,36 +59,18 @@ bool CWinePrefixPlatform::ReadHeldFile(const char *pszPath, char **ppData, size_
   struct stat st;
   if (!OpenForRead(pszPath, fd, st))
     return false;
-  if ((unsigned long long)st.st_size >= (unsigned long long)SIZE_MAX / 2)
-    return Fail(PLATFORM_ERROR_NOT_ENOUGH_MEMORY);
-  size_t nSize = (size_t)st.st_size;
-  char *pData = (char *)malloc(nSize + 1);
-  if (!pData)
-    return Fail(PLATFORM_ERROR_NOT_ENOUGH_MEMORY);
-  size_t nRead = 0;
-  while (nRead < nSize) {
-    ssize_t r = read(fd.Get(), pData + nRead, nSize - nRead);
-    if (r < 0) {
-      if (errno == EINTR)
-        continue;
-      const uint32_t nError =
-          errno == EIO ? (uint32_t)PLATFORM_ERROR_READ_FAULT : Win32FromErrno(errno);
-      free(pData);
-      return Fail(nError);
-    }
-    if (r == 0)
-      break;
-    nRead += (size_t)r;
-  }
-  pData[nRead] = 0;
-  *ppData = pData;
-  if (pnSize)
-    *pnSize = nRead;
+  HostBuffer buffer;
+  uint32_t nError = ReadHostBuffer(fd.Get(), st, buffer);
+  if (nError)
+    return Fail(nError);
   // The status the open took under the lock is that of the bytes read; a
-  // file that came out shorter than it was is not one a later look could
-  // tell apart.
-  if (pIdentity && nRead == nSize)
-    IdentityOf(st, *pIdentity);
+  // file that came out of another size than it was is not one a later look
+  // could tell apart.
+  if (pIdentity && buffer.n == (size_t)st.st_size)
+    *pIdentity = HostIdentityOf(st);
+  if (pnSize)
+    *pnSize = buffer.n;
+  *ppData = buffer.bytes.release();
   return true;
 }
 

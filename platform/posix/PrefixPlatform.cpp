@@ -3,8 +3,8 @@
 // output and private heaps (see the map in PrefixPlatform.h).
 #include "platform/posix/PrefixPlatform.h"
 
-#include "platform/Backends.h"
-#include "platform/OwnFiles.h"
+#include "platform/common/OwnFiles.h"
+#include "platform/common/SystemBackend.h"
 #include "platform/posix/HostFiles.h"
 #include "platform/posix/HostLocks.h"
 #include "platform/posix/PosixErrors.h"
@@ -183,22 +183,14 @@ bool CWinePrefixPlatform::NewGuidText(char szText[40]) {
   return true;
 }
 
-// Quiet by default: SHELVER_DEBUG_LOG names a file that collects every text
-// (the Win32 backend appends to the same file, so runs compare line by
-// line), and a non-empty SHELVER_DEBUG copies them to standard error.
+// Quiet by default: a non-empty SHELVER_DEBUG copies every text to
+// standard error, as a debugger would show OutputDebugStringA's.
 void CWinePrefixPlatform::DebugOutput(const char *pszText) {
   if (!pszText)
     return;
-  size_t n = strlen(pszText);
-  const char *pszLog = getenv("SHELVER_DEBUG_LOG");
-  if (pszLog && *pszLog) {
-    CUniqueFd fd(OpenHost(pszLog, O_WRONLY | O_APPEND | O_CREAT, 0666));
-    if (fd.Valid())
-      WriteAll(fd.Get(), pszText, n);
-  }
   const char *pszEcho = getenv("SHELVER_DEBUG");
   if (pszEcho && *pszEcho)
-    WriteAll(2, pszText, n);
+    WriteAll(2, pszText, strlen(pszText));
 }
 
 // --- Private heaps ----------------------------------------------------------------
@@ -253,7 +245,7 @@ bool CWinePrefixPlatform::HeapDestroy(PlatformHeap hHeap) {
 
 // --- Constructors ----------------------------------------------------------------
 
-CPlatform *CreateWinePrefixPlatform(const char *pszPrefixDir) {
+CWinePrefixPlatform *CreateWinePrefixPlatform(const char *pszPrefixDir) {
   std::string prefix;
   if (pszPrefixDir && *pszPrefixDir) {
     prefix = pszPrefixDir;
@@ -266,4 +258,12 @@ CPlatform *CreateWinePrefixPlatform(const char *pszPrefixDir) {
   return new CWinePrefixPlatform(prefix);
 }
 
-CPlatform *CreateSystemPlatform() { return CreateWinePrefixPlatform(nullptr); }
+namespace {
+
+CWinePrefixPlatform *NewSystemPrefix() { return CreateWinePrefixPlatform(nullptr); }
+
+} // namespace
+
+const CMachine &SystemMachine() {
+  return OwnedSystemMachine<CWinePrefixPlatform, NewSystemPrefix>();
+}

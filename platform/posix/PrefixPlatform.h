@@ -37,19 +37,28 @@
 class CUniqueFd;
 struct stat;
 
-class CWinePrefixPlatform : public CPlatform {
+// One prefix serves every part of the seam: its files, its lock file, its
+// registry, and the system answers that its registry holds.
+class CWinePrefixPlatform : public CFiles,
+                            public CLocks,
+                            public CSystemRegistry,
+                            public CSystem {
 public:
   explicit CWinePrefixPlatform(const std::string &prefixDir);
   ~CWinePrefixPlatform() override;
+
+  // The prefix as a machine to install (InstallMachine).
+  CMachine Machine() { return CMachine{this, this, this, this}; }
 
   const std::string &PrefixDir() const { return m_Prefix; }
   // The host path a Windows path names; 0, or the Win32 error code.
   uint32_t MapPath(const char *pszPath, std::string &host) const;
 
-  // CPlatform
+  // CSystem
   uint32_t LastError() override;
   void SetLastError(uint32_t nCode) override;
   bool SystemErrorText(uint32_t nCode, std::string &text) override;
+  // CFiles
   bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) override;
   void FreeFileBuffer(char *pData) override;
   void DropFileBufferBelow(char *pData, const char *pEnd) override;
@@ -62,14 +71,17 @@ public:
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;
   bool AppendToFile(const char *pszPath, const void *pData, size_t nSize) override;
+  // CLocks
   PlatformLock AcquireLock(const char *pszName) override;
   PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) override;
   void ReleaseLock(PlatformLock hLock) override;
+  // CSystem
   int MajorVersion() override;
   bool CommonAppDataFolder(char *pszBuffer) override;
   bool WindowsDirectory(char *pszBuffer, unsigned nSize) override;
   bool NewGuidText(char szText[40]) override;
   void DebugOutput(const char *pszText) override;
+  // CSystemRegistry
   long RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bWrite,
                   PlatformKey *phResult) override;
   long RegCreateKey(PlatformKey hKey, const char *pszSubKey, PlatformKey *phResult,
@@ -93,6 +105,7 @@ public:
   long RegCloseKey(PlatformKey hKey) override;
   long RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
                           PlatformKey *phResult) override;
+  // CSystem: memory
   PlatformHeap HeapCreate() override;
   void *HeapAlloc(PlatformHeap hHeap, size_t nSize) override;
   bool HeapFree(PlatformHeap hHeap, void *p) override;
@@ -105,8 +118,7 @@ private:
     std::string hostPath;
     CRegFile file;
     bool bLoaded = false;
-    unsigned long long nDev = 0, nIno = 0, nSize = 0;
-    long long nMtimeSec = 0, nMtimeNsec = 0;
+    CFileIdentity identity; // not known while there is no file
   };
   struct KeyHandle;
 
@@ -134,3 +146,7 @@ private:
   CachedRegFile m_User;
   std::unordered_set<KeyHandle *> m_Keys;
 };
+
+// The Windows machine is the Wine prefix in pszPrefixDir (a host path); null
+// takes WINEPREFIX, else $HOME/.wine, as Wine does.
+CWinePrefixPlatform *CreateWinePrefixPlatform(const char *pszPrefixDir);

@@ -143,18 +143,14 @@ uint32_t CWinePrefixPlatform::Refresh(CachedRegFile &reg) {
     if (errno != ENOENT)
       return Win32FromErrno(errno);
     // No file yet: an empty registry.
-    if (!reg.bLoaded || reg.nIno != 0) {
+    if (!reg.bLoaded || reg.identity.bKnown) {
       reg.file.Parse("", 0);
       reg.bLoaded = true;
-      reg.nDev = reg.nIno = reg.nSize = 0;
-      reg.nMtimeSec = reg.nMtimeNsec = 0;
+      reg.identity = CFileIdentity();
     }
     return PLATFORM_OK;
   }
-  if (reg.bLoaded && reg.nDev == (unsigned long long)st.st_dev &&
-      reg.nIno == (unsigned long long)st.st_ino &&
-      reg.nSize == (unsigned long long)st.st_size && reg.nMtimeSec == st.st_mtim.tv_sec &&
-      reg.nMtimeNsec == st.st_mtim.tv_nsec)
+  if (reg.bLoaded && SameFileIdentity(reg.identity, HostIdentityOf(st)))
     return PLATFORM_OK;
   // The identity kept is that of the file the bytes came from.
   HostBytes bytes;
@@ -165,11 +161,7 @@ uint32_t CWinePrefixPlatform::Refresh(CachedRegFile &reg) {
   // The registry file reads the bytes where they are and keeps them.
   reg.file.Parse(bytes.p, bytes.n, std::move(bytes.keeper));
   reg.bLoaded = true;
-  reg.nDev = (unsigned long long)st.st_dev;
-  reg.nIno = (unsigned long long)st.st_ino;
-  reg.nSize = (unsigned long long)st.st_size;
-  reg.nMtimeSec = st.st_mtim.tv_sec;
-  reg.nMtimeNsec = st.st_mtim.tv_nsec;
+  reg.identity = HostIdentityOf(st);
   return PLATFORM_OK;
 }
 

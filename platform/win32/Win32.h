@@ -1,7 +1,7 @@
 // Win32.h - <windows.h> for the Win32 backend and its tests.
 //
 // windows.h maps names such as DeleteFile and RegOpenKey to their A/W
-// variants with macros; those names are also CPlatform's members, so the
+// variants with macros; those names are also members of the seam's parts, so the
 // macros are removed here and the A functions are called by their own names.
 #pragma once
 

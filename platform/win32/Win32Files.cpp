@@ -1,6 +1,6 @@
 // Win32Files.cpp - whole-file reads, the atomic replace and the other file
 // calls of the Win32 backend.
-#include "platform/OwnFiles.h"
+#include "platform/common/OwnFiles.h"
 #include "platform/win32/Win32Platform.h"
 
 #include <atomic>
@@ -243,17 +243,17 @@ bool WriteAll(HANDLE hFile, const char *p, size_t nSize) {
 
 } // namespace win32
 
-bool CWin32Platform::ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) {
+bool CWin32Files::ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) {
   return ReadHeldFile(pszPath, ppData, pnSize, nullptr);
 }
 
-bool CWin32Platform::ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
-                                              size_t *pnSize, CFileIdentity &identity) {
+bool CWin32Files::ReadWholeFileAndIdentity(const char *pszPath, char **ppData,
+                                           size_t *pnSize, CFileIdentity &identity) {
   identity = CFileIdentity();
   return ReadHeldFile(pszPath, ppData, pnSize, &identity);
 }
 
-bool CWin32Platform::QueryFileIdentity(const char *pszPath, CFileIdentity &identity) {
+bool CWin32Files::QueryFileIdentity(const char *pszPath, CFileIdentity &identity) {
   identity = CFileIdentity();
   // Opened as a read opens it, so that it fails wherever a read would.
   HANDLE hFile = OpenForWholeRead(pszPath);
@@ -265,18 +265,17 @@ bool CWin32Platform::QueryFileIdentity(const char *pszPath, CFileIdentity &ident
   return bOk;
 }
 
-void CWin32Platform::FreeFileBuffer(char *pData) {
+void CWin32Files::FreeFileBuffer(char *pData) {
   if (pData)
     ::GlobalFree(pData);
 }
 
-bool CWin32Platform::ReplaceWholeFile(const char *pszPath, const void *pData,
-                                      size_t nSize) {
+bool CWin32Files::ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) {
   CMemoryProducer producer(pData, nSize);
   return ReplaceWholeFileFrom(pszPath, producer);
 }
 
-bool CWin32Platform::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) {
+bool CWin32Files::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) {
   RemoveStaleTemps(pszPath);
   char szTemp[MAX_PATH * 4];
   HANDLE hTemp = CreateTempBeside(pszPath, szTemp, sizeof szTemp);
@@ -314,7 +313,7 @@ bool CWin32Platform::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &pr
   return true;
 }
 
-bool CWin32Platform::ProbeFile(const char *pszPath) {
+bool CWin32Files::ProbeFile(const char *pszPath) {
   HANDLE hFile = ::CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (hFile == INVALID_HANDLE_VALUE)
@@ -323,11 +322,9 @@ bool CWin32Platform::ProbeFile(const char *pszPath) {
   return true;
 }
 
-bool CWin32Platform::DeleteFile(const char *pszPath) {
-  return ::DeleteFileA(pszPath) != 0;
-}
+bool CWin32Files::DeleteFile(const char *pszPath) { return ::DeleteFileA(pszPath) != 0; }
 
-bool CWin32Platform::AppendToFile(const char *pszPath, const void *pData, size_t nSize) {
+bool CWin32Files::AppendToFile(const char *pszPath, const void *pData, size_t nSize) {
   HANDLE hFile =
       ::CreateFileA(pszPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -338,6 +335,6 @@ bool CWin32Platform::AppendToFile(const char *pszPath, const void *pData, size_t
   return ::CloseHandle(hFile) != 0 && bWritten;
 }
 
-bool CWin32Platform::CopyFile(const char *pszFrom, const char *pszTo) {
+bool CWin32Files::CopyFile(const char *pszFrom, const char *pszTo) {
   return ::CopyFileA(pszFrom, pszTo, FALSE) != 0;
 }

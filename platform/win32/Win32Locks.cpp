@@ -1,7 +1,7 @@
 // Win32Locks.cpp - the operation lock of the Win32 backend: a named mutex
 // and a lock of byte 0 of one file, which the Linux library under the same
 // Wine prefix takes too.
-#include "platform/OwnFiles.h"
+#include "platform/common/OwnFiles.h"
 #include "platform/win32/Win32Platform.h"
 
 #include <cstdio>
@@ -27,15 +27,6 @@ void UnlockByteZero(HANDLE hFile) {
 } // namespace win32
 
 namespace {
-
-// SHELVER_TEST_MUTEX_ONLY=1 leaves the file lock out, as earlier versions
-// did: the mixed-hosts test shows with it that the Linux and Windows hosts
-// then lose each other's changes. Nothing else sets it.
-bool FileLockDisabled() {
-  char szValue[4];
-  DWORD n = ::GetEnvironmentVariableA("SHELVER_TEST_MUTEX_ONLY", szValue, sizeof szValue);
-  return n == 1 && szValue[0] == '1';
-}
 
 // The operation lock: the named mutex that earlier versions took alone,
 // and a lock of byte 0 of the lock file, which the Linux library under the
@@ -133,41 +124,63 @@ void LockObjectName(const char *pszName, char *pszObject, size_t nSize) {
 
 } // namespace
 
-PlatformLock CWin32Platform::AcquireLock(const char *pszName) {
-  return AcquireLockWithin(pszName, -1);
-}
+namespace win32 {
 
-PlatformLock CWin32Platform::AcquireLockWithin(const char *pszName, int nWaitMs) {
-  const bool bBounded = nWaitMs >= 0;
-  const ULONGLONG nDeadline = ::GetTickCount64() + (bBounded ? nWaitMs : 0);
+HANDLE WaitForLockMutex(const char *pszName, DWORD &nWait, DWORD nTimeoutMs) {
   char szObject[MAX_PATH];
   LockObjectName(pszName ? pszName : "", szObject, sizeof szObject);
   HANDLE hMutex = ::CreateMutexA(nullptr, FALSE, szObject);
   if (!hMutex)
     return nullptr;
-  DWORD nWait =
-      ::WaitForSingleObject(hMutex, bBounded ? static_cast<DWORD>(nWaitMs) : INFINITE);
+  nWait = ::WaitForSingleObject(hMutex, nTimeoutMs);
+  if (nWait == WAIT_TIMEOUT) {
+    ::CloseHandle(hMutex);
+    ::SetLastError(ERROR_TIMEOUT);
+    return nullptr;
+  }
   // An owner that died without releasing left the files as they were on
   // disk, which every write keeps whole: go on.
   if (nWait != WAIT_OBJECT_0 && nWait != WAIT_ABANDONED) {
+    CSavedError saved;
     ::CloseHandle(hMutex);
-    if (nWait == WAIT_TIMEOUT)
-      ::SetLastError(ERROR_TIMEOUT);
     return nullptr;
   }
+  return hMutex;
+}
+
+void ReleaseLockMutex(HANDLE hMutex) {
+  ::ReleaseMutex(hMutex);
+  ::CloseHandle(hMutex);
+}
+
+} // namespace win32
+
+PlatformLock CWin32Locks::AcquireLock(const char *pszName) {
+  return AcquireLockWithin(pszName, -1);
+}
+
+PlatformLock CWin32Locks::AcquireLockWithin(const char *pszName, int nWaitMs) {
+  const bool bBounded = nWaitMs >= 0;
+  const ULONGLONG nDeadline = ::GetTickCount64() + (bBounded ? nWaitMs : 0);
+  DWORD nWait = 0;
+  HANDLE hMutex = win32::WaitForLockMutex(
+      pszName, nWait, bBounded ? static_cast<DWORD>(nWaitMs) : INFINITE);
+  if (!hMutex)
+    return nullptr;
   // The file lock comes second: threads of this process queue on the
   // mutex, so that only one of them waits for the file. Without it (no
-  // folder, or a test that switches it off to show what it is for) the
-  // mutex still excludes the Windows set-ups.
+  // folder) the mutex still excludes the Windows set-ups.
   std::string fileName = LockFileNameOf(pszName ? pszName : "");
   HANDLE hFile = INVALID_HANDLE_VALUE;
   if (nWait == WAIT_ABANDONED)
     hFile = TakeOverAbandoned(fileName);
   bool bTimedOut = false;
-  if (hFile == INVALID_HANDLE_VALUE && !FileLockDisabled()) {
+  if (hFile == INVALID_HANDLE_VALUE) {
     CSavedError saved;
     hFile = OpenLockFile(fileName);
     bool bLocked = false;
+    if (hFile != INVALID_HANDLE_VALUE && !bBounded)
+      bLocked = LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK);
     // LockFileEx has no wait with a bound: ask again every few
     // milliseconds until the deadline.
     while (hFile != INVALID_HANDLE_VALUE && bBounded) {
@@ -180,16 +193,13 @@ PlatformLock CWin32Platform::AcquireLockWithin(const char *pszName, int nWaitMs)
       }
       ::Sleep(5);
     }
-    if (hFile != INVALID_HANDLE_VALUE && !bBounded)
-      bLocked = LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK);
     if (hFile != INVALID_HANDLE_VALUE && !bLocked) {
       ::CloseHandle(hFile);
       hFile = INVALID_HANDLE_VALUE;
     }
   }
   if (bTimedOut) {
-    ::ReleaseMutex(hMutex);
-    ::CloseHandle(hMutex);
+    win32::ReleaseLockMutex(hMutex);
     ::SetLastError(ERROR_TIMEOUT);
     return nullptr;
   }
@@ -199,7 +209,7 @@ PlatformLock CWin32Platform::AcquireLockWithin(const char *pszName, int nWaitMs)
   return p;
 }
 
-void CWin32Platform::ReleaseLock(PlatformLock hLock) {
+void CWin32Locks::ReleaseLock(PlatformLock hLock) {
   if (!hLock)
     return;
   CSavedError saved;
@@ -209,7 +219,6 @@ void CWin32Platform::ReleaseLock(PlatformLock hLock) {
     UnlockByteZero(p->hFile);
     ::CloseHandle(p->hFile);
   }
-  ::ReleaseMutex(p->hMutex);
-  ::CloseHandle(p->hMutex);
+  win32::ReleaseLockMutex(p->hMutex);
   delete p;
 }

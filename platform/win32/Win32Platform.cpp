@@ -1,15 +1,12 @@
-// Win32Platform.cpp - the Win32 backend: errors, system, heaps and the
-// factory; its files, locks and registry have files of their own (see
-// Win32Platform.h).
+// Win32Platform.cpp - the Win32 backend's system part (errors, machine
+// answers, GUIDs, debug output, heaps) and the system's own machine; its
+// files, locks and registry have files of their own (see Win32Platform.h).
 #include "platform/win32/Win32Platform.h"
-#include "platform/Backends.h"
+#include "platform/common/SystemBackend.h"
 
 #include <objbase.h>
 
-#include <cstring>
-
 using win32::CSavedError;
-using win32::WriteAll;
 
 namespace {
 
@@ -35,11 +32,11 @@ bool CommonAppDataPath(char *pszBuffer) {
 
 } // namespace win32
 
-uint32_t CWin32Platform::LastError() { return ::GetLastError(); }
+uint32_t CWin32System::LastError() { return ::GetLastError(); }
 
-void CWin32Platform::SetLastError(uint32_t nCode) { ::SetLastError(nCode); }
+void CWin32System::SetLastError(uint32_t nCode) { ::SetLastError(nCode); }
 
-bool CWin32Platform::SystemErrorText(uint32_t nCode, std::string &text) {
+bool CWin32System::SystemErrorText(uint32_t nCode, std::string &text) {
   char *pszText = nullptr;
   DWORD n = ::FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
@@ -54,13 +51,13 @@ bool CWin32Platform::SystemErrorText(uint32_t nCode, std::string &text) {
   return true;
 }
 
-int CWin32Platform::MajorVersion() { return LOBYTE(LOWORD(::GetVersion())); }
+int CWin32System::MajorVersion() { return LOBYTE(LOWORD(::GetVersion())); }
 
-bool CWin32Platform::CommonAppDataFolder(char *pszBuffer) {
+bool CWin32System::CommonAppDataFolder(char *pszBuffer) {
   return win32::CommonAppDataPath(pszBuffer);
 }
 
-bool CWin32Platform::WindowsDirectory(char *pszBuffer, unsigned nSize) {
+bool CWin32System::WindowsDirectory(char *pszBuffer, unsigned nSize) {
   UINT n = ::GetWindowsDirectoryA(pszBuffer, nSize);
   if (n == 0)
     return false;
@@ -71,7 +68,7 @@ bool CWin32Platform::WindowsDirectory(char *pszBuffer, unsigned nSize) {
   return true;
 }
 
-bool CWin32Platform::NewGuidText(char szText[40]) {
+bool CWin32System::NewGuidText(char szText[40]) {
   GUID guid;
   HRESULT hr = ::CoCreateGuid(&guid);
   if (FAILED(hr)) {
@@ -89,38 +86,36 @@ bool CWin32Platform::NewGuidText(char szText[40]) {
   return true;
 }
 
-void CWin32Platform::DebugOutput(const char *pszText) {
+void CWin32System::DebugOutput(const char *pszText) {
   if (!pszText)
     return;
   CSavedError saved;
   ::OutputDebugStringA(pszText);
-  char szLog[MAX_PATH * 4];
-  DWORD n = ::GetEnvironmentVariableA("SHELVER_DEBUG_LOG", szLog, sizeof szLog);
-  if (n == 0 || n >= sizeof szLog)
-    return;
-  HANDLE hLog = ::CreateFileA(szLog, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (hLog == INVALID_HANDLE_VALUE)
-    return;
-  WriteAll(hLog, pszText, strlen(pszText));
-  ::CloseHandle(hLog);
 }
 
-PlatformHeap CWin32Platform::HeapCreate() { return ::HeapCreate(0, 0, 0); }
+PlatformHeap CWin32System::HeapCreate() { return ::HeapCreate(0, 0, 0); }
 
-void *CWin32Platform::HeapAlloc(PlatformHeap hHeap, size_t nSize) {
+void *CWin32System::HeapAlloc(PlatformHeap hHeap, size_t nSize) {
   void *p = ::HeapAlloc(static_cast<HANDLE>(hHeap), 0, nSize);
   if (!p)
     ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return p;
 }
 
-bool CWin32Platform::HeapFree(PlatformHeap hHeap, void *p) {
+bool CWin32System::HeapFree(PlatformHeap hHeap, void *p) {
   return ::HeapFree(static_cast<HANDLE>(hHeap), 0, p) != 0;
 }
 
-bool CWin32Platform::HeapDestroy(PlatformHeap hHeap) {
+bool CWin32System::HeapDestroy(PlatformHeap hHeap) {
   return ::HeapDestroy(static_cast<HANDLE>(hHeap)) != 0;
 }
 
-CPlatform *CreateSystemPlatform() { return new CWin32Platform(); }
+namespace {
+
+CWin32Machine *NewWin32Machine() { return new CWin32Machine(); }
+
+} // namespace
+
+const CMachine &SystemMachine() {
+  return OwnedSystemMachine<CWin32Machine, NewWin32Machine>();
+}

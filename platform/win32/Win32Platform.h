@@ -1,8 +1,9 @@
 // Win32Platform.h - the Win32 backend's class and what its parts share.
 //
-// The backend is CPlatform over the real API, one file a part:
-//   Win32Platform.cpp   errors, system (version, folders, GUIDs, debug
-//                       output), heaps, and the backend's factory
+// The backend implements each part of the seam over the real API, one file
+// a part:
+//   Win32Platform.cpp   the system part (errors, version, folders, GUIDs,
+//                       debug output, heaps) and the system's own machine
 //   Win32Files.cpp      whole-file read, atomic replace, probe, delete, copy
 //   Win32Locks.cpp      named mutexes with a lock of one file that Wine
 //                       shares with the Linux library
@@ -39,20 +40,22 @@ bool WriteAll(HANDLE hFile, const char *p, size_t nSize);
 bool LockByteZero(HANDLE hFile, DWORD nFlags);
 void UnlockByteZero(HANDLE hFile);
 
+// The named mutex of an operation lock (the first of its two parts; see
+// Win32Locks.cpp), waited for and owned; null on failure. nWait tells
+// whether its last owner ended without releasing it (WAIT_ABANDONED).
+HANDLE WaitForLockMutex(const char *pszName, DWORD &nWait, DWORD nTimeoutMs = INFINITE);
+void ReleaseLockMutex(HANDLE hMutex);
+
 // The common application-data folder (CSIDL_COMMON_APPDATA);
 // pszBuffer holds MAX_PATH + 1 characters.
 bool CommonAppDataPath(char *pszBuffer);
 
 } // namespace win32
 
-class CWin32Platform : public CPlatform {
-public:
-  // --- Errors --------------------------------------------------------------------
-  uint32_t LastError() override;
-  void SetLastError(uint32_t nCode) override;
-  bool SystemErrorText(uint32_t nCode, std::string &text) override;
+// --- The parts -------------------------------------------------------------------
 
-  // --- Files ---------------------------------------------------------------------
+class CWin32Files : public CFiles {
+public:
   bool ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) override;
   bool ReadWholeFileAndIdentity(const char *pszPath, char **ppData, size_t *pnSize,
                                 CFileIdentity &identity) override;
@@ -64,20 +67,17 @@ public:
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;
   bool AppendToFile(const char *pszPath, const void *pData, size_t nSize) override;
+};
 
-  // --- Lock ----------------------------------------------------------------------
+class CWin32Locks : public CLocks {
+public:
   PlatformLock AcquireLock(const char *pszName) override;
   PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) override;
   void ReleaseLock(PlatformLock hLock) override;
+};
 
-  // --- System --------------------------------------------------------------------
-  int MajorVersion() override;
-  bool CommonAppDataFolder(char *pszBuffer) override;
-  bool WindowsDirectory(char *pszBuffer, unsigned nSize) override;
-  bool NewGuidText(char szText[40]) override;
-  void DebugOutput(const char *pszText) override;
-
-  // --- Registry ------------------------------------------------------------------
+class CWin32Registry : public CSystemRegistry {
+public:
   long RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bWrite,
                   PlatformKey *phResult) override;
   long RegCreateKey(PlatformKey hKey, const char *pszSubKey, PlatformKey *phResult,
@@ -101,10 +101,32 @@ public:
   long RegCloseKey(PlatformKey hKey) override;
   long RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
                           PlatformKey *phResult) override;
+};
 
-  // --- Heaps ---------------------------------------------------------------------
+class CWin32System : public CSystem {
+public:
+  uint32_t LastError() override;
+  void SetLastError(uint32_t nCode) override;
+  bool SystemErrorText(uint32_t nCode, std::string &text) override;
+  int MajorVersion() override;
+  bool CommonAppDataFolder(char *pszBuffer) override;
+  bool WindowsDirectory(char *pszBuffer, unsigned nSize) override;
+  bool NewGuidText(char szText[40]) override;
+  void DebugOutput(const char *pszText) override;
   PlatformHeap HeapCreate() override;
   void *HeapAlloc(PlatformHeap hHeap, size_t nSize) override;
   bool HeapFree(PlatformHeap hHeap, void *p) override;
   bool HeapDestroy(PlatformHeap hHeap) override;
+};
+
+// The Windows machine: one of each part (none keeps any state of its own).
+class CWin32Machine {
+public:
+  CMachine Machine() { return CMachine{&m_Files, &m_Locks, &m_Registry, &m_System}; }
+
+private:
+  CWin32Files m_Files;
+  CWin32Locks m_Locks;
+  CWin32Registry m_Registry;
+  CWin32System m_System;
 };

@@ -23,7 +23,7 @@ long RegResult(LONG nResult) {
 
 } // namespace
 
-long CWin32Platform::RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bWrite,
+long CWin32Registry::RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bWrite,
                                 PlatformKey *phResult) {
   HKEY hResult = nullptr;
   LONG n = ::RegOpenKeyExA(ToHkey(hKey), pszSubKey, 0, bWrite ? KEY_WRITE : KEY_READ,
@@ -32,7 +32,7 @@ long CWin32Platform::RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bW
   return RegResult(n);
 }
 
-long CWin32Platform::RegCreateKey(PlatformKey hKey, const char *pszSubKey,
+long CWin32Registry::RegCreateKey(PlatformKey hKey, const char *pszSubKey,
                                   PlatformKey *phResult, bool *pbCreated) {
   HKEY hResult = nullptr;
   DWORD nDisposition = 0;
@@ -44,7 +44,7 @@ long CWin32Platform::RegCreateKey(PlatformKey hKey, const char *pszSubKey,
   return RegResult(n);
 }
 
-long CWin32Platform::RegQueryInfoKey(PlatformKey hKey, uint32_t *pnSubKeys,
+long CWin32Registry::RegQueryInfoKey(PlatformKey hKey, uint32_t *pnSubKeys,
                                      uint32_t *pnMaxSubKeyLen, uint32_t *pnValues,
                                      uint32_t *pnMaxValueNameLen,
                                      uint32_t *pnMaxValueLen) {
@@ -68,7 +68,7 @@ long CWin32Platform::RegQueryInfoKey(PlatformKey hKey, uint32_t *pnSubKeys,
   return RegResult(n);
 }
 
-long CWin32Platform::RegEnumValue(PlatformKey hKey, uint32_t nIndex, char *pszName,
+long CWin32Registry::RegEnumValue(PlatformKey hKey, uint32_t nIndex, char *pszName,
                                   uint32_t *pnNameSize, uint32_t *pnType, uint8_t *pData,
                                   uint32_t *pnDataSize) {
   DWORD nNameSize = pnNameSize ? *pnNameSize : 0;
@@ -86,12 +86,12 @@ long CWin32Platform::RegEnumValue(PlatformKey hKey, uint32_t nIndex, char *pszNa
   return RegResult(n);
 }
 
-long CWin32Platform::RegEnumKey(PlatformKey hKey, uint32_t nIndex, char *pszName,
+long CWin32Registry::RegEnumKey(PlatformKey hKey, uint32_t nIndex, char *pszName,
                                 uint32_t nNameSize) {
   return RegResult(::RegEnumKeyA(ToHkey(hKey), nIndex, pszName, nNameSize));
 }
 
-long CWin32Platform::RegQueryDefaultValue(PlatformKey hKey, const char *pszSubKey,
+long CWin32Registry::RegQueryDefaultValue(PlatformKey hKey, const char *pszSubKey,
                                           char *pszBuffer, long *pnSize) {
   LONG nSize = static_cast<LONG>(*pnSize);
   LONG n = ::RegQueryValueA(ToHkey(hKey), pszSubKey, pszBuffer, &nSize);
@@ -99,7 +99,7 @@ long CWin32Platform::RegQueryDefaultValue(PlatformKey hKey, const char *pszSubKe
   return RegResult(n);
 }
 
-long CWin32Platform::RegQueryValue(PlatformKey hKey, const char *pszName,
+long CWin32Registry::RegQueryValue(PlatformKey hKey, const char *pszName,
                                    uint32_t *pnType, uint8_t *pData,
                                    uint32_t *pnDataSize) {
   DWORD nType = 0;
@@ -113,24 +113,24 @@ long CWin32Platform::RegQueryValue(PlatformKey hKey, const char *pszName,
   return RegResult(n);
 }
 
-long CWin32Platform::RegSetValue(PlatformKey hKey, const char *pszName, uint32_t nType,
+long CWin32Registry::RegSetValue(PlatformKey hKey, const char *pszName, uint32_t nType,
                                  const uint8_t *pData, uint32_t nDataSize) {
   return RegResult(::RegSetValueExA(ToHkey(hKey), pszName, 0, nType, pData, nDataSize));
 }
 
-long CWin32Platform::RegDeleteValue(PlatformKey hKey, const char *pszName) {
+long CWin32Registry::RegDeleteValue(PlatformKey hKey, const char *pszName) {
   return RegResult(::RegDeleteValueA(ToHkey(hKey), pszName));
 }
 
-long CWin32Platform::RegDeleteKey(PlatformKey hKey, const char *pszSubKey) {
+long CWin32Registry::RegDeleteKey(PlatformKey hKey, const char *pszSubKey) {
   return RegResult(::RegDeleteKeyA(ToHkey(hKey), pszSubKey));
 }
 
-long CWin32Platform::RegCloseKey(PlatformKey hKey) {
+long CWin32Registry::RegCloseKey(PlatformKey hKey) {
   return RegResult(::RegCloseKey(ToHkey(hKey)));
 }
 
-long CWin32Platform::RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
+long CWin32Registry::RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
                                         PlatformKey *phResult) {
   HKEY hResult = nullptr;
   LONG n = ::RegConnectRegistryA(pszMachine, ToHkey(hKey), &hResult);

@@ -11,7 +11,7 @@
 
 CParserElement *CHelpRegistrar::DiscoverHelpEnvironment() {
   bool bFound =
-      Platform().MajorVersion() >= 5 &&
+      System().MajorVersion() >= 5 &&
       ProbeCommonHelpFolder(m_szHelpDir, m_szColRegFilePath, m_szColRegFileName);
   if (bFound) {
     if (!LoadDatFile())

@@ -32,21 +32,20 @@ bool FormColRegFilePath(char (&szPath)[PATH_FIELD_SIZE],
 
 bool ProbeCommonHelpFolder(char (&szFolder)[PATH_FIELD_SIZE],
                            char (&szPath)[PATH_FIELD_SIZE], const char *pszFileName) {
-  CPlatform &platform = Platform();
   szFolder[0] = '\0';
-  if (!platform.CommonAppDataFolder(szFolder))
+  if (!System().CommonAppDataFolder(szFolder))
     return false;
   szFolder[PATH_FIELD_SIZE - 1] = '\0';
   if (!AppendSubFolder(szFolder, "Microsoft\\HTML Help\\") ||
       !FormColRegFilePath(szPath, szFolder, pszFileName))
     return false;
-  return platform.ProbeFile(szPath);
+  return Files().ProbeFile(szPath);
 }
 
 bool FormWindowsHelpFolder(char (&szFolder)[PATH_FIELD_SIZE],
                            char (&szPath)[PATH_FIELD_SIZE], const char *pszFileName) {
   szFolder[0] = '\0';
-  return Platform().WindowsDirectory(szFolder, PATH_FIELD_SIZE - 1) &&
+  return System().WindowsDirectory(szFolder, PATH_FIELD_SIZE - 1) &&
          AppendSubFolder(szFolder, "Help\\") &&
          FormColRegFilePath(szPath, szFolder, pszFileName);
 }

@@ -42,7 +42,7 @@ void SetCallbackA(ShelverMessageCallbackA pfn, void *pUserData) {
 }
 
 bool SetLogFile(const std::string &path) {
-  if (!path.empty() && !Platform().AppendToFile(path.c_str(), "", 0))
+  if (!path.empty() && !Files().AppendToFile(path.c_str(), "", 0))
     return false;
   Settings().logPath = path;
   return true;
@@ -71,7 +71,7 @@ void CMessageDelivery::Deliver(const char *pszLine) {
     const std::string text = ToNarrow(line) + "\n";
 #endif
     m_bLogFailed =
-        !Platform().AppendToFile(settings.logPath.c_str(), text.data(), text.size());
+        !Files().AppendToFile(settings.logPath.c_str(), text.data(), text.size());
   }
 }
 

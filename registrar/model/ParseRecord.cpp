@@ -42,7 +42,7 @@ int CParseRecord::Load(const char *pszPath) {
   // No path is no file, as for the parser's own load.
   if (!pszPath || !*pszPath)
     return 0;
-  CPlatform &platform = Platform();
+  CFiles &files = Files();
   if (m_bKept && m_bTrusting && m_Path == pszPath) {
     for (const CDiagnostic &diagnostic : m_Diagnostics)
       Deliver(diagnostic.nCode, diagnostic.text.c_str(), diagnostic.nLine,
@@ -52,7 +52,7 @@ int CParseRecord::Load(const char *pszPath) {
   if (m_bKept && m_Path == pszPath) {
     CFileIdentity now;
     // A file that cannot be opened now fails the load as its read would.
-    if (!platform.QueryFileIdentity(pszPath, now))
+    if (!files.QueryFileIdentity(pszPath, now))
       return 0;
     if (SameFileIdentity(now, m_Identity)) {
       for (const CDiagnostic &diagnostic : m_Diagnostics)
@@ -64,7 +64,7 @@ int CParseRecord::Load(const char *pszPath) {
   char *pBytes = nullptr;
   size_t nSize = 0;
   CFileIdentity identity;
-  if (!platform.ReadWholeFileAndIdentity(pszPath, &pBytes, &nSize, identity) || !pBytes)
+  if (!files.ReadWholeFileAndIdentity(pszPath, &pBytes, &nSize, identity) || !pBytes)
     return 0;
   return Parse(pszPath, pBytes, nSize, identity);
 }

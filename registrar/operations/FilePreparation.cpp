@@ -48,7 +48,7 @@ static bool FormPath(char (&szPath)[FORMED_PATH_SIZE], const char *pszFormat, ..
   va_end(args);
   if (nLength < 0 || nLength >= FORMED_PATH_SIZE) {
     szPath[0] = '\0';
-    Platform().SetLastError(PLATFORM_ERROR_FILENAME_TOO_LONG);
+    System().SetLastError(PLATFORM_ERROR_FILENAME_TOO_LONG);
     return false;
   }
   return true;
@@ -66,7 +66,7 @@ int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex,
   if (bRebuildIndex) {
     char szIndexPath[FORMED_PATH_SIZE];
     if (!FormPath(szIndexPath, "%s%s.chw", pszFolder, pszBaseName) ||
-        !Platform().DeleteFile(szIndexPath))
+        !Files().DeleteFile(szIndexPath))
       ReportMessage("Unable to delete %s.chw", pszBaseName);
     else if (pFacts)
       pFacts->deletedIndexFiles.emplace_back(szIndexPath);
@@ -97,14 +97,13 @@ int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex,
 }
 
 int CHelpRegistrar::BackupFile(const char *pszDirectory, const char *pszFileName) {
-  CPlatform &platform = Platform();
   char szCopyPath[FORMED_PATH_SIZE];
   char szSourcePath[FORMED_PATH_SIZE];
   bool bCopied = FormPath(szCopyPath, "%s\\Copy of %s", pszDirectory, pszFileName) &&
                  FormPath(szSourcePath, "%s%s", pszDirectory, pszFileName) &&
-                 platform.CopyFile(szSourcePath, szCopyPath);
+                 Files().CopyFile(szSourcePath, szCopyPath);
   // Taken at once: the host's callback may make calls of its own.
-  uint32_t nError = bCopied ? 0 : platform.LastError();
+  uint32_t nError = bCopied ? 0 : System().LastError();
 
   ReportMessage("Backup: path - %s", pszDirectory);
   if (bCopied) {
@@ -120,13 +119,13 @@ int CHelpRegistrar::BackupFile(const char *pszDirectory, const char *pszFileName
 void CHelpRegistrar::ReportSystemError(uint32_t nCode) {
   std::string text;
   // The system's own text, never a format.
-  if (Platform().SystemErrorText(nCode, text) && !text.empty())
+  if (System().SystemErrorText(nCode, text) && !text.empty())
     ReportText(text.c_str());
 }
 
 const char *CHelpRegistrar::GenerateUniqueKey() {
   char szText[40];
-  if (!Platform().NewGuidText(szText))
+  if (!System().NewGuidText(szText))
     return nullptr;
   szText[sizeof(szText) - 1] = '\0';
   std::memcpy(g_szUniqueKey, szText, sizeof(g_szUniqueKey));

@@ -11,25 +11,14 @@
 // last; a failed save puts back what was saved before it.
 #include "registrar/session/AtomicCommon.h"
 #include "registrar/session/KeyEntries.h"
+#include "registrar/session/RemovePlan.h"
 
 #include <string>
-
-namespace {
-
-// What the preflight found for one collection.
-struct CRowPlan {
-  int nColNum = -1;
-  CColWork *pWork = nullptr; // null without a contents path
-  bool bHasEntry = false;    // the exact entry under the path is there
-};
-
-} // namespace
 
 void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
   CHelpRegistrar &reg = m_Registrar;
   const char *pszContents = RequestText(request.contents);
   const char *pszUniqueKey = RequestText(request.uniqueKey);
-  const int nColNum = request.nCollection;
   reg.m_ColRegFile.TrustKeptParse();
   if (!pszUniqueKey) {
     reg.ReportMessage("No GUID specified");
@@ -38,7 +27,7 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
   }
   m_Outcome.uniqueKey = pszUniqueKey;
   reg.DumpOptions("Remove", pszContents, nullptr, nullptr, pszUniqueKey, nullptr, -1,
-                  nColNum, request.bBackup, request.bRebuildIndex);
+                  request.nCollection, request.bBackup, request.bRebuildIndex);
   CParserElement *pDatRoot = reg.DiscoverHelpEnvironment();
   NoteEnvironment();
   if (!pDatRoot) {
@@ -49,71 +38,17 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
   }
   FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   const CContentsPath contents(pszContents);
-  const bool bContents = contents.Text() != nullptr;
-  const bool bAll = nColNum < 0;
-
-  // The rows, each with the number its cleanings use (a row without one
-  // stands for the default collection, as in the ordinal cleanings).
-  std::vector<CRowPlan> plans;
-  if (bAll) {
-    for (int i = 0, n = reg.GetCollectionCount(); i < n; ++i) {
-      CRowPlan plan;
-      plan.nColNum = reg.GetCollectionNumber(i);
-      plans.push_back(plan);
-    }
-  } else {
-    if (!reg.GetCollectionFolder(nColNum)) {
-      NoteCollection(nColNum);
-      Fail(SessionReason::NoSuchCollection, "Collection " + std::to_string(nColNum) +
-                                                " is not in the collection registry.");
-      return;
-    }
-    CRowPlan plan;
-    plan.nColNum = nColNum;
-    plans.push_back(plan);
-  }
-  for (const CRowPlan &plan : plans)
-    NoteCollection(plan.nColNum);
-
+  const bool bAll = request.nCollection < 0;
+  CRemoveRows rows;
   CColWorks works;
-  if (bContents) {
-    for (CRowPlan &plan : plans) {
-      const int nTarget = plan.nColNum < 0 ? reg.GetDefaultCollection() : plan.nColNum;
-      plan.pWork = PreflightCol(works, nTarget, reg.GetCollectionFilePath(nTarget),
-                                "Unable to parse COL file :CleanCOLfile");
-      if (!plan.pWork)
-        return;
-      CParserElement *pRoot = plan.pWork->Document().Root();
-      CColFind found;
-      {
-        CQuietRegistrar quiet(reg);
-        found = reg.m_ColFile.Search(pRoot, contents, pszUniqueKey, nullptr);
-      }
-      plan.bHasEntry = found.bEntryFound;
-      if (plan.bHasEntry)
-        continue;
-      const std::vector<CKeyEntry> elsewhere = FindKeyEntries(
-          pRoot->FindElement("XML\\HTMLHelpCollection\\Folders", 0), pszUniqueKey);
-      if (!elsewhere.empty()) {
-        m_Outcome.entryFoundAt = elsewhere.front().contents;
-        reg.ReportMessage("Title entry stands under \"%s\", not under \"%s\" - nothing "
-                          "removed",
-                          elsewhere.front().contents.c_str(), contents.Text());
-        Fail(SessionReason::EntryElsewhere,
-             "The title entry of " + std::string(pszUniqueKey) + " in " +
-                 plan.pWork->Path() + " stands under \"" + elsewhere.front().contents +
-                 "\", not under \"" + contents.Text() +
-                 "\"; nothing was removed. Give that contents path.");
-        return;
-      }
-      m_Outcome.colHadNoEntry.push_back(plan.nColNum);
-    }
-  }
+  if (!RemoveRows(request.nCollection, rows) ||
+      (contents.Text() && !RemovePreflight(rows, works, contents, pszUniqueKey)))
+    return;
 
   if (bAll)
     reg.ReportMessage("Removing from all collections");
-  for (const CRowPlan &plan : plans) {
-    if (!reg.PrepareFiles(plan.nColNum, request.bBackup, request.bRebuildIndex,
+  for (const CRemoveRow &row : rows) {
+    if (!reg.PrepareFiles(row.nColNum, request.bBackup, request.bRebuildIndex,
                           &m_Outcome)) {
       Fail(SessionReason::BackupFailed,
            "A requested backup could not be made; nothing was removed (see the "
@@ -121,11 +56,86 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
       return;
     }
   }
+  const bool bDatChanged = RemoveFromDat(rows, pDatRoot, pszUniqueKey, bAll);
+  if (!contents.Text())
+    reg.ReportMessage("No COL file update requested (must supply key and contents)");
+  else if (!RemoveFromCols(rows, works, contents, pszUniqueKey, bAll))
+    return;
+  if (bDatChanged && !SaveDat(works))
+    return;
+  reg.m_ColRegFile.Release();
+  Succeed();
+}
 
-  // hhcolreg.dat: the cleanings of the ordinal order, without their saves.
-  bool bDatChanged = false;
-  for (const CRowPlan &plan : plans) {
-    int nRowColNum = plan.nColNum;
+bool CSessionRun::RemoveRows(int nColNum, CRemoveRows &rows) {
+  CHelpRegistrar &reg = m_Registrar;
+  if (nColNum < 0) {
+    for (int i = 0, n = reg.GetCollectionCount(); i < n; ++i) {
+      CRemoveRow row;
+      row.nColNum = reg.GetCollectionNumber(i);
+      rows.push_back(row);
+      NoteCollection(row.nColNum);
+    }
+    return true;
+  }
+  NoteCollection(nColNum);
+  if (!reg.GetCollectionFolder(nColNum)) {
+    Fail(SessionReason::NoSuchCollection,
+         "Collection " + std::to_string(nColNum) + " is not in the collection registry.");
+    return false;
+  }
+  CRemoveRow row;
+  row.nColNum = nColNum;
+  rows.push_back(row);
+  return true;
+}
+
+bool CSessionRun::RemovePreflight(CRemoveRows &rows, CColWorks &works,
+                                  const CContentsPath &contents,
+                                  const char *pszUniqueKey) {
+  CHelpRegistrar &reg = m_Registrar;
+  for (CRemoveRow &row : rows) {
+    const int nTarget = row.nColNum < 0 ? reg.GetDefaultCollection() : row.nColNum;
+    row.pWork = PreflightCol(works, nTarget, reg.GetCollectionFilePath(nTarget),
+                             "Unable to parse COL file :CleanCOLfile");
+    if (!row.pWork)
+      return false;
+    CParserElement *pRoot = row.pWork->Document().Root();
+    bool bHasEntry;
+    {
+      CQuietRegistrar quiet(reg);
+      bHasEntry =
+          reg.m_ColFile.Search(pRoot, contents, pszUniqueKey, nullptr).bEntryFound;
+    }
+    if (bHasEntry)
+      continue;
+    const std::vector<CKeyEntry> elsewhere = FindKeyEntries(
+        pRoot->FindElement("XML\\HTMLHelpCollection\\Folders", 0), pszUniqueKey);
+    if (elsewhere.empty()) {
+      m_Outcome.colHadNoEntry.push_back(row.nColNum);
+      continue;
+    }
+    const std::string &where = elsewhere.front().contents;
+    m_Outcome.entryFoundAt = where;
+    reg.ReportMessage(
+        "Title entry stands under \"%s\", not under \"%s\" - nothing removed",
+        where.c_str(), contents.Text());
+    Fail(SessionReason::EntryElsewhere,
+         "The title entry of " + std::string(pszUniqueKey) + " in " + row.pWork->Path() +
+             " stands under \"" + where + "\", not under \"" + contents.Text() +
+             "\"; nothing was removed. Give that contents path.");
+    return false;
+  }
+  return true;
+}
+
+bool CSessionRun::RemoveFromDat(const CRemoveRows &rows, CParserElement *pDatRoot,
+                                const char *pszUniqueKey, bool bAll) {
+  // The cleanings of the ordinal order, without their saves.
+  CHelpRegistrar &reg = m_Registrar;
+  bool bChanged = false;
+  for (const CRemoveRow &row : rows) {
+    int nRowColNum = row.nColNum;
     if (bAll)
       reg.ReportMessage("Cleaning DAT file (Collection %d):", nRowColNum);
     if (nRowColNum < 0) {
@@ -141,21 +151,24 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
     }
     reg.ReportMessage("DAT file entry for GUID found");
     reg.m_ColRegFile.RemoveDocCompilation(pEntry, &doc);
-    bDatChanged = true;
+    bChanged = true;
   }
+  return bChanged;
+}
 
-  if (!bContents)
-    reg.ReportMessage("No COL file update requested (must supply key and contents)");
-  for (const CRowPlan &plan : plans) {
-    if (!plan.pWork)
-      continue;
+bool CSessionRun::RemoveFromCols(const CRemoveRows &rows, CColWorks &works,
+                                 const CContentsPath &contents, const char *pszUniqueKey,
+                                 bool bAll) {
+  CHelpRegistrar &reg = m_Registrar;
+  for (const CRemoveRow &row : rows) {
+    CColWork &work = *row.pWork;
     if (bAll)
-      reg.ReportMessage("Cleaning COL file (Collection %d):", plan.nColNum);
-    if (plan.nColNum < 0)
-      reg.ReportMessage("Using default collection number (%d)", plan.pWork->ColNum());
+      reg.ReportMessage("Cleaning COL file (Collection %d):", row.nColNum);
+    if (row.nColNum < 0)
+      reg.ReportMessage("Using default collection number (%d)", work.ColNum());
     reg.ReportMessage("Searching COL file for \"%s\"", contents.Text());
-    const CColFind found = reg.m_ColFile.Search(plan.pWork->Document().Root(), contents,
-                                                pszUniqueKey, nullptr);
+    const CColFind found =
+        reg.m_ColFile.Search(work.Document().Root(), contents, pszUniqueKey, nullptr);
     if (!found.bEntryFound) {
       if (!found.Element())
         reg.ReportMessage("Entry not found");
@@ -163,17 +176,14 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
         reg.ReportMessage("Only Found entry up to level %d - cannot delete",
                           found.Levels());
       reg.ReportMessage("No title entry of this key in %s - only %s is cleaned",
-                        plan.pWork->Path().c_str(), reg.m_szColRegFileName);
+                        work.Path().c_str(), reg.m_szColRegFileName);
       continue;
     }
     reg.m_ColFile.DeleteColEntry(found.pEntry);
-    plan.pWork->bChanged = true;
-    if (!SaveCol(works, *plan.pWork))
-      return;
+    work.bChanged = true;
+    if (!SaveCol(works, work))
+      return false;
     reg.ReportMessage("COL file update complete.");
   }
-  if (bDatChanged && !SaveDat(works))
-    return;
-  reg.m_ColRegFile.Release();
-  Succeed();
+  return true;
 }

@@ -10,6 +10,7 @@ CSessionRun::CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome)
       m_Documents(registrar.m_ColRegFile, registrar.m_ColFile),
       m_pOuterLog(registrar.m_pMessageLog), m_bFailed(false) {
   m_Registrar.m_pMessageLog = &m_Outcome.messages;
+  m_Outcome.bUnguarded = !m_Lock.Held();
 }
 
 CSessionRun::~CSessionRun() { m_Registrar.m_pMessageLog = m_pOuterLog; }

@@ -18,6 +18,10 @@
 #include <vector>
 
 class CColWork;
+struct CInstallPlan;
+struct CRemoveRow;
+typedef std::vector<CRemoveRow> CRemoveRows;
+class CContentsPath;
 typedef std::vector<std::unique_ptr<CColWork>> CColWorks;
 
 class CSessionRun {
@@ -28,8 +32,19 @@ public:
   CSessionRun(const CSessionRun &) = delete;
   CSessionRun &operator=(const CSessionRun &) = delete;
 
+  // InstallSteps.cpp: the named steps of Install; each answers false after
+  // its messages and the failure. None saves.
+  bool InstallContentsChecks(const CInstallPlan &plan, bool bTextRule);
+  bool InstallCollectionAndKey(CInstallPlan &plan);
+  bool InstallPrepare(const CInstallPlan &plan);
+  bool InstallTitleEntry(CParserElement *pDatRoot, CInstallPlan &plan);
+  // bMove: entries of the key elsewhere in the collection go.
+  bool InstallColEntry(CParserElement *pColRoot, CInstallPlan &plan,
+                       const std::string &colPath, bool bMove);
+
   // OrdinalSteps.cpp and OrdinalChecks.cpp
   void OrdinalInstall(const CInstallRequest &request);
+  void OrdinalInstallCol(CInstallPlan &plan);
   void OrdinalRemove(const CRemoveRequest &request);
   void OrdinalCheckTitle(const CCheckTitleRequest &request);
   void OrdinalCheckContents(const CCheckContentsRequest &request);
@@ -39,7 +54,19 @@ public:
 
   // AtomicInstall.cpp, AtomicRemove.cpp
   void AtomicInstall(const CInstallRequest &request);
+  bool AtomicInstallPreflight(const CInstallPlan &plan, CColWorks &works,
+                              CColWork *&pWork);
   void AtomicRemove(const CRemoveRequest &request);
+  // The steps of AtomicRemove; each answers false after its messages and
+  // the failure, but RemoveFromDat, which answers whether it changed the
+  // document.
+  bool RemoveRows(int nColNum, CRemoveRows &rows);
+  bool RemovePreflight(CRemoveRows &rows, CColWorks &works, const CContentsPath &contents,
+                       const char *pszUniqueKey);
+  bool RemoveFromDat(const CRemoveRows &rows, CParserElement *pDatRoot,
+                     const char *pszUniqueKey, bool bAll);
+  bool RemoveFromCols(const CRemoveRows &rows, CColWorks &works,
+                      const CContentsPath &contents, const char *pszUniqueKey, bool bAll);
 
   // AtomicCommon.cpp: reads, parses and checks one collection's .col file
   // (null after the messages and the failure), saves a held .col file or

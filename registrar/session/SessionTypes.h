@@ -52,7 +52,10 @@ enum class SessionReason : int32_t {
   EntryElsewhere = 8,   // remove: the key's title entry stands under
                         // another contents path (EntryFoundAt says where)
   InUse = 9,            // remove Location: a title still refers to it
-  LockNotObtained = 10, // the machine-wide lock could not be taken
+  LockNotObtained = 10, // the machine-wide lock could not be taken (not
+                        // given today: where the platform gives no lock an
+                        // operation runs unguarded, as the ordinal members
+                        // always have, and says so in bUnguarded)
   BackupFailed = 11,    // a requested "Copy of" backup could not be made
   KeyNotGenerated = 12, // no unique key given and none could be made
   OutOfMemory = 13,     // memory ran out
@@ -248,6 +251,9 @@ struct CSessionOutcome {
   // ran discovery) and the titles (CListTitlesRequest).
   CSessionEnvironment environment;
   std::vector<CSessionTitle> titles;
+
+  // The platform gave no machine-wide lock: the operation ran unguarded.
+  bool bUnguarded = false;
 
   // Every message line, exactly as the message callback got them.
   std::vector<std::string> messages;

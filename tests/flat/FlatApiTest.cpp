@@ -200,7 +200,7 @@ TEST_F(FlatApi, TheEnvironmentGettersNeedAReadingFirst) {
 // would, until released.
 class CLockHolder {
 public:
-  explicit CLockHolder(CPlatform &platform)
+  explicit CLockHolder(CLocks &platform)
       : m_Thread([this, &platform] {
           PlatformLock hLock = platform.AcquireLock("hhcolreg.dat");
           std::unique_lock<std::mutex> guard(m_Mutex);

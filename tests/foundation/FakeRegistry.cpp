@@ -455,7 +455,7 @@ bool CFakeRegistry::HeapDestroy(PlatformHeap hHeap) {
   return true;
 }
 
-CScopedPlatform::CScopedPlatform(CPlatform &platform)
-    : m_pPrevious(SetPlatform(&platform)) {}
+CScopedPlatform::CScopedPlatform(const CMachine &machine)
+    : m_Previous(InstallMachine(machine)) {}
 
-CScopedPlatform::~CScopedPlatform() { SetPlatform(m_pPrevious); }
+CScopedPlatform::~CScopedPlatform() { InstallMachine(m_Previous); }

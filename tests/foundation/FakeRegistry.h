@@ -1,11 +1,11 @@
 // FakeRegistry.h - an in-memory machine for the foundation tests.
 //
-// CFakeRegistry is a platform backend whose registry is a tree held in
-// memory: values and sub-keys enumerate in the order they were added, and
-// chosen calls can be made to fail with chosen errors. It counts opened and
-// closed keys and heaps, so that tests can prove a walk releases everything,
-// and collects the debug output line by line. Heaps are plain malloc blocks;
-// the calls the foundation does not make answer false.
+// CFakeRegistry serves the registry and the system parts of the seam (the
+// ones the foundation calls); its registry is a tree held in memory: values and sub-keys
+// enumerate in the order they were added, and chosen calls can be made to fail with
+// chosen errors. It counts opened and closed keys and heaps, so that tests can prove a
+// walk releases everything, and collects the debug output line by line. Heaps are plain
+// malloc blocks; the system answers the foundation does not ask for answer false.
 #pragma once
 
 #include "platform/Platform.h"
@@ -15,8 +15,12 @@
 #include <string>
 #include <vector>
 
-class CFakeRegistry : public CPlatform {
+class CFakeRegistry : public CSystemRegistry, public CSystem {
 public:
+  // The registry and system parts, to install (files and locks stay the
+  // system's own: the foundation does not use them).
+  CMachine Machine() { return CMachine{nullptr, nullptr, this, this}; }
+
   struct Value {
     std::string name; // "" is the key's default value
     uint32_t nType;
@@ -77,23 +81,16 @@ public:
   // The lines that are not precondition reports.
   std::vector<std::string> WarningLines() const;
 
-  // CPlatform
+  // CSystem
   uint32_t LastError() override { return m_nLastError; }
   void SetLastError(uint32_t nCode) override { m_nLastError = nCode; }
   bool SystemErrorText(uint32_t, std::string &) override { return false; }
-  bool ReadWholeFile(const char *, char **, size_t *) override { return false; }
-  void FreeFileBuffer(char *) override {}
-  bool ReplaceWholeFile(const char *, const void *, size_t) override { return false; }
-  bool ProbeFile(const char *) override { return false; }
-  bool DeleteFile(const char *) override { return false; }
-  bool CopyFile(const char *, const char *) override { return false; }
-  PlatformLock AcquireLock(const char *) override { return nullptr; }
-  void ReleaseLock(PlatformLock) override {}
   int MajorVersion() override { return 6; }
   bool CommonAppDataFolder(char *) override { return false; }
   bool WindowsDirectory(char *, unsigned) override { return false; }
   bool NewGuidText(char[40]) override { return false; }
   void DebugOutput(const char *pszText) override;
+  // CSystemRegistry
   long RegOpenKey(PlatformKey hKey, const char *pszSubKey, bool bWrite,
                   PlatformKey *phResult) override;
   long RegCreateKey(PlatformKey hKey, const char *pszSubKey, PlatformKey *phResult,
@@ -117,6 +114,7 @@ public:
   long RegCloseKey(PlatformKey hKey) override;
   long RegConnectRegistry(const char *pszMachine, PlatformKey hKey,
                           PlatformKey *phResult) override;
+  // CSystem: memory
   PlatformHeap HeapCreate() override;
   void *HeapAlloc(PlatformHeap hHeap, size_t nSize) override;
   bool HeapFree(PlatformHeap hHeap, void *p) override;
@@ -162,14 +160,15 @@ private:
   int m_nQueryValueCalls;
 };
 
-// Installs a backend for the life of a scope and puts the previous one back.
+// Installs a machine for the life of a scope and puts the previous one back.
 class CScopedPlatform {
 public:
-  explicit CScopedPlatform(CPlatform &platform);
+  explicit CScopedPlatform(const CMachine &machine);
+  explicit CScopedPlatform(CFakeRegistry &fake) : CScopedPlatform(fake.Machine()) {}
   ~CScopedPlatform();
   CScopedPlatform(const CScopedPlatform &) = delete;
   CScopedPlatform &operator=(const CScopedPlatform &) = delete;
 
 private:
-  CPlatform *m_pPrevious;
+  CMachine m_Previous;
 };

@@ -227,8 +227,8 @@ TEST_F(RegistryWalk, HookGetsTheKeyAndTheValue) {
         m_Seen.push_back(std::string(pszName_p) + "#" + std::to_string(dw));
       // The key holding the value can be read from in the hook.
       uint32_t nValues = 0;
-      if (Platform().RegQueryInfoKey(hKey_p, nullptr, nullptr, &nValues, nullptr,
-                                     nullptr) == PLATFORM_OK)
+      if (SystemRegistry().RegQueryInfoKey(hKey_p, nullptr, nullptr, &nValues, nullptr,
+                                           nullptr) == PLATFORM_OK)
         m_nValues.push_back(nValues);
       return 1;
     }

@@ -4,7 +4,7 @@
 
 #include "foundation/Registry.h"
 
-#include "platform/Backends.h"
+#include "platform/posix/PrefixPlatform.h"
 #include "tests/foundation/FakeRegistry.h"
 #include "tests/foundation/RecordingWalk.h"
 
@@ -67,7 +67,7 @@ protected:
     std::ofstream(m_Prefix / "system.reg", std::ios::binary) << kSystemReg;
     m_pMachine.reset(CreateWinePrefixPlatform(m_Prefix.string().c_str()));
     ASSERT_NE(m_pMachine, nullptr);
-    m_pScope.reset(new CScopedPlatform(*m_pMachine));
+    m_pScope.reset(new CScopedPlatform(m_pMachine->Machine()));
   }
   void TearDown() override {
     m_pScope.reset();
@@ -77,7 +77,7 @@ protected:
   }
 
   fs::path m_Prefix;
-  std::unique_ptr<CPlatform> m_pMachine;
+  std::unique_ptr<CWinePrefixPlatform> m_pMachine;
   std::unique_ptr<CScopedPlatform> m_pScope;
 };
 

@@ -1,8 +1,9 @@
 // MemoryPlatform.h - a machine of files held in memory, for the markup tests.
 //
 // Files are a map from path to bytes; a replace can be told to fail, and
-// debug output is collected. Everything else answers as a machine that has
-// nothing. Installed with SetPlatform for the lifetime of the object.
+// debug output is collected. It serves the two parts of the seam the markup
+// engine calls, files and the system; the system answers as a machine that
+// has nothing. Installed for the lifetime of the object.
 #pragma once
 
 #include "platform/Platform.h"
@@ -11,10 +12,11 @@
 #include <map>
 #include <string>
 
-class CMemoryPlatform : public CPlatform {
+class CMemoryPlatform : public CFiles, public CSystem {
 public:
-  CMemoryPlatform() : m_pPrevious(SetPlatform(this)) {}
-  ~CMemoryPlatform() override { SetPlatform(m_pPrevious); }
+  CMemoryPlatform()
+      : m_Previous(InstallMachine(CMachine{this, nullptr, nullptr, this})) {}
+  ~CMemoryPlatform() override { InstallMachine(m_Previous); }
 
   std::map<std::string, std::string> files;
   std::string debugLog;
@@ -57,53 +59,11 @@ public:
   bool DeleteFile(const char *pszPath) override { return files.erase(pszPath) != 0; }
   bool CopyFile(const char *, const char *) override { return false; }
 
-  PlatformLock AcquireLock(const char *) override { return nullptr; }
-  void ReleaseLock(PlatformLock) override {}
-
   int MajorVersion() override { return 6; }
   bool CommonAppDataFolder(char *) override { return false; }
   bool WindowsDirectory(char *, unsigned) override { return false; }
   bool NewGuidText(char[40]) override { return false; }
   void DebugOutput(const char *pszText) override { debugLog += pszText; }
-
-  long RegOpenKey(PlatformKey, const char *, bool, PlatformKey *) override {
-    return PLATFORM_ERROR_FILE_NOT_FOUND;
-  }
-  long RegCreateKey(PlatformKey, const char *, PlatformKey *, bool *) override {
-    return PLATFORM_ERROR_ACCESS_DENIED;
-  }
-  long RegQueryInfoKey(PlatformKey, uint32_t *, uint32_t *, uint32_t *, uint32_t *,
-                       uint32_t *) override {
-    return PLATFORM_ERROR_INVALID_HANDLE;
-  }
-  long RegEnumValue(PlatformKey, uint32_t, char *, uint32_t *, uint32_t *, uint8_t *,
-                    uint32_t *) override {
-    return PLATFORM_ERROR_NO_MORE_ITEMS;
-  }
-  long RegEnumKey(PlatformKey, uint32_t, char *, uint32_t) override {
-    return PLATFORM_ERROR_NO_MORE_ITEMS;
-  }
-  long RegQueryDefaultValue(PlatformKey, const char *, char *, long *) override {
-    return PLATFORM_ERROR_FILE_NOT_FOUND;
-  }
-  long RegQueryValue(PlatformKey, const char *, uint32_t *, uint8_t *,
-                     uint32_t *) override {
-    return PLATFORM_ERROR_FILE_NOT_FOUND;
-  }
-  long RegSetValue(PlatformKey, const char *, uint32_t, const uint8_t *,
-                   uint32_t) override {
-    return PLATFORM_ERROR_ACCESS_DENIED;
-  }
-  long RegDeleteValue(PlatformKey, const char *) override {
-    return PLATFORM_ERROR_FILE_NOT_FOUND;
-  }
-  long RegDeleteKey(PlatformKey, const char *) override {
-    return PLATFORM_ERROR_FILE_NOT_FOUND;
-  }
-  long RegCloseKey(PlatformKey) override { return PLATFORM_OK; }
-  long RegConnectRegistry(const char *, PlatformKey, PlatformKey *) override {
-    return PLATFORM_ERROR_ACCESS_DENIED;
-  }
 
   PlatformHeap HeapCreate() override { return nullptr; }
   void *HeapAlloc(PlatformHeap, size_t) override { return nullptr; }
@@ -111,6 +71,6 @@ public:
   bool HeapDestroy(PlatformHeap) override { return false; }
 
 private:
-  CPlatform *m_pPrevious;
+  CMachine m_Previous;
   uint32_t m_nError = 0;
 };

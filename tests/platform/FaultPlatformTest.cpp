@@ -1,6 +1,6 @@
 // The fault-injecting wrapper, over a small in-memory machine so that these
 // tests run the same on every build.
-#include "platform/FaultPlatform.h"
+#include "support/FaultPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,13 @@
 namespace {
 
 // A machine in memory: files, one registry key level, heaps from new[].
-class CMemoryPlatform : public CPlatform {
+class CMemoryPlatform : public CFiles,
+                        public CLocks,
+                        public CSystemRegistry,
+                        public CSystem {
 public:
+  CMachine Machine() { return CMachine{this, this, this, this}; }
+
   std::map<std::string, std::string> files;
   std::set<std::string> locks;
   std::set<PlatformKey> openKeys;
@@ -217,7 +222,7 @@ class FaultPlatformTest : public ::testing::Test {
 protected:
   void SetUp() override { inner.files["C:\\a.dat"] = "old"; }
   CMemoryPlatform inner;
-  CFaultPlatform fault{inner};
+  CFaultPlatform fault{inner.Machine()};
 };
 
 TEST_F(FaultPlatformTest, ForwardsEveryOperationWhenDisarmed) {
@@ -375,7 +380,7 @@ TEST_F(FaultPlatformTest, TheFileClockCanBeMoved) {
       return true;
     }
   } stamping;
-  CFaultPlatform shifting(stamping);
+  CFaultPlatform shifting(stamping.Machine());
   CFileIdentity identity;
   ASSERT_TRUE(shifting.QueryFileIdentity("C:\\a.dat", identity));
   EXPECT_FALSE(FileIdentityIsSettled(identity));

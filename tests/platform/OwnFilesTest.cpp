@@ -1,6 +1,6 @@
 // OwnFilesTest.cpp - the names of the files shelver makes beside the help
 // files: which names a cleaner may take for a temporary file of ours.
-#include "platform/OwnFiles.h"
+#include "platform/common/OwnFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 // and against the record locks Wine takes for Windows programs.
 #if !defined(_WIN32)
 
-#include "platform/Backends.h"
 #include "platform/posix/PrefixPlatform.h"
 #include "support/TestMachine.h"
 
@@ -63,7 +62,7 @@ mode_t ModeOf(const fs::path &path) {
 
 TEST(PrefixFile, AFileHeldByAnotherOpenerIsASharingViolation) {
   CTestMachine m;
-  CPlatform &p = m.Platform();
+  CFaultPlatform &p = m.Platform();
   m.WriteFile("Help\\hhcolreg.dat", "original");
   m.WriteFile("Help\\other.dat", "other");
   std::string path = m.WinPath("Help\\hhcolreg.dat");
@@ -244,7 +243,7 @@ TEST(PrefixFile, OperationLockExcludesAnotherProcess) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     // The child: its own backend on the same prefix.
-    CPlatform *p = CreateWinePrefixPlatform(m.Root().c_str());
+    CWinePrefixPlatform *p = CreateWinePrefixPlatform(m.Root().c_str());
     PlatformLock h = p->AcquireLock("shelver-operation");
     std::ofstream(taken.string()) << "1";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -263,23 +262,20 @@ TEST(PrefixFile, OperationLockExcludesAnotherProcess) {
   EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
 }
 
-TEST(PrefixFile, DebugOutputGoesToTheNamedLogFile) {
+TEST(PrefixFile, DebugOutputWritesNoFileTheEnvironmentNames) {
+  // Tests collect the texts in a file through test-only code
+  // (support/DebugLog.h); the backend itself never opens one for them.
   CTestMachine m;
   fs::path log = m.Root() / "debug.log";
   setenv("SHELVER_DEBUG_LOG", log.c_str(), 1);
-  m.Inner().DebugOutput("first line\n");
-  m.Inner().DebugOutput("second line\n");
-  unsetenv("SHELVER_DEBUG_LOG");
   m.Inner().DebugOutput("not logged\n");
-  std::ifstream in(log);
-  std::string text((std::istreambuf_iterator<char>(in)),
-                   std::istreambuf_iterator<char>());
-  EXPECT_EQ("first line\nsecond line\n", text);
+  unsetenv("SHELVER_DEBUG_LOG");
+  EXPECT_FALSE(fs::exists(log));
 }
 
 TEST(PrefixFile, PagesOfAReadBufferGoBackBelowThePointGiven) {
   CTestMachine m;
-  CPlatform &p = m.Platform();
+  CFaultPlatform &p = m.Platform();
   const size_t nPage = (size_t)sysconf(_SC_PAGESIZE);
   std::string bytes(64 * nPage, '\0');
   for (size_t i = 0; i < bytes.size(); ++i)

@@ -59,7 +59,7 @@ TEST(PrefixMemory, MapsTheWholePagesOfTheRange) {
   ASSERT_NE(pages.p, MAP_FAILED);
   const size_t nPage = pages.nPage;
   memcpy(pages.p + 20 * nPage + 5, "kept", 5);
-  Platform().PrefaultForWrite(pages.p + 100, 40 * nPage);
+  System().PrefaultForWrite(pages.p + 100, 40 * nPage);
   const std::vector<bool> resident = pages.Resident();
   EXPECT_FALSE(resident[0]) << "the first page is only partly in the range";
   for (size_t i = 1; i < 40; ++i)
@@ -77,10 +77,10 @@ TEST(PrefixMemory, RangesWithoutAWholePageAreLeftAlone) {
   CFreshPages pages;
   ASSERT_NE(pages.p, MAP_FAILED);
   const size_t nPage = pages.nPage;
-  Platform().PrefaultForWrite(nullptr, 0);
-  Platform().PrefaultForWrite(pages.p, 0);
-  Platform().PrefaultForWrite(pages.p + 1, nPage);
-  Platform().PrefaultForWrite(pages.p + 3 * nPage + 1, nPage - 2);
+  System().PrefaultForWrite(nullptr, 0);
+  System().PrefaultForWrite(pages.p, 0);
+  System().PrefaultForWrite(pages.p + 1, nPage);
+  System().PrefaultForWrite(pages.p + 3 * nPage + 1, nPage - 2);
   for (bool bResident : pages.Resident())
     EXPECT_FALSE(bResident);
 }

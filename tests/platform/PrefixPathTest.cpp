@@ -2,7 +2,6 @@
 // dosdevices, letter case, separators, "." and "..", drive-less paths.
 #if !defined(_WIN32)
 
-#include "platform/Backends.h"
 #include "platform/posix/PrefixPlatform.h"
 #include "support/TestMachine.h"
 
@@ -21,12 +20,12 @@ CWinePrefixPlatform &Prefix(CTestMachine &m) {
 }
 
 // Reads through the backend; "" and the error code when the read fails.
-std::string Read(CPlatform &p, const std::string &path, uint32_t *pnError = nullptr) {
+std::string Read(CFiles &p, const std::string &path, uint32_t *pnError = nullptr) {
   char *pData = nullptr;
   size_t nSize = 0;
   if (!p.ReadWholeFile(path.c_str(), &pData, &nSize)) {
     if (pnError)
-      *pnError = p.LastError();
+      *pnError = System().LastError();
     return std::string();
   }
   if (pnError)

@@ -72,7 +72,8 @@ struct CRegMachine : CTestMachine {
   CRegMachine() { WriteHost(SystemReg(), kFixture); }
   PlatformKey Open(const char *pszPath, bool bWrite = false) {
     PlatformKey h = nullptr;
-    EXPECT_EQ(0, Platform().RegOpenKey(PLATFORM_HKEY_LOCAL_MACHINE, pszPath, bWrite, &h))
+    EXPECT_EQ(
+        0, SystemRegistry().RegOpenKey(PLATFORM_HKEY_LOCAL_MACHINE, pszPath, bWrite, &h))
         << pszPath;
     return h;
   }
@@ -81,19 +82,19 @@ struct CRegMachine : CTestMachine {
     std::vector<std::string> names;
     char szName[256];
     long r;
-    for (uint32_t i = 0; (r = Platform().RegEnumKey(h, i, szName, sizeof szName)) == 0;
-         ++i)
+    for (uint32_t i = 0;
+         (r = SystemRegistry().RegEnumKey(h, i, szName, sizeof szName)) == 0; ++i)
       names.push_back(szName);
     EXPECT_EQ(PLATFORM_ERROR_NO_MORE_ITEMS, r);
-    Platform().RegCloseKey(h);
+    SystemRegistry().RegCloseKey(h);
     return names;
   }
   std::string Value(const char *pszKey, const char *pszName, uint32_t *pnType = nullptr) {
     PlatformKey h = Open(pszKey);
     uint8_t data[512];
     uint32_t nSize = sizeof data, nType = 0;
-    long r = Platform().RegQueryValue(h, pszName, &nType, data, &nSize);
-    Platform().RegCloseKey(h);
+    long r = SystemRegistry().RegQueryValue(h, pszName, &nType, data, &nSize);
+    SystemRegistry().RegCloseKey(h);
     if (pnType)
       *pnType = nType;
     return r == 0 ? std::string((const char *)data, nSize) : "<error>";
@@ -352,7 +353,7 @@ TEST(PrefixRegistry, StringsThatNeedEscapesAreWrittenSo) {
 
 TEST(PrefixRegistry, DeletingValuesAndKeys) {
   CRegMachine m;
-  CPlatform &p = m.Platform();
+  CFaultPlatform &p = m.Platform();
   PlatformKey h = m.Open("Software\\Alpha\\Delta", true);
   EXPECT_EQ(0, p.RegDeleteValue(h, "NAME"));
   EXPECT_EQ(PLATFORM_ERROR_FILE_NOT_FOUND, p.RegDeleteValue(h, "Name"));
@@ -377,7 +378,7 @@ TEST(PrefixRegistry, DeletingValuesAndKeys) {
 
 TEST(PrefixRegistry, HandlesAndAccess) {
   CRegMachine m;
-  CPlatform &p = m.Platform();
+  CFaultPlatform &p = m.Platform();
   PlatformKey hRead = m.Open("Software\\Omega");
   EXPECT_EQ(PLATFORM_ERROR_ACCESS_DENIED,
             p.RegSetValue(hRead, "x", PLATFORM_REG_SZ, (const uint8_t *)"", 1));

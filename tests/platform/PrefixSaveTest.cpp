@@ -291,8 +291,8 @@ TEST(PrefixSave, ASaveWritesItsDocumentAChunkAtATimeInTheDurableOrder) {
 
 // Writes two chunks, then fails on its own after setting an error code.
 struct CFailingProducer : CFileProducer {
-  CPlatform &platform;
-  explicit CFailingProducer(CPlatform &p) : platform(p) {}
+  CSystem &platform;
+  explicit CFailingProducer(CSystem &p) : platform(p) {}
   bool Produce(CFileSink &sink) override {
     const std::string chunk(100000, 'p');
     if (!sink.Write(chunk.data(), chunk.size()) ||

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string ReadAll(CPlatform &p, const std::string &path, bool *pbOk = nullptr) {
+std::string ReadAll(CFiles &p, const std::string &path, bool *pbOk = nullptr) {
   char *pData = nullptr;
   size_t nSize = 0;
   bool bOk = p.ReadWholeFile(path.c_str(), &pData, &nSize);
@@ -30,11 +30,11 @@ std::string ReadAll(CPlatform &p, const std::string &path, bool *pbOk = nullptr)
   return bytes;
 }
 
-bool Replace(CPlatform &p, const std::string &path, const std::string &bytes) {
+bool Replace(CFiles &p, const std::string &path, const std::string &bytes) {
   return p.ReplaceWholeFile(path.c_str(), bytes.data(), bytes.size());
 }
 
-std::string ErrorText(CPlatform &p, uint32_t nCode) {
+std::string ErrorText(CSystem &p, uint32_t nCode) {
   std::string text;
   EXPECT_TRUE(p.SystemErrorText(nCode, text)) << nCode;
   return text;
@@ -44,7 +44,7 @@ std::string ErrorText(CPlatform &p, uint32_t nCode) {
 
 TEST(Seam, ReplaceThenReadGivesTheBytesBack) {
   CTestMachine m;
-  CPlatform &p = Platform();
+  CFaultPlatform &p = m.Platform();
   std::string path = m.WinPath("ProgramData\\data.bin");
   std::string bytes("first\0line\r\nwith a zero", 23);
   ASSERT_TRUE(Replace(p, path, bytes));
@@ -61,7 +61,7 @@ TEST(Seam, EmptyFileReadsAsEmptyBuffer) {
   CTestMachine m;
   m.WriteFile("ProgramData\\empty.txt", "");
   bool bOk = false;
-  EXPECT_EQ("", ReadAll(Platform(), m.WinPath("ProgramData\\empty.txt"), &bOk));
+  EXPECT_EQ("", ReadAll(Files(), m.WinPath("ProgramData\\empty.txt"), &bOk));
   EXPECT_TRUE(bOk);
 }
 
@@ -70,13 +70,13 @@ TEST(Seam, LargeFileIsReadWhole) {
   std::string bytes;
   for (int i = 0; bytes.size() < 3u * 1024 * 1024; ++i)
     bytes += std::to_string(i) + ",";
-  ASSERT_TRUE(Replace(Platform(), m.WinPath("ProgramData\\big.txt"), bytes));
-  EXPECT_EQ(bytes, ReadAll(Platform(), m.WinPath("ProgramData\\big.txt")));
+  ASSERT_TRUE(Replace(Files(), m.WinPath("ProgramData\\big.txt"), bytes));
+  EXPECT_EQ(bytes, ReadAll(Files(), m.WinPath("ProgramData\\big.txt")));
 }
 
 TEST(Seam, MissingFileAndMissingFolderGiveTheirCodesAndTexts) {
   CTestMachine m;
-  CPlatform &p = Platform();
+  CFaultPlatform &p = m.Platform();
   struct Case {
     const char *pszRelative;
     uint32_t nCode;
@@ -113,7 +113,7 @@ TEST(Seam, MissingFileAndMissingFolderGiveTheirCodesAndTexts) {
 
 TEST(Seam, AFileIsKnownByItsIdentityUntilItChanges) {
   CTestMachine m;
-  CPlatform &p = Platform();
+  CFaultPlatform &p = m.Platform();
   const std::string path = m.WinPath("ProgramData\\data.bin");
   ASSERT_TRUE(Replace(p, path, "first bytes"));
   char *pData = nullptr;
@@ -154,7 +154,7 @@ TEST(Seam, AFileIsKnownByItsIdentityUntilItChanges) {
 
 TEST(Seam, AFileJustWrittenSettlesOnceTheClockMovesOn) {
   CTestMachine m;
-  CPlatform &p = Platform();
+  CFaultPlatform &p = m.Platform();
   const std::string path = m.WinPath("ProgramData\\data.bin");
   ASSERT_TRUE(Replace(p, path, "bytes"));
   // Its times are the machine's clock of the moment it was written: a few
@@ -226,24 +226,24 @@ TEST(Seam, SystemTextsOfTheCommonCodes) {
                {183, "File already exists.\r\n"},
                {206, "File name is too long.\r\n"}};
   for (const Case &c : cases)
-    EXPECT_EQ(c.pszText, ErrorText(Platform(), c.nCode));
+    EXPECT_EQ(c.pszText, ErrorText(System(), c.nCode));
   std::string text = "unchanged";
-  EXPECT_FALSE(Platform().SystemErrorText(0xDEAD1234u, text));
+  EXPECT_FALSE(System().SystemErrorText(0xDEAD1234u, text));
 }
 
 TEST(Seam, ProbeFindsAnExistingFile) {
   CTestMachine m;
   m.WriteFile("windows\\Help\\hhcolreg.dat", "<XML/>");
-  EXPECT_TRUE(Platform().ProbeFile(m.WinPath("windows\\Help\\hhcolreg.dat").c_str()));
+  EXPECT_TRUE(Files().ProbeFile(m.WinPath("windows\\Help\\hhcolreg.dat").c_str()));
 }
 
 TEST(Seam, DeleteRemovesTheFile) {
   CTestMachine m;
   m.WriteFile("ProgramData\\index.chw", "index");
-  ASSERT_TRUE(Platform().DeleteFile(m.WinPath("ProgramData\\index.chw").c_str()));
+  ASSERT_TRUE(Files().DeleteFile(m.WinPath("ProgramData\\index.chw").c_str()));
   EXPECT_FALSE(m.Exists("ProgramData\\index.chw"));
-  EXPECT_FALSE(Platform().DeleteFile(m.WinPath("ProgramData\\index.chw").c_str()));
-  EXPECT_EQ(2u, Platform().LastError());
+  EXPECT_FALSE(Files().DeleteFile(m.WinPath("ProgramData\\index.chw").c_str()));
+  EXPECT_EQ(2u, System().LastError());
 }
 
 TEST(Seam, CopyReplacesAnExistingDestination) {
@@ -252,33 +252,33 @@ TEST(Seam, CopyReplacesAnExistingDestination) {
   m.WriteFile("ProgramData\\Copy of a.col", "an older and much longer copy of the file");
   std::string from = m.WinPath("ProgramData\\a.col");
   std::string to = m.WinPath("ProgramData\\Copy of a.col");
-  ASSERT_TRUE(Platform().CopyFile(from.c_str(), to.c_str()));
+  ASSERT_TRUE(Files().CopyFile(from.c_str(), to.c_str()));
   EXPECT_EQ("new contents of the collection", m.ReadFile("ProgramData\\Copy of a.col"));
   EXPECT_EQ("new contents of the collection", m.ReadFile("ProgramData\\a.col"));
   // A fresh destination.
   std::string fresh = m.WinPath("ProgramData\\Copy 2.col");
-  ASSERT_TRUE(Platform().CopyFile(from.c_str(), fresh.c_str()));
+  ASSERT_TRUE(Files().CopyFile(from.c_str(), fresh.c_str()));
   EXPECT_EQ("new contents of the collection", m.ReadFile("ProgramData\\Copy 2.col"));
 }
 
 TEST(Seam, ReplaceOverAFolderFailsAndKeepsIt) {
   CTestMachine m;
   m.MakeFolder("ProgramData\\Folder");
-  EXPECT_FALSE(Replace(Platform(), m.WinPath("ProgramData\\Folder"), "x"));
-  EXPECT_EQ(5u, Platform().LastError());
+  EXPECT_FALSE(Replace(Files(), m.WinPath("ProgramData\\Folder"), "x"));
+  EXPECT_EQ(5u, System().LastError());
   bool bOk = true;
-  ReadAll(Platform(), m.WinPath("ProgramData\\Folder"), &bOk);
+  ReadAll(Files(), m.WinPath("ProgramData\\Folder"), &bOk);
   EXPECT_FALSE(bOk);
-  EXPECT_EQ(5u, Platform().LastError());
+  EXPECT_EQ(5u, System().LastError());
 }
 
 TEST(Seam, MachineFoldersAreTheTestMachines) {
   CTestMachine m;
   char szFolder[261] = {0};
-  ASSERT_TRUE(Platform().CommonAppDataFolder(szFolder));
+  ASSERT_TRUE(System().CommonAppDataFolder(szFolder));
   EXPECT_EQ(m.WinPath("ProgramData"), szFolder);
   char szWindows[260] = {0};
-  ASSERT_TRUE(Platform().WindowsDirectory(szWindows, sizeof szWindows));
+  ASSERT_TRUE(System().WindowsDirectory(szWindows, sizeof szWindows));
   EXPECT_EQ(m.WinPath("windows"), szWindows);
 }
 
@@ -286,7 +286,7 @@ TEST(Seam, MajorVersionFollowsTheMachine) {
   CTestMachine m;
   for (int nMajor : {4, 5, 6, 10}) {
     m.SetMajorVersion(nMajor);
-    EXPECT_EQ(nMajor, Platform().MajorVersion());
+    EXPECT_EQ(nMajor, System().MajorVersion());
   }
 }
 
@@ -296,7 +296,7 @@ TEST(Seam, GuidTextHasTheWindowsForm) {
   for (int i = 0; i < 500; ++i) {
     char szGuid[40];
     memset(szGuid, 'z', sizeof szGuid);
-    ASSERT_TRUE(Platform().NewGuidText(szGuid));
+    ASSERT_TRUE(System().NewGuidText(szGuid));
     std::string text(szGuid);
     ASSERT_EQ(38u, text.size()) << text;
     EXPECT_EQ('{', text[0]);
@@ -321,18 +321,18 @@ TEST(Seam, LastErrorBelongsToTheThread) {
   std::atomic<int> nStep{0};
   uint32_t nOther = 1;
   std::thread t([&] {
-    Platform().SetLastError(0);
-    Platform().ProbeFile(m.WinPath("ProgramData\\nothing.here").c_str());
+    System().SetLastError(0);
+    Files().ProbeFile(m.WinPath("ProgramData\\nothing.here").c_str());
     nStep = 1;
     while (nStep.load() != 2) {
       // Spin without calls that could touch this thread's error.
     }
-    nOther = Platform().LastError();
+    nOther = System().LastError();
   });
   while (nStep.load() != 1)
     std::this_thread::yield();
-  Platform().SetLastError(32);
-  uint32_t nMine = Platform().LastError();
+  System().SetLastError(32);
+  uint32_t nMine = System().LastError();
   nStep = 2;
   t.join();
   EXPECT_EQ(2u, nOther);
@@ -341,37 +341,37 @@ TEST(Seam, LastErrorBelongsToTheThread) {
 
 TEST(Seam, OperationLockExcludesAnotherThread) {
   CTestMachine m;
-  PlatformLock hFirst = Platform().AcquireLock("Shelver.Test.Operation");
+  PlatformLock hFirst = Locks().AcquireLock("Shelver.Test.Operation");
   ASSERT_NE(nullptr, hFirst);
   std::atomic<bool> bSecondHeld{false};
   std::thread t([&] {
     // Names compare without regard to letter case.
-    PlatformLock hSecond = Platform().AcquireLock("SHELVER.test.operation");
+    PlatformLock hSecond = Locks().AcquireLock("SHELVER.test.operation");
     bSecondHeld = hSecond != nullptr;
-    Platform().ReleaseLock(hSecond);
+    Locks().ReleaseLock(hSecond);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_FALSE(bSecondHeld) << "the second taker waits while the lock is held";
-  Platform().ReleaseLock(hFirst);
+  Locks().ReleaseLock(hFirst);
   t.join();
   EXPECT_TRUE(bSecondHeld);
 }
 
 TEST(Seam, DifferentLockNamesDoNotWaitForEachOther) {
   CTestMachine m;
-  PlatformLock hA = Platform().AcquireLock("Shelver.Test.A");
+  PlatformLock hA = Locks().AcquireLock("Shelver.Test.A");
   ASSERT_NE(nullptr, hA);
   PlatformLock hB = nullptr;
-  std::thread t([&] { hB = Platform().AcquireLock("Shelver.Test.B"); });
+  std::thread t([&] { hB = Locks().AcquireLock("Shelver.Test.B"); });
   t.join();
   EXPECT_NE(nullptr, hB);
-  Platform().ReleaseLock(hB);
-  Platform().ReleaseLock(hA);
+  Locks().ReleaseLock(hB);
+  Locks().ReleaseLock(hA);
 }
 
 TEST(Seam, HeapsTrackTheirBlocks) {
   CTestMachine m;
-  CPlatform &p = Platform();
+  CFaultPlatform &p = m.Platform();
   PlatformHeap hHeap = p.HeapCreate();
   ASSERT_NE(nullptr, hHeap);
   void *pA = p.HeapAlloc(hHeap, 16);
@@ -388,7 +388,7 @@ TEST(Seam, HeapsTrackTheirBlocks) {
 
 TEST(Seam, RegistryKeyLifeCycle) {
   CTestMachine m;
-  CPlatform &p = Platform();
+  CFaultPlatform &p = m.Platform();
   char szGuid[40];
   ASSERT_TRUE(p.NewGuidText(szGuid));
   std::string parent = std::string("Software\\shelver-seam-test-") + szGuid;
@@ -484,14 +484,15 @@ TEST(Seam, RegistryKeyLifeCycle) {
 TEST(Seam, ConnectingToTheLocalMachineOnly) {
   CTestMachine m;
   PlatformKey hKey = nullptr;
-  EXPECT_EQ(0,
-            Platform().RegConnectRegistry(nullptr, PLATFORM_HKEY_LOCAL_MACHINE, &hKey));
+  EXPECT_EQ(0, SystemRegistry().RegConnectRegistry(nullptr, PLATFORM_HKEY_LOCAL_MACHINE,
+                                                   &hKey));
   EXPECT_NE(nullptr, hKey);
-  Platform().RegCloseKey(hKey);
+  SystemRegistry().RegCloseKey(hKey);
   hKey = nullptr;
-  EXPECT_EQ(0, Platform().RegConnectRegistry("", PLATFORM_HKEY_LOCAL_MACHINE, &hKey));
-  Platform().RegCloseKey(hKey);
-  EXPECT_EQ(0, Platform().RegCloseKey(PLATFORM_HKEY_LOCAL_MACHINE));
+  EXPECT_EQ(0,
+            SystemRegistry().RegConnectRegistry("", PLATFORM_HKEY_LOCAL_MACHINE, &hKey));
+  SystemRegistry().RegCloseKey(hKey);
+  EXPECT_EQ(0, SystemRegistry().RegCloseKey(PLATFORM_HKEY_LOCAL_MACHINE));
 }
 
 TEST(Seam, CollectionTitleIsFoundUnderTheCollectionsKey) {
@@ -501,36 +502,36 @@ TEST(Seam, CollectionTitleIsFoundUnderTheCollectionsKey) {
   // Found by a walk as the registrar does it: the key's text value equals
   // the path, and its default value is the title.
   PlatformKey hRoot = nullptr;
-  ASSERT_EQ(0, Platform().RegOpenKey(PLATFORM_HKEY_LOCAL_MACHINE,
-                                     "Software\\Microsoft\\HTML Help Collections", false,
-                                     &hRoot));
+  ASSERT_EQ(0, SystemRegistry().RegOpenKey(PLATFORM_HKEY_LOCAL_MACHINE,
+                                           "Software\\Microsoft\\HTML Help Collections",
+                                           false, &hRoot));
   std::string found;
   std::function<void(PlatformKey)> walk = [&](PlatformKey hKey) {
     for (uint32_t i = 0;; ++i) {
       char szName[256], szData[512];
       uint32_t nName = sizeof szName, nData = sizeof szData, nType = 0;
-      if (Platform().RegEnumValue(hKey, i, szName, &nName, &nType, (uint8_t *)szData,
-                                  &nData) != 0)
+      if (SystemRegistry().RegEnumValue(hKey, i, szName, &nName, &nType,
+                                        (uint8_t *)szData, &nData) != 0)
         break;
       if (nType == PLATFORM_REG_SZ && col == szData) {
         char szTitle[261];
         long nSize = sizeof szTitle;
-        if (Platform().RegQueryDefaultValue(hKey, nullptr, szTitle, &nSize) == 0)
+        if (SystemRegistry().RegQueryDefaultValue(hKey, nullptr, szTitle, &nSize) == 0)
           found = szTitle;
       }
     }
     for (uint32_t i = 0;; ++i) {
       char szSub[256];
-      if (Platform().RegEnumKey(hKey, i, szSub, sizeof szSub) != 0)
+      if (SystemRegistry().RegEnumKey(hKey, i, szSub, sizeof szSub) != 0)
         break;
       PlatformKey hSub = nullptr;
-      if (Platform().RegOpenKey(hKey, szSub, false, &hSub) == 0) {
+      if (SystemRegistry().RegOpenKey(hKey, szSub, false, &hSub) == 0) {
         walk(hSub);
-        Platform().RegCloseKey(hSub);
+        SystemRegistry().RegCloseKey(hSub);
       }
     }
   };
   walk(hRoot);
-  Platform().RegCloseKey(hRoot);
+  SystemRegistry().RegCloseKey(hRoot);
   EXPECT_EQ("MSDN Library", found);
 }

@@ -2,11 +2,11 @@
 // folder, registry keys under a test-only key, the named-mutex lock.
 #if defined(_WIN32)
 
-#include "platform/Backends.h"
-#include "platform/FaultPlatform.h"
-#include "platform/OwnFiles.h"
+#include "platform/win32/Win32Platform.h"
 #include "platform/Platform.h"
+#include "platform/common/OwnFiles.h"
 #include "platform/win32/Win32.h"
+#include "support/FaultPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,18 @@ bool RunningUnderWine() {
   return hNtdll && ::GetProcAddress(hNtdll, "wine_get_version") != nullptr;
 }
 
+// Every part of the Win32 backend in one object, as the tests call them.
+class CWin32Whole : public CWin32Files,
+                    public CWin32Locks,
+                    public CWin32Registry,
+                    public CWin32System {
+public:
+  CMachine Machine() { return CMachine{this, this, this, this}; }
+};
+
 std::string NewGuid() {
   char szGuid[40] = {};
-  EXPECT_TRUE(SystemPlatform().NewGuidText(szGuid));
+  EXPECT_TRUE(CWin32System().NewGuidText(szGuid));
   return szGuid;
 }
 
@@ -72,7 +81,7 @@ protected:
     return h;
   }
 
-  CPlatform &os = SystemPlatform();
+  CWin32Whole os;
   fs::path dir;
 };
 
@@ -224,7 +233,7 @@ TEST_F(Win32FilesTest, CopyOverwritesAndDeleteRemoves) {
 
 TEST_F(Win32FilesTest, PartialWriteFaultLeavesTheRealFileWhole) {
   Write("a.dat", "old bytes");
-  CFaultPlatform fault(os);
+  CFaultPlatform fault(os.Machine());
   fault.FailNth(FAULT_WRITE_PARTIAL, 1, 0);
   EXPECT_FALSE(fault.ReplaceWholeFile(Path("a.dat").c_str(), "new bytes", 9));
   EXPECT_EQ(fault.LastError(), (uint32_t)PLATFORM_ERROR_DISK_FULL);
@@ -234,22 +243,22 @@ TEST_F(Win32FilesTest, PartialWriteFaultLeavesTheRealFileWhole) {
   EXPECT_EQ(Read("a.dat"), "new bytes");
 }
 
-TEST_F(Win32FilesTest, DebugOutputAppendsToTheLogFileAndKeepsTheError) {
+TEST_F(Win32FilesTest, DebugOutputKeepsTheErrorAndWritesNoFileTheEnvironmentNames) {
+  // The log file that tests collect the texts in is test-only code
+  // (support/DebugLog.h); the backend itself never opens a file for them.
   const std::string log = Path("debug.log");
   ASSERT_TRUE(::SetEnvironmentVariableA("SHELVER_DEBUG_LOG", log.c_str()));
   os.SetLastError(PLATFORM_ERROR_BADKEY);
   os.DebugOutput("RegOpenKeyEx failed\n");
-  os.DebugOutput("second line\r\n");
   EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_BADKEY);
   ::SetEnvironmentVariableA("SHELVER_DEBUG_LOG", nullptr);
-  os.DebugOutput("not logged\n");
-  EXPECT_EQ(Read("debug.log"), "RegOpenKeyEx failed\nsecond line\r\n");
+  EXPECT_TRUE(Names().empty());
 }
 
 // --- Errors and system answers -----------------------------------------------
 
 TEST(Win32System, ErrorCodesRoundTrip) {
-  CPlatform &os = SystemPlatform();
+  CWin32Whole os;
   os.SetLastError(PLATFORM_ERROR_DISK_FULL);
   EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_DISK_FULL);
   EXPECT_EQ(::GetLastError(), (DWORD)PLATFORM_ERROR_DISK_FULL);
@@ -275,7 +284,7 @@ TEST(Win32System, SystemErrorTexts) {
   const bool bWine = RunningUnderWine();
   for (const auto &c : cases) {
     std::string text;
-    ASSERT_TRUE(SystemPlatform().SystemErrorText(c.nCode, text)) << c.nCode;
+    ASSERT_TRUE(CWin32System().SystemErrorText(c.nCode, text)) << c.nCode;
     if (bWine)
       EXPECT_EQ(text, c.pszWine) << c.nCode;
     else
@@ -283,12 +292,12 @@ TEST(Win32System, SystemErrorTexts) {
           << c.nCode << ": " << text;
   }
   std::string text = "stale";
-  EXPECT_FALSE(SystemPlatform().SystemErrorText(0x2000FFFFu, text));
+  EXPECT_FALSE(CWin32System().SystemErrorText(0x2000FFFFu, text));
   EXPECT_EQ(text, "");
 }
 
 TEST(Win32System, VersionAndFolders) {
-  CPlatform &os = SystemPlatform();
+  CWin32Whole os;
   EXPECT_EQ(os.MajorVersion(), (int)LOBYTE(LOWORD(::GetVersion())));
   EXPECT_GE(os.MajorVersion(), 4);
 
@@ -325,7 +334,7 @@ TEST(Win32System, GuidTexts) {
 }
 
 TEST(Win32System, PrivateHeaps) {
-  CPlatform &os = SystemPlatform();
+  CWin32Whole os;
   PlatformHeap hHeap = os.HeapCreate();
   ASSERT_NE(hHeap, nullptr);
   char *p = static_cast<char *>(os.HeapAlloc(hHeap, 100));
@@ -367,7 +376,7 @@ protected:
                           static_cast<uint32_t>(strlen(pszText) + 1));
   }
 
-  CPlatform &os = SystemPlatform();
+  CWin32Whole os;
   std::string name;
   PlatformKey hKey = nullptr;
 };
@@ -534,7 +543,7 @@ TEST_F(Win32FilesTest, ASaveRemovesStaleTemporaryFilesAndKeepsOnesInProgress) {
 // --- Lock ---------------------------------------------------------------------
 
 TEST(Win32Lock, SecondTakerWaitsUntilReleaseAndNamesIgnoreCase) {
-  CPlatform &os = SystemPlatform();
+  CWin32Whole os;
   const std::string base = "C:\\ProgramData\\Test-" + NewGuid() + "\\HHColReg.dat";
   std::string lower = base;
   for (char &c : lower)
@@ -565,7 +574,7 @@ TEST(Win32Lock, SecondTakerWaitsUntilReleaseAndNamesIgnoreCase) {
 // The lock the Linux library takes too: byte 0 of one file in the common
 // application-data folder, locked while the operation lock is held.
 TEST(Win32Lock, HoldsByteZeroOfItsFileInTheCommonAppDataFolder) {
-  CPlatform &os = SystemPlatform();
+  CWin32Whole os;
   const std::string name = "lockfile-" + NewGuid();
   char szFolder[MAX_PATH + 1];
   ASSERT_TRUE(os.CommonAppDataFolder(szFolder));
@@ -592,7 +601,7 @@ TEST(Win32Lock, HoldsByteZeroOfItsFileInTheCommonAppDataFolder) {
 }
 
 TEST(Win32Lock, LockOfAThreadThatEndedIsTakenOver) {
-  CPlatform &os = SystemPlatform();
+  CWin32Whole os;
   const std::string name = "abandoned-" + NewGuid();
   PlatformLock hDead = nullptr;
   std::thread([&] { hDead = os.AcquireLock(name.c_str()); }).join();
@@ -604,7 +613,7 @@ TEST(Win32Lock, LockOfAThreadThatEndedIsTakenOver) {
 }
 
 TEST(Win32Lock, LongNamesStillLockAndStayDistinct) {
-  CPlatform &os = SystemPlatform();
+  CWin32Whole os;
   const std::string stem = "C:\\" + std::string(300, 'd') + "\\" + NewGuid();
   PlatformLock hA = os.AcquireLock((stem + "\\a").c_str());
   ASSERT_NE(hA, nullptr);

@@ -21,7 +21,7 @@ protected:
   // The system's text for a code, as the registrar would deliver it.
   static std::string SystemText(uint32_t nCode) {
     std::string text;
-    EXPECT_TRUE(Platform().SystemErrorText(nCode, text)) << nCode;
+    EXPECT_TRUE(System().SystemErrorText(nCode, text)) << nCode;
     EXPECT_FALSE(text.empty());
     return text;
   }
@@ -152,7 +152,7 @@ TEST_F(FilePreparationTest, TooLongPathsFailWithoutTouchingAnyFile) {
 // A backend whose error texts hold printf directives.
 class PercentTextPlatform : public CFaultPlatform {
 public:
-  explicit PercentTextPlatform(CPlatform &inner) : CFaultPlatform(inner) {}
+  explicit PercentTextPlatform(const CMachine &inner) : CFaultPlatform(inner) {}
   bool SystemErrorText(uint32_t nCode, std::string &text) override {
     if (nCode == 5) {
       text = "Access %s denied %n.\r\n";
@@ -163,11 +163,11 @@ public:
 };
 
 TEST_F(FilePreparationTest, SystemTextIsDeliveredUnchanged) {
-  PercentTextPlatform platform(machine.Platform());
-  CPlatform *pPrevious = SetPlatform(&platform);
+  PercentTextPlatform platform(machine.Platform().Machine());
+  const CMachine previous = InstallMachine(platform.Machine());
   reg.ReportSystemError(5);
   reg.ReportSystemError(12345);
-  SetPlatform(pPrevious);
+  InstallMachine(previous);
   EXPECT_EQ(messages, std::vector<std::string>{"Access %s denied %n.\r\n"});
 }
 

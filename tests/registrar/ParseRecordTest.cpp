@@ -145,7 +145,7 @@ TEST_F(ParseRecord, WhatCouldDifferFromTheFileMakesTheNextLoadParse) {
        [](ParseRecord &t) {
          const std::string bytes = "<XML>\r\n   <A value=3/>\r\n</XML>\r\n</Stray>\r\n";
          ASSERT_TRUE(
-             Platform().ReplaceWholeFile(t.Path().c_str(), bytes.data(), bytes.size()));
+             Files().ReplaceWholeFile(t.Path().c_str(), bytes.data(), bytes.size()));
        },
        3},
       {"another path with the same bytes",
@@ -189,7 +189,7 @@ TEST_F(ParseRecord, AFileThatCannotBeOpenedFailsTheLoadAndLeavesTheDocument) {
     machine.Faults().FailNth(c.op, 1, PLATFORM_ERROR_SHARING_VIOLATION);
     EXPECT_EQ(Load(), 0);
     EXPECT_EQ(machine.Faults().FaultsFired(), 1);
-    EXPECT_EQ(Platform().LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(System().LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
     EXPECT_TRUE(diagnostics.empty());
     EXPECT_EQ(Value("A"), 1);
     // Opened again, the file is the one parsed, and the document is still

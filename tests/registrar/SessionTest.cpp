@@ -85,7 +85,8 @@ TEST_F(Session, InstallRefusesEveryBadColBeforeAnyChange) {
        std::filesystem::remove(col);
        std::filesystem::create_symlink(col, col);
      }},
-#endif
+    // Under Wine a replace goes over a read-only file, so there this is no
+    // failure at all; the prefix backend refuses it as Windows does.
     {"read-only", SessionReason::FileUnwritable, nullptr,
      [](const std::filesystem::path &col) {
        std::filesystem::permissions(col,
@@ -94,6 +95,7 @@ TEST_F(Session, InstallRefusesEveryBadColBeforeAnyChange) {
                                         std::filesystem::perms::others_write,
                                     std::filesystem::perm_options::remove);
      }},
+#endif
   };
   const std::filesystem::path col = machine.HostPath(kCol3Rel);
   for (const BadCol &bad : cases) {

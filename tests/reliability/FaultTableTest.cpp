@@ -28,7 +28,7 @@ public:
     FaultOp op;
     std::string path;
   };
-  explicit CTracePlatform(CPlatform &inner) : CFaultPlatform(inner) {}
+  explicit CTracePlatform(const CMachine &inner) : CFaultPlatform(inner) {}
   std::vector<Call> calls;
 
   bool ReadWholeFile(const char *p, char **ppData, size_t *pnSize) override {
@@ -67,7 +67,7 @@ public:
   }
 };
 
-typedef std::map<std::string, std::string> Files;
+typedef std::map<std::string, std::string> FileBytes;
 
 const char *OpName(FaultOp op) {
   switch (op) {
@@ -123,8 +123,8 @@ protected:
     start = Snapshot();
   }
 
-  Files Snapshot() const {
-    Files files;
+  FileBytes Snapshot() const {
+    FileBytes files;
     const fs::path drive = machine.HostPath("");
     for (const auto &entry : fs::recursive_directory_iterator(drive)) {
       if (!entry.is_regular_file())
@@ -139,7 +139,7 @@ protected:
 
   // Puts the starting files back: rewrites every one, removes the rest.
   void Restore() {
-    const Files now = Snapshot();
+    const FileBytes now = Snapshot();
     for (const auto &file : now)
       if (!start.count(file.first)) {
         fs::remove(machine.HostPath("") / file.first);
@@ -150,7 +150,7 @@ protected:
   }
 
   // Each file is as it was before or as the clean run left it.
-  void ExpectOldOrNew(const Files &after, const Files &clean) {
+  void ExpectOldOrNew(const FileBytes &after, const FileBytes &clean) {
     for (const auto &file : after) {
       const bool bOld = start.count(file.first) && start.at(file.first) == file.second;
       const bool bNew = clean.count(file.first) && clean.at(file.first) == file.second;
@@ -163,7 +163,7 @@ protected:
     }
   }
 
-  Files start;
+  FileBytes start;
 };
 
 } // namespace
@@ -216,8 +216,8 @@ TEST_F(FaultTable, EveryFileCallOfEveryOperationFailsOnce) {
     fresh.SetParserCallback(&CollectDiagnostic, &diagnostics);
     return operation.run(fresh);
   };
-  CTracePlatform trace(machine.Platform());
-  CPlatform *pPrevious = SetPlatform(&trace);
+  CTracePlatform trace(machine.Platform().Machine());
+  const CMachine previous = InstallMachine(trace.Machine());
   int nInjected = 0;
   // Files the clock has moved well past, whose later loads in one operation
   // ask for their identity, and files just written, which are read again
@@ -233,7 +233,7 @@ TEST_F(FaultTable, EveryFileCallOfEveryOperationFailsOnce) {
       trace.calls.clear();
       const int nClean = Run(operation);
       const std::vector<CTracePlatform::Call> calls = trace.calls;
-      const Files clean = Snapshot();
+      const FileBytes clean = Snapshot();
       EXPECT_FALSE(calls.empty());
 
       // Each file call in turn; a replace also once as a write cut short.
@@ -314,7 +314,7 @@ TEST_F(FaultTable, EveryFileCallOfEveryOperationFailsOnce) {
     }
   }
   machine.Faults().ShiftFileClock(0);
-  SetPlatform(pPrevious);
+  InstallMachine(previous);
   // Every operation performs file calls, so the table is never empty.
   EXPECT_GT(nInjected, (int)operations.size());
   printf("I/O faults injected and survived: %d\n", nInjected);

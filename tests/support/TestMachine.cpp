@@ -1,8 +1,6 @@
 // TestMachine.cpp - a fresh scratch machine per test (see TestMachine.h).
 #include "support/TestMachine.h"
 
-#include "platform/Backends.h"
-
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -73,8 +71,7 @@ const char kSystemReg[] =
 
 } // namespace
 
-CTestMachine::CTestMachine()
-    : m_pInner(nullptr), m_bOwnsInner(false), m_pPrevious(nullptr), m_nCollectionKeys(0) {
+CTestMachine::CTestMachine() : m_nCollectionKeys(0) {
   m_Root = fs::temp_directory_path() / UniqueName();
 #if !defined(_WIN32)
   fs::create_directories(m_Root / "drive_c" / "ProgramData");
@@ -84,38 +81,39 @@ CTestMachine::CTestMachine()
   fs::create_directory_symlink("/", m_Root / "dosdevices" / "z:");
   WriteBytes(m_Root / "system.reg", kSystemReg);
   m_WinRoot = "C:";
-  m_pInner = CreateWinePrefixPlatform(m_Root.string().c_str());
-  m_bOwnsInner = true;
-  m_pFaults.reset(new CFaultPlatform(*m_pInner));
+  m_pPrefix.reset(CreateWinePrefixPlatform(m_Root.string().c_str()));
+  m_Inner = m_pPrefix->Machine();
+  m_pFaults.reset(new CFaultPlatform(m_Inner));
 #else
   fs::create_directories(m_Root / "ProgramData");
   fs::create_directories(m_Root / "windows" / "Help");
   m_WinRoot = m_Root.string();
   while (!m_WinRoot.empty() && (m_WinRoot.back() == '\\' || m_WinRoot.back() == '/'))
     m_WinRoot.pop_back();
-  m_pInner = &SystemPlatform();
-  m_pFaults.reset(new CFaultPlatform(*m_pInner));
+  m_Inner = SystemMachine();
+  m_pFaults.reset(new CFaultPlatform(m_Inner));
   m_pFaults->OverrideCommonAppDataFolder(m_WinRoot + "\\ProgramData");
   m_pFaults->OverrideWindowsDirectory(m_WinRoot + "\\windows");
   m_TestKeyName = std::string(kCollectionsKey) + "\\" + m_Root.filename().string();
 #endif
   // Files written by the test count as settled (TestMachine.h).
   m_pFaults->ShiftFileClock(10);
-  m_pPrevious = SetPlatform(m_pFaults.get());
+  m_Previous = InstallMachine(m_pFaults->Machine());
 }
 
 CTestMachine::~CTestMachine() {
-  SetPlatform(m_pPrevious);
+  InstallMachine(m_Previous);
 #if defined(_WIN32)
   // Real keys: the deepest first, then the test's own key.
   for (auto it = m_CreatedKeys.rbegin(); it != m_CreatedKeys.rend(); ++it)
-    m_pInner->RegDeleteKey(PLATFORM_HKEY_LOCAL_MACHINE, it->c_str());
+    m_Inner.pRegistry->RegDeleteKey(PLATFORM_HKEY_LOCAL_MACHINE, it->c_str());
   if (!m_CreatedKeys.empty())
-    m_pInner->RegDeleteKey(PLATFORM_HKEY_LOCAL_MACHINE, m_TestKeyName.c_str());
+    m_Inner.pRegistry->RegDeleteKey(PLATFORM_HKEY_LOCAL_MACHINE, m_TestKeyName.c_str());
 #endif
   m_pFaults.reset();
-  if (m_bOwnsInner)
-    delete m_pInner;
+#if !defined(_WIN32)
+  m_pPrefix.reset();
+#endif
   std::error_code ec;
   fs::remove_all(m_Root, ec);
 }
@@ -156,8 +154,6 @@ bool CTestMachine::Exists(const std::string &winRelative) const {
 void CTestMachine::MakeFolder(const std::string &winRelative) {
   fs::create_directories(HostPath(winRelative));
 }
-
-CPlatform &CTestMachine::Platform() { return *m_pFaults; }
 
 void CTestMachine::SetMajorVersion(int nMajor) {
 #if !defined(_WIN32)
@@ -210,20 +206,21 @@ bool CTestMachine::AddCollectionTitle(const std::string &colFilePath,
 #endif
   PlatformKey hKey = nullptr;
   bool bCreated = false;
-  if (m_pInner->RegCreateKey(PLATFORM_HKEY_LOCAL_MACHINE, path.c_str(), &hKey,
-                             &bCreated) != PLATFORM_OK)
+  if (m_Inner.pRegistry->RegCreateKey(PLATFORM_HKEY_LOCAL_MACHINE, path.c_str(), &hKey,
+                                      &bCreated) != PLATFORM_OK)
     return false;
 #if defined(_WIN32)
   if (bCreated)
     m_CreatedKeys.push_back(path);
 #endif
-  long r = m_pInner->RegSetValue(hKey, "Filename", PLATFORM_REG_SZ,
-                                 (const uint8_t *)colFilePath.c_str(),
-                                 (uint32_t)colFilePath.size() + 1);
+  long r = m_Inner.pRegistry->RegSetValue(hKey, "Filename", PLATFORM_REG_SZ,
+                                          (const uint8_t *)colFilePath.c_str(),
+                                          (uint32_t)colFilePath.size() + 1);
   if (r == PLATFORM_OK)
-    r = m_pInner->RegSetValue(hKey, nullptr, PLATFORM_REG_SZ,
-                              (const uint8_t *)title.c_str(), (uint32_t)title.size() + 1);
-  m_pInner->RegCloseKey(hKey);
+    r = m_Inner.pRegistry->RegSetValue(hKey, nullptr, PLATFORM_REG_SZ,
+                                       (const uint8_t *)title.c_str(),
+                                       (uint32_t)title.size() + 1);
+  m_Inner.pRegistry->RegCloseKey(hKey);
   return r == PLATFORM_OK;
 }
 

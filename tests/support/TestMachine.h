@@ -1,6 +1,6 @@
 // TestMachine.h - a fresh scratch Windows machine for one test.
 //
-// Constructing a CTestMachine installs it with SetPlatform() for the test's
+// Constructing a CTestMachine installs it with InstallMachine() for the test's
 // lifetime; the destructor restores the backend that was there before and
 // removes the scratch folder.
 //
@@ -21,8 +21,11 @@
 // WinPath("ProgramData") and WindowsDirectory() WinPath("windows").
 #pragma once
 
-#include "platform/FaultPlatform.h"
 #include "platform/Platform.h"
+#include "support/FaultPlatform.h"
+#if !defined(_WIN32)
+#include "platform/posix/PrefixPlatform.h"
+#endif
 
 #include <filesystem>
 #include <memory>
@@ -63,16 +66,17 @@ public:
   bool AddCollectionTitle(const std::string &colFilePath, const std::string &title,
                           const std::string &keyName = std::string());
 
-  // The backend installed for the test (the fault wrapper).
-  CPlatform &Platform();
+  // The machine installed for the test (the fault wrapper), every part of
+  // the seam in one object.
+  CFaultPlatform &Platform() { return *m_pFaults; }
   CFaultPlatform &Faults() { return *m_pFaults; }
-  // The wrapped backend, without fault injection.
-  CPlatform &Inner() { return *m_pInner; }
   // DebugOutput texts seen so far.
   const std::string &DebugLog() const { return m_pFaults->DebugLog(); }
 
 #if !defined(_WIN32)
-  // Linux only: the prefix's system.reg and user.reg on the host.
+  // Linux only: the wrapped prefix backend, without fault injection.
+  CWinePrefixPlatform &Inner() { return *m_pPrefix; }
+  // The prefix's system.reg and user.reg on the host.
   std::filesystem::path SystemReg() const { return m_Root / "system.reg"; }
   std::filesystem::path UserReg() const { return m_Root / "user.reg"; }
   // Appends a section with its value lines ("\"name\"=\"text\"" etc.) to
@@ -84,10 +88,12 @@ public:
 private:
   std::filesystem::path m_Root;
   std::string m_WinRoot;
-  CPlatform *m_pInner;
-  bool m_bOwnsInner;
+#if !defined(_WIN32)
+  std::unique_ptr<CWinePrefixPlatform> m_pPrefix;
+#endif
+  CMachine m_Inner;
   std::unique_ptr<CFaultPlatform> m_pFaults;
-  CPlatform *m_pPrevious;
+  CMachine m_Previous;
   int m_nCollectionKeys;
   std::string m_TestKeyName;              // Windows: unique test sub-key
   std::vector<std::string> m_CreatedKeys; // Windows: to delete, deepest first

@@ -8,6 +8,9 @@
 #
 #   differential.sh x64|x86 TEMPLATE_PREFIX LINUX_SHELVER WINDOWS_SHELVER_EXE
 #
+# The two programs are the test builds (build/PRESET/switched, see
+# tests/switches), whose SHELVER_DEBUG_LOG collects the debug lines in a file.
+#
 # TEMPLATE_PREFIX is a Wine prefix of the program's architecture, not in use
 # (its server stopped); it is hard-linked, never written.
 set -euo pipefail

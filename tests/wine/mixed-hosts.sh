@@ -9,8 +9,10 @@
 #
 #   mixed-hosts.sh x64|x86 TEMPLATE_PREFIX LINUX_SHELVER WINDOWS_SHELVER_EXE [ROUNDS]
 #
-# With SHELVER_TEST_MUTEX_ONLY=1 in the environment the Windows side takes
-# only its named mutex, as earlier versions did, and this test fails.
+# Given the test build of the command (build/PRESET/switched, see
+# tests/switches) and SHELVER_TEST_MUTEX_ONLY=1 in the environment, the
+# Windows side takes only its named mutex, as earlier versions did, and this
+# test fails.
 set -euo pipefail
 
 arch="${1:?usage: mixed-hosts.sh x64|x86 TEMPLATE LINUX_SHELVER WINDOWS_SHELVER_EXE [ROUNDS]}"
