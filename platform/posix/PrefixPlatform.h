@@ -73,8 +73,10 @@ public:
   bool ProbeFile(const char *pszPath) override;
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;
+  bool AppendToFile(const char *pszPath, const void *pData, size_t nSize) override;
   // CLocks
   PlatformLock AcquireLock(const char *pszName) override;
+  PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) override;
   void ReleaseLock(PlatformLock hLock) override;
   // CSystem
   int MajorVersion() override;
