@@ -92,7 +92,7 @@ usage: shelver location install --ref REF --title-location FILE [--title TEXT] [
   "none|remove;--key;$K;--strict|1|shelver: $K not registered: nothing removed from $TOOLS"
   "none|remove;--key;$K;--all;--strict|1|shelver: $K not registered: nothing removed from any collection"
   "read_only_col|install;--contents;$CONTENTS;--key;$K|1|shelver: cannot write ${WHELP}MSDNTOOLS.col (*): Permission denied (the file is read-only)"
-  "none|install;--contents;Widget SDK\\say \"hi\" 'you';--key;$K|1|shelver: cannot write ${WHELP}MSDNTOOLS.col (*): Cannot write attribute 'value' of element 'TitleString': its value holds both quote characters."
+  "none|install;--contents;Widget SDK\\say \"hi\" 'you';--key;$K|1|shelver: cannot install under \"Widget SDK\\say \"hi\" 'you'\": folder 2 holds both quote characters"
   "dat_folder|info|1|shelver: ${NO_DAT}: Is a directory${NOR}"
   "dat_folder|list|1|shelver: ${NO_DAT}: Is a directory${NOR}"
   "dat_folder|doctor|1|shelver: ${NO_DAT}: Is a directory${NOR}"
