@@ -18,10 +18,9 @@ CCommandSession::CCommandSession(CReport &report)
 
 CCommandSession::~CCommandSession() { ReleaseInterrupts(); }
 
-void CCommandSession::Begin(bool bWrites) {
+void CCommandSession::Begin(ECallKind kind, bool bWrites) {
   m_bWrites = bWrites;
-  // The session takes the lock before its first message.
-  m_pWatch = new CWaitNote(m_Report, CALL_LOCK_FIRST);
+  m_pWatch = new CWaitNote(m_Report, kind);
   m_Session.SetMessageCallback(OnMessage, this);
 }
 

@@ -22,8 +22,9 @@ public:
   CCommandSession(const CCommandSession &) = delete;
   CCommandSession &operator=(const CCommandSession &) = delete;
 
-  template <typename F> CSessionOutcome Run(bool bWrites, F call) {
-    Begin(bWrites);
+  // kind: whether the call reads hhcolreg.dat before its first message.
+  template <typename F> CSessionOutcome Run(ECallKind kind, bool bWrites, F call) {
+    Begin(kind, bWrites);
     CSessionOutcome outcome = call(m_Session);
     End();
     return outcome;
@@ -34,7 +35,7 @@ public:
   void HoldInterruptsAcrossCalls() { m_bHoldAcrossCalls = true; }
 
 private:
-  void Begin(bool bWrites);
+  void Begin(ECallKind kind, bool bWrites);
   void End();
   static void OnMessage(const char *pszText, void *pUserData);
   static void OnDiagnostic(int nCode, const char *pszText, int nLine, int nColumn,

@@ -163,23 +163,78 @@ std::string ColFileName(CRegistrarSession &session, const CRequest &request) {
   return pRow ? pRow->fileName : std::string();
 }
 
+// check --contents: the level found and the key there, from the outcome.
+int ConcludeContentsCheck(CRegistrarSession &session, const CRequest &request,
+                          const CSessionOutcome &outcome) {
+  CReport &report = session.Report();
+  const bool bFound = outcome.Succeeded();
+  const int nLevel = outcome.nLevelFound;
+  const std::string &key = outcome.foundKey;
+  if (bFound) {
+    report.Line("level: " + std::to_string(nLevel));
+    report.Line("key: " + key);
+  }
+  report.Field("level", bFound ? std::to_string(nLevel) : "null");
+  report.Field("key", bFound && !key.empty() ? JsonString(key) : "null");
+  // With a key, found means the title entry of that key under the whole
+  // path (one level more than the path has); less is a path that exists in
+  // part, or another title's entry.
+  const int nLevels = PathLevels(request.contents);
+  const bool bTrue = bFound && (request.key.empty() || nLevel == nLevels + 1);
+  if (bFound && !bTrue) {
+    report.Reason(
+        "no title entry of " + request.key + " under \"" + request.contents + "\" in " +
+        CollectionName(session, request.nCollection) +
+        (nLevel >= nLevels
+             ? ": the folders exist"
+             : ": the path exists down to level " + std::to_string(nLevel)) +
+        (key.empty() ? std::string() : ", and the entry found there is " + key));
+    return report.Finish(request.operation, false);
+  }
+  return Conclude(session, request, bTrue, std::string());
+}
+
 // check --key K --collection N: the library finds a title by key alone;
 // the answer is for the collection asked.
+// The collections the key's title (its first DocCompilation) is registered
+// in, as a session lists the titles; false when it cannot list them.
+bool TitleCollections(const std::string &key, std::vector<int32_t> &numbers) {
+  CSession quiet(SessionPolicy::AllOrNothing); // no callbacks: a silent look
+  const CSessionOutcome outcome = quiet.ListTitles(CListTitlesRequest());
+  if (!outcome.Succeeded())
+    return false;
+  numbers.clear();
+  for (const CSessionTitle &title : outcome.titles)
+    if (SameName(title.uniqueKey, key)) {
+      numbers = title.collections;
+      break;
+    }
+  return true;
+}
+
+std::string NumberList(const std::vector<int32_t> &numbers) {
+  std::string list;
+  for (int32_t nNumber : numbers)
+    if (nNumber >= 0)
+      list += (list.empty() ? "" : ", ") + std::to_string(nNumber);
+  return list.empty() ? "none" : list;
+}
+
 int CheckInCollection(CRegistrarSession &session, const CRequest &request) {
   CReport &report = session.Report();
   const int nCollection = request.nCollection;
   std::string reason;
-  CRegistryLookup registry;
+  std::vector<int32_t> numbers;
   const std::string registryPath = session.HelpDirectory() + "hhcolreg.dat";
   if (!session.Row(nCollection))
     reason = "collection " + std::to_string(nCollection) +
              " does not exist (collections: " + CollectionList(session) + ")";
-  else if (!registry.Read(registryPath))
+  else if (!TitleCollections(request.key, numbers))
     reason = "cannot read " + Shown(registryPath) + " again to look at its collections";
-  else if (!registry.RegisteredIn(request.key, nCollection))
+  else if (std::find(numbers.begin(), numbers.end(), nCollection) == numbers.end())
     reason = request.key + " is registered in " + registryPath + ", but not in " +
              CollectionName(session, nCollection) +
-             " (its collections: " + registry.CollectionsOf(request.key) + ")";
+             " (its collections: " + NumberList(numbers) + ")";
   if (!reason.empty()) {
     report.Reason(reason);
     return report.Finish(request.operation, false);
@@ -208,7 +263,7 @@ int RunInstall(const CCommandLine &line, CReport &report) {
   install.bRebuildIndex = line.Flag("rebuild-index");
   CCommandSession own(report);
   const CSessionOutcome outcome =
-      own.Run(true, [&](CSession &run) { return run.Install(install); });
+      own.Run(CALL_LOCK_FIRST, true, [&](CSession &run) { return run.Install(install); });
   if (!outcome.uniqueKey.empty())
     request.key = outcome.uniqueKey;
   report.Field("key", JsonOrNull(request.key));
@@ -290,7 +345,8 @@ private:
     remove.nCollection = nNumber;
     remove.bBackup = m_bBackup;
     remove.bRebuildIndex = m_bRebuild;
-    return m_Own.Run(true, [&](CSession &run) { return run.Remove(remove); });
+    return m_Own.Run(CALL_LOCK_FIRST, true,
+                     [&](CSession &run) { return run.Remove(remove); });
   }
 
   // Where the key's title entry stands in the collection's file; false
@@ -396,46 +452,25 @@ int RunCheck(const CCommandLine &line, CReport &report) {
     report.Field("key", JsonOrNull(request.key));
   if (!OpenSession(session))
     return report.Finish(request.operation, false);
-  const CRegistrarEntries &call = session.Call();
-  void *p = session.Object();
+  CCommandSession own(report);
   if (!line.Has("contents")) {
-    int bFound = session.Run(CALL_READ_FIRST, false, [&] {
-      return call.pfnCheckDocCompilation(p, line.Text("key"), request.nCollection);
-    });
-    if (bFound && request.bCollectionGiven)
+    CCheckTitleRequest check;
+    check.uniqueKey = request.key;
+    check.nCollection = request.nCollection;
+    const CSessionOutcome outcome = own.Run(
+        CALL_READ_FIRST, false, [&](CSession &run) { return run.CheckTitle(check); });
+    if (outcome.Succeeded() && request.bCollectionGiven)
       return CheckInCollection(session, request);
-    return Conclude(session, request, bFound != 0, request.key + " is registered");
+    return Conclude(session, request, outcome.Succeeded(),
+                    request.key + " is registered");
   }
-  enum { KEY_LENGTH = 260 };
-  char szKey[KEY_LENGTH + 1] = "";
-  int nLevel = -1;
-  int bFound = session.Run(CALL_LOCK_FIRST, false, [&] {
-    return call.pfnCheckCOL(p, line.Text("contents"), line.Text("key"),
-                            request.nCollection, &nLevel, szKey, KEY_LENGTH);
-  });
-  szKey[KEY_LENGTH] = '\0';
-  if (bFound) {
-    report.Line("level: " + std::to_string(nLevel));
-    report.Line(std::string("key: ") + szKey);
-  }
-  report.Field("level", bFound ? std::to_string(nLevel) : "null");
-  report.Field("key", bFound && *szKey ? JsonString(szKey) : "null");
-  // With a key, found means the title entry of that key under the whole
-  // path (one level more than the path has); less is a path that exists in
-  // part, or another title's entry.
-  const int nLevels = PathLevels(request.contents);
-  bool bTrue = bFound && (request.key.empty() || nLevel == nLevels + 1);
-  if (bFound && !bTrue) {
-    report.Reason("no title entry of " + request.key + " under \"" + request.contents +
-                  "\" in " + CollectionName(session, request.nCollection) +
-                  (nLevel >= nLevels
-                       ? ": the folders exist"
-                       : ": the path exists down to level " + std::to_string(nLevel)) +
-                  (*szKey ? std::string(", and the entry found there is ") + szKey
-                          : std::string()));
-    return report.Finish(request.operation, false);
-  }
-  return Conclude(session, request, bTrue, std::string());
+  CCheckContentsRequest check;
+  check.contents = request.contents;
+  check.uniqueKey = request.key;
+  check.nCollection = request.nCollection;
+  const CSessionOutcome outcome = own.Run(
+      CALL_LOCK_FIRST, false, [&](CSession &run) { return run.CheckContents(check); });
+  return ConcludeContentsCheck(session, request, outcome);
 }
 
 int RunLocationInstall(const CCommandLine &line, CReport &report) {
