@@ -1,8 +1,10 @@
 // Commands.cpp - the registrar's operations and accessors as subcommands.
 //
-// Each operation goes through the loaded library, as a set-up program's
-// do, and reports through the message callback. What is printed for a
-// person (a summary, a reason) is derived from those messages afterwards.
+// install, remove and check run in the command's own session, all or
+// nothing (CommandSession.h), and take their facts from its outcome; the
+// Location operations and info go through the loaded library, as a set-up
+// program's do. The collections' names and the reasons of a failure come
+// through the loaded library's accessors and the messages of the call.
 #include "host/Commands.h"
 
 #include "host/CommandSession.h"
