@@ -10,7 +10,8 @@ CHelpRegistrar::CHelpRegistrar()
     : m_Services(*this), m_ColRegFile(m_Services, m_Services),
       m_ColFile(m_Services, m_Services), m_bDiscovered(0), m_nLanguageId(0),
       m_nCollections(0), m_pCollections(nullptr), m_pfnMessageCallback(nullptr),
-      m_pMessageUserData(nullptr) {
+      m_pMessageUserData(nullptr), m_pMessageLog(nullptr), m_pfnParserCallback(nullptr),
+      m_pParserUserData(nullptr) {
   m_szHelpDir[0] = '\0';
   m_szColRegFileName[0] = '\0';
   m_szColRegFilePath[0] = '\0';
@@ -29,6 +30,8 @@ void CHelpRegistrar::SetParserCallback(ParserReportCallback pfnCallback,
                                        void *pUserData) {
   m_ColRegFile.SetReportCallback(pfnCallback, pUserData);
   m_ColFile.SetReportCallback(pfnCallback, pUserData);
+  m_pfnParserCallback = pfnCallback;
+  m_pParserUserData = pUserData;
 }
 
 void CHelpRegistrar::SetMessageCallback(MessageCallback pfnCallback, void *pUserData) {
@@ -47,6 +50,13 @@ void CHelpRegistrar::ReportText(const char *pszText) { m_Services.ReportText(psz
 
 // Every line, the models' and the registrar's own, ends here.
 void CHelpRegistrar::CModelServices::DeliverMessage(const char *pszMessage) {
+  if (m_Registrar.m_pMessageLog) {
+    try {
+      m_Registrar.m_pMessageLog->emplace_back(pszMessage);
+    } catch (...) {
+      // The log is the session's copy; the host still gets the message.
+    }
+  }
   if (m_Registrar.m_pfnMessageCallback)
     m_Registrar.m_pfnMessageCallback(pszMessage, m_Registrar.m_pMessageUserData);
   else

@@ -25,6 +25,10 @@
 #include "shelver/HelpRegistrar.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+struct CSessionOutcome;
 
 class CHelpRegistrar {
 public:
@@ -67,6 +71,10 @@ public:
              int bRebuildIndex);
 
 private:
+  // The session runs every operation (registrar/session/); the members
+  // below are a face over it.
+  friend class CSessionRun;
+  friend class CQuietRegistrar;
   // The registrar as its file models see it: the message sink they report
   // through and the help environment they ask for the default collection,
   // the files' paths, the registry file's name and the language id. A
@@ -127,7 +135,10 @@ private:
   const char *GetCollectionFilePath(int nColNum);
 
   // operations/FilePreparation.cpp
-  int PrepareFiles(int nColNum, int bBackup, int bRebuildIndex);
+  // pFacts (when given) learns which index file was deleted and which
+  // backups were made.
+  int PrepareFiles(int nColNum, int bBackup, int bRebuildIndex,
+                   CSessionOutcome *pFacts = nullptr);
   int BackupFile(const char *pszDirectory, const char *pszFileName);
   void ReportSystemError(uint32_t nCode);
   const char *GenerateUniqueKey();
@@ -147,6 +158,12 @@ private:
   CCollectionInfo *m_pCollections;
   MessageCallback m_pfnMessageCallback;
   void *m_pMessageUserData;
+  // While a session runs an operation, every message is also kept here.
+  std::vector<std::string> *m_pMessageLog;
+  // The host's parser callback (ordinal 3), for documents the session
+  // parses itself.
+  ParserReportCallback m_pfnParserCallback;
+  void *m_pParserUserData;
 };
 
 // The process-wide buffer of the last generated unique key (40 bytes).

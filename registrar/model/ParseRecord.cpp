@@ -5,7 +5,8 @@
 
 CParseRecord::CParseRecord(CParser &parser)
     : m_Parser(parser), m_pfnReport(nullptr), m_pReportUserData(nullptr), m_nKeeping(0),
-      m_bRecording(false), m_bKept(false), m_bParsed(0), m_bTooManyDiagnostics(false) {}
+      m_bRecording(false), m_bTrusting(false), m_bKept(false), m_bParsed(0),
+      m_bTooManyDiagnostics(false) {}
 
 CParseRecord::~CParseRecord() { Forget(); }
 
@@ -20,8 +21,10 @@ void CParseRecord::SetReportCallback(ParserReportCallback pfnCallback, void *pUs
 }
 
 void CParseRecord::EndKeeping() {
-  if (m_nKeeping > 0 && --m_nKeeping == 0)
+  if (m_nKeeping > 0 && --m_nKeeping == 0) {
+    m_bTrusting = false;
     Forget();
+  }
 }
 
 void CParseRecord::Forget() {
@@ -40,6 +43,12 @@ int CParseRecord::Load(const char *pszPath) {
   if (!pszPath || !*pszPath)
     return 0;
   CFiles &files = Files();
+  if (m_bKept && m_bTrusting && m_Path == pszPath) {
+    for (const CDiagnostic &diagnostic : m_Diagnostics)
+      Deliver(diagnostic.nCode, diagnostic.text.c_str(), diagnostic.nLine,
+              diagnostic.nColumn);
+    return m_bParsed;
+  }
   if (m_bKept && m_Path == pszPath) {
     CFileIdentity now;
     // A file that cannot be opened now fails the load as its read would.

@@ -52,6 +52,10 @@ public:
   // until the outermost one ends.
   void BeginKeeping() { ++m_nKeeping; }
   void EndKeeping();
+  // Within the operation, a kept parse of the same path is given again
+  // without asking for the file's identity: for an operation that holds the
+  // machine-wide lock and reads each file once. Ends with the operation.
+  void TrustKept() { m_bTrusting = m_nKeeping > 0; }
 
 private:
   struct CDiagnostic {
@@ -80,6 +84,7 @@ private:
   int m_nKeeping;
   // Set while the parser reports to Record.
   bool m_bRecording;
+  bool m_bTrusting;
 
   // The kept parse: its path, the identity of the file it read, its answer
   // and its diagnostics. m_bKept is false when nothing is kept.

@@ -50,6 +50,9 @@ public:
   // parse.
   void BeginOperation() { m_DatRecord.BeginKeeping(); }
   void EndOperation() { m_DatRecord.EndKeeping(); }
+  // For the rest of the operation an unchanged parse is given again without
+  // a look at the file (ParseRecord.h, TrustKept).
+  void TrustKeptParse() { m_DatRecord.TrustKept(); }
 
   // CollectionTable.cpp: reads the Collections section into a new array of
   // rows (freed with std::free), giving each its registry title. 1 when it

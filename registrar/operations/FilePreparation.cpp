@@ -2,6 +2,7 @@
 // unique keys.
 #include "platform/Platform.h"
 #include "registrar/RUVURari.h"
+#include "registrar/session/SessionTypes.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,24 @@
 #include <string>
 
 char g_szUniqueKey[40];
+
+// Marks the file's entry in the outcome as backed up, making it if needed.
+static void NoteBackup(CSessionOutcome &facts, SessionFileKind kind, int nColNum,
+                       const char *pszPath) {
+  const int nWanted = kind == SessionFileKind::Registry ? -1 : nColNum;
+  for (CSessionFile &file : facts.files) {
+    if (file.kind == kind && file.nCollection == nWanted) {
+      file.bBackedUp = true;
+      return;
+    }
+  }
+  CSessionFile file;
+  file.kind = kind;
+  file.nCollection = nWanted;
+  file.path = pszPath ? pszPath : "";
+  file.bBackedUp = true;
+  facts.files.push_back(file);
+}
 
 // Formed paths live in 260 bytes.
 enum { FORMED_PATH_SIZE = 260 };
@@ -35,7 +54,8 @@ static bool FormPath(char (&szPath)[FORMED_PATH_SIZE], const char *pszFormat, ..
   return true;
 }
 
-int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex) {
+int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex,
+                                 CSessionOutcome *pFacts) {
   const char *pszFolder = GetCollectionFolder(nColNum);
   const char *pszBaseName = GetCollectionBaseName(nColNum);
   const char *pszFileName = GetCollectionFileName(nColNum);
@@ -48,6 +68,8 @@ int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex) {
     if (!FormPath(szIndexPath, "%s%s.chw", pszFolder, pszBaseName) ||
         !Files().DeleteFile(szIndexPath))
       ReportMessage("Unable to delete %s.chw", pszBaseName);
+    else if (pFacts)
+      pFacts->deletedIndexFiles.emplace_back(szIndexPath);
     ReportMessage("File deletion complete");
   } else {
     ReportMessage("No File deletion requested");
@@ -61,10 +83,15 @@ int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex) {
     ReportMessage("Unable to backup %s", pszFileName);
     return 0;
   }
+  if (pFacts)
+    NoteBackup(*pFacts, SessionFileKind::Collection, nColNum,
+               GetCollectionFilePath(nColNum));
   if (!BackupFile(GetHelpDirectory(), GetColRegFileName())) {
     ReportMessage("Unable to backup %s", m_szColRegFileName);
     return 0;
   }
+  if (pFacts)
+    NoteBackup(*pFacts, SessionFileKind::Registry, -1, m_szColRegFilePath);
   ReportMessage("File backup complete");
   return 1;
 }

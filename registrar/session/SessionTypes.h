@@ -52,7 +52,10 @@ enum class SessionReason : int32_t {
   EntryElsewhere = 8,   // remove: the key's title entry stands under
                         // another contents path (EntryFoundAt says where)
   InUse = 9,            // remove Location: a title still refers to it
-  LockNotObtained = 10, // the machine-wide lock could not be taken
+  LockNotObtained = 10, // the machine-wide lock could not be taken (not
+                        // given today: where the platform gives no lock an
+                        // operation runs unguarded, as the ordinal members
+                        // always have, and says so in bUnguarded)
   BackupFailed = 11,    // a requested "Copy of" backup could not be made
   KeyNotGenerated = 12, // no unique key given and none could be made
   OutOfMemory = 13,     // memory ran out
@@ -96,18 +99,18 @@ struct CSessionFile {
 
 // One row of the collections table.
 struct CSessionCollection {
-  int32_t nNumber = -1;   // -1 when its entry in hhcolreg.dat had none
-  std::string title;      // display title (its file path when it has none)
-  std::string folder;     // folder of the .col file, ending in a backslash
-  std::string fileName;   // the .col file name
+  int32_t nNumber = -1; // -1 when its entry in hhcolreg.dat had none
+  std::string title;    // display title (its file path when it has none)
+  std::string folder;   // folder of the .col file, ending in a backslash
+  std::string fileName; // the .col file name
   std::string colFilePath;
 };
 
 // The help environment as discovery found it.
 struct CSessionEnvironment {
-  std::string helpDirectory;    // ends in a backslash
-  std::string colRegFileName;   // "hhcolreg.dat"
-  std::string colRegFilePath;   // helpDirectory + colRegFileName
+  std::string helpDirectory;  // ends in a backslash
+  std::string colRegFileName; // "hhcolreg.dat"
+  std::string colRegFilePath; // helpDirectory + colRegFileName
   int32_t nDefaultCollection = -1;
   std::vector<CSessionCollection> collections; // table order
 };
@@ -128,21 +131,21 @@ struct CSessionTitle {
 // are given) and its title entry under the contents path in the .col file
 // (when a contents path is given). Ordinal 13.
 struct CInstallRequest {
-  std::string contents;    // folder titles joined by backslashes
+  std::string contents; // folder titles joined by backslashes
   std::string chmFile;
   std::string chiFile;
-  std::string uniqueKey;   // empty: a new key is generated
+  std::string uniqueKey; // empty: a new key is generated
   std::string locationRef;
-  int32_t nVersion = -1;     // negative: none
-  int32_t nCollection = -1;  // negative: the default collection
-  bool bBackup = false;      // "Copy of" backups of both files first
+  int32_t nVersion = -1;      // negative: none
+  int32_t nCollection = -1;   // negative: the default collection
+  bool bBackup = false;       // "Copy of" backups of both files first
   bool bRebuildIndex = false; // delete the collection's .chw index first
 };
 
 // Remove a title from one collection or from all of them. Ordinal 20.
 struct CRemoveRequest {
-  std::string contents;    // empty: the .col files are not touched
-  std::string uniqueKey;   // required
+  std::string contents;     // empty: the .col files are not touched
+  std::string uniqueKey;    // required
   int32_t nCollection = -1; // negative: every collection of the table
   bool bBackup = false;
   bool bRebuildIndex = false;
@@ -248,6 +251,9 @@ struct CSessionOutcome {
   // ran discovery) and the titles (CListTitlesRequest).
   CSessionEnvironment environment;
   std::vector<CSessionTitle> titles;
+
+  // The platform gave no machine-wide lock: the operation ran unguarded.
+  bool bUnguarded = false;
 
   // Every message line, exactly as the message callback got them.
   std::vector<std::string> messages;

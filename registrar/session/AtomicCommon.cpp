@@ -1,0 +1,134 @@
+// AtomicCommon.cpp - checks, the .col preflight and the saves with putting
+// back, shared by the all-or-nothing install and remove.
+#include "registrar/session/AtomicCommon.h"
+
+#include "platform/Platform.h"
+
+#include <cstring>
+#include <new>
+
+const char *TextFault(const char *pszText) {
+  if (!pszText)
+    return nullptr;
+  // A value is written between quotes without escapes: one holding both
+  // kinds has no form that reads back, and a carriage return reads back as
+  // a line feed.
+  if (std::strchr(pszText, '"') && std::strchr(pszText, '\''))
+    return "holds both quote characters";
+  if (std::strchr(pszText, '\r'))
+    return "holds a carriage return";
+  return nullptr;
+}
+
+CColWork *CSessionRun::PreflightCol(CColWorks &works, int nColNum, const char *pszPath,
+                                    const char *pszLabel) {
+  CHelpRegistrar &reg = m_Registrar;
+  FileOf(SessionFileKind::Collection, nColNum, pszPath);
+  std::unique_ptr<CColWork> work(new (std::nothrow) CColWork(nColNum, pszPath));
+  if (!work) {
+    Fail(SessionReason::OutOfMemory, "Memory ran out; nothing was changed.");
+    return nullptr;
+  }
+  if (!work->Load(reg.m_pfnParserCallback, reg.m_pParserUserData)) {
+    const std::string path = Shown(pszPath);
+    if (work->Reason() == SessionReason::FileUnreadable) {
+      reg.ReportMessage("Unable to parse COL file - %s", path.c_str());
+      reg.ReportMessage("%s", pszLabel);
+      std::string sentence = "Could not read the collection file " + path;
+      std::string error;
+      if (Platform().SystemErrorText(work->ReadError(), error)) {
+        while (!error.empty() && (error.back() == '\n' || error.back() == '\r' ||
+                                  error.back() == ' ' || error.back() == '.'))
+          error.pop_back();
+        if (!error.empty())
+          sentence += " (" + error + ")";
+      }
+      Fail(SessionReason::FileUnreadable, sentence + "; nothing was changed.");
+    } else if (work->Reason() == SessionReason::OutOfMemory) {
+      Fail(SessionReason::OutOfMemory, "Memory ran out; nothing was changed.");
+    } else {
+      reg.ReportMessage("COL file not parsed correctly - %s", path.c_str());
+      reg.ReportMessage("%s", pszLabel);
+      Fail(SessionReason::FileNotParsed,
+           "The collection file " + path +
+               " is not a collection file the registrar can read (empty, damaged or in "
+               "another encoding); nothing was changed.");
+    }
+    return nullptr;
+  }
+  works.push_back(std::move(work));
+  return works.back().get();
+}
+
+bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
+  CHelpRegistrar &reg = m_Registrar;
+  CSessionFile &file =
+      FileOf(SessionFileKind::Collection, work.ColNum(), work.Path().c_str());
+  if (!work.Render()) {
+    reg.ReportMessage("Unable to write %s",
+                      Shown(reg.GetCollectionFileName(work.ColNum())));
+    Fail(SessionReason::RefusedInput,
+         "A text cannot be written into " + work.Path() +
+             " so that it reads back the same (see the parser's report).");
+    PutBack(works, work.Path());
+    return false;
+  }
+  if (!Platform().ReplaceWholeFile(work.Path().c_str(), work.Rendered().data(),
+                                   work.Rendered().size())) {
+    reg.ReportMessage("Unable to write %s",
+                      Shown(reg.GetCollectionFileName(work.ColNum())));
+    Fail(SessionReason::FileUnwritable,
+         "Could not write " + work.Path() +
+             "; check that it is not read-only or in use.");
+    PutBack(works, work.Path());
+    return false;
+  }
+  work.bSaved = true;
+  file.fate = SessionFileFate::Changed;
+  return true;
+}
+
+bool CSessionRun::SaveDat(CColWorks &works) {
+  CHelpRegistrar &reg = m_Registrar;
+  CSessionFile &file = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  if (!reg.m_ColRegFile.Save(reg.m_szColRegFilePath)) {
+    reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
+    Fail(SessionReason::FileUnwritable,
+         std::string("Could not write ") + file.path +
+             "; check that it is not read-only or in use.");
+    PutBack(works, file.path);
+    return false;
+  }
+  file.fate = SessionFileFate::Changed;
+  return true;
+}
+
+void CSessionRun::PutBack(CColWorks &works, const std::string &failedPath) {
+  CHelpRegistrar &reg = m_Registrar;
+  CPlatform &platform = Platform();
+  for (auto it = works.rbegin(); it != works.rend(); ++it) {
+    CColWork &work = **it;
+    if (!work.bSaved)
+      continue;
+    CSessionFile &file =
+        FileOf(SessionFileKind::Collection, work.ColNum(), work.Path().c_str());
+    work.bSaved = false;
+    if (platform.ReplaceWholeFile(work.Path().c_str(), work.Original().data(),
+                                  work.Original().size())) {
+      file.fate = SessionFileFate::PutBack;
+      m_Outcome.bPutBack = true;
+      reg.ReportMessage("%s put back as it was", work.Path().c_str());
+      continue;
+    }
+    file.fate = SessionFileFate::NotPutBack;
+    reg.ReportMessage("Unable to put back %s", work.Path().c_str());
+    m_Outcome.halfSaved = work.Path();
+    m_Outcome.halfFailed = failedPath;
+    // The half state outranks the failure that led to it.
+    m_Outcome.reason = SessionReason::HalfState;
+    m_Outcome.sentence =
+        "Half done: " + work.Path() + " holds the change but " + failedPath +
+        " does not, and putting the first back failed; run the operation "
+        "again or restore it from a backup.";
+  }
+}

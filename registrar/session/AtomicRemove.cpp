@@ -1,0 +1,189 @@
+// AtomicRemove.cpp - Remove, all or nothing.
+//
+// Every .col file concerned is read, parsed and searched before anything
+// changes. The remove refuses, changing nothing, when a .col file cannot be
+// read or parsed or when the key's title entry stands under another
+// contents path than the one given (the outcome says where). A .col file
+// with no entry of the key at all does not stop it: hhcolreg.dat is still
+// cleaned, so that an uninstaller can always finish, and the outcome names
+// that collection in colHadNoEntry. Then the preparation, the changes in
+// memory with the ordinal messages, the .col files saved and hhcolreg.dat
+// last; a failed save puts back what was saved before it.
+#include "registrar/session/AtomicCommon.h"
+#include "registrar/session/KeyEntries.h"
+#include "registrar/session/RemovePlan.h"
+
+#include <string>
+
+void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
+  CHelpRegistrar &reg = m_Registrar;
+  const char *pszContents = RequestText(request.contents);
+  const char *pszUniqueKey = RequestText(request.uniqueKey);
+  reg.m_ColRegFile.TrustKeptParse();
+  if (!pszUniqueKey) {
+    reg.ReportMessage("No GUID specified");
+    Fail(SessionReason::RefusedInput, "Give the unique key of the title to remove.");
+    return;
+  }
+  m_Outcome.uniqueKey = pszUniqueKey;
+  reg.DumpOptions("Remove", pszContents, nullptr, nullptr, pszUniqueKey, nullptr, -1,
+                  request.nCollection, request.bBackup, request.bRebuildIndex);
+  CParserElement *pDatRoot = reg.DiscoverHelpEnvironment();
+  NoteEnvironment();
+  if (!pDatRoot) {
+    reg.ReportMessage("Unable to Install help contents");
+    Fail(SessionReason::NoEnvironment,
+         "The collection registry could not be read; see the messages before this one.");
+    return;
+  }
+  FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  const CContentsPath contents(pszContents);
+  const bool bAll = request.nCollection < 0;
+  CRemoveRows rows;
+  CColWorks works;
+  if (!RemoveRows(request.nCollection, rows) ||
+      (contents.Text() && !RemovePreflight(rows, works, contents, pszUniqueKey)))
+    return;
+
+  if (bAll)
+    reg.ReportMessage("Removing from all collections");
+  for (const CRemoveRow &row : rows) {
+    if (!reg.PrepareFiles(row.nColNum, request.bBackup, request.bRebuildIndex,
+                          &m_Outcome)) {
+      Fail(SessionReason::BackupFailed,
+           "A requested backup could not be made; nothing was removed (see the "
+           "messages before this one).");
+      return;
+    }
+  }
+  const bool bDatChanged = RemoveFromDat(rows, pDatRoot, pszUniqueKey, bAll);
+  if (!contents.Text())
+    reg.ReportMessage("No COL file update requested (must supply key and contents)");
+  else if (!RemoveFromCols(rows, works, contents, pszUniqueKey, bAll))
+    return;
+  if (bDatChanged && !SaveDat(works))
+    return;
+  reg.m_ColRegFile.Release();
+  Succeed();
+}
+
+bool CSessionRun::RemoveRows(int nColNum, CRemoveRows &rows) {
+  CHelpRegistrar &reg = m_Registrar;
+  if (nColNum < 0) {
+    for (int i = 0, n = reg.GetCollectionCount(); i < n; ++i) {
+      CRemoveRow row;
+      row.nColNum = reg.GetCollectionNumber(i);
+      rows.push_back(row);
+      NoteCollection(row.nColNum);
+    }
+    return true;
+  }
+  NoteCollection(nColNum);
+  if (!reg.GetCollectionFolder(nColNum)) {
+    Fail(SessionReason::NoSuchCollection,
+         "Collection " + std::to_string(nColNum) + " is not in the collection registry.");
+    return false;
+  }
+  CRemoveRow row;
+  row.nColNum = nColNum;
+  rows.push_back(row);
+  return true;
+}
+
+bool CSessionRun::RemovePreflight(CRemoveRows &rows, CColWorks &works,
+                                  const CContentsPath &contents,
+                                  const char *pszUniqueKey) {
+  CHelpRegistrar &reg = m_Registrar;
+  for (CRemoveRow &row : rows) {
+    const int nTarget = row.nColNum < 0 ? reg.GetDefaultCollection() : row.nColNum;
+    row.pWork = PreflightCol(works, nTarget, reg.GetCollectionFilePath(nTarget),
+                             "Unable to parse COL file :CleanCOLfile");
+    if (!row.pWork)
+      return false;
+    CParserElement *pRoot = row.pWork->Document().Root();
+    bool bHasEntry;
+    {
+      CQuietRegistrar quiet(reg);
+      bHasEntry =
+          reg.m_ColFile.Search(pRoot, contents, pszUniqueKey, nullptr).bEntryFound;
+    }
+    if (bHasEntry)
+      continue;
+    const std::vector<CKeyEntry> elsewhere = FindKeyEntries(
+        pRoot->FindElement("XML\\HTMLHelpCollection\\Folders", 0), pszUniqueKey);
+    if (elsewhere.empty()) {
+      m_Outcome.colHadNoEntry.push_back(row.nColNum);
+      continue;
+    }
+    const std::string &where = elsewhere.front().contents;
+    m_Outcome.entryFoundAt = where;
+    reg.ReportMessage(
+        "Title entry stands under \"%s\", not under \"%s\" - nothing removed",
+        where.c_str(), contents.Text());
+    Fail(SessionReason::EntryElsewhere,
+         "The title entry of " + std::string(pszUniqueKey) + " in " + row.pWork->Path() +
+             " stands under \"" + where + "\", not under \"" + contents.Text() +
+             "\"; nothing was removed. Give that contents path.");
+    return false;
+  }
+  return true;
+}
+
+bool CSessionRun::RemoveFromDat(const CRemoveRows &rows, CParserElement *pDatRoot,
+                                const char *pszUniqueKey, bool bAll) {
+  // The cleanings of the ordinal order, without their saves.
+  CHelpRegistrar &reg = m_Registrar;
+  bool bChanged = false;
+  for (const CRemoveRow &row : rows) {
+    int nRowColNum = row.nColNum;
+    if (bAll)
+      reg.ReportMessage("Cleaning DAT file (Collection %d):", nRowColNum);
+    if (nRowColNum < 0) {
+      nRowColNum = reg.GetDefaultCollection();
+      reg.ReportMessage("Using default collection number (%d)", nRowColNum);
+    }
+    CDocCompilation doc(nullptr, nullptr, reg.m_nLanguageId, -1, nRowColNum, pszUniqueKey,
+                        nullptr);
+    CParserElement *pEntry = reg.m_ColRegFile.FindDocCompilation(pDatRoot, &doc);
+    if (!pEntry) {
+      reg.ReportMessage("No previous help entry found");
+      continue;
+    }
+    reg.ReportMessage("DAT file entry for GUID found");
+    reg.m_ColRegFile.RemoveDocCompilation(pEntry, &doc);
+    bChanged = true;
+  }
+  return bChanged;
+}
+
+bool CSessionRun::RemoveFromCols(const CRemoveRows &rows, CColWorks &works,
+                                 const CContentsPath &contents, const char *pszUniqueKey,
+                                 bool bAll) {
+  CHelpRegistrar &reg = m_Registrar;
+  for (const CRemoveRow &row : rows) {
+    CColWork &work = *row.pWork;
+    if (bAll)
+      reg.ReportMessage("Cleaning COL file (Collection %d):", row.nColNum);
+    if (row.nColNum < 0)
+      reg.ReportMessage("Using default collection number (%d)", work.ColNum());
+    reg.ReportMessage("Searching COL file for \"%s\"", contents.Text());
+    const CColFind found =
+        reg.m_ColFile.Search(work.Document().Root(), contents, pszUniqueKey, nullptr);
+    if (!found.bEntryFound) {
+      if (!found.Element())
+        reg.ReportMessage("Entry not found");
+      else
+        reg.ReportMessage("Only Found entry up to level %d - cannot delete",
+                          found.Levels());
+      reg.ReportMessage("No title entry of this key in %s - only %s is cleaned",
+                        work.Path().c_str(), reg.m_szColRegFileName);
+      continue;
+    }
+    reg.m_ColFile.DeleteColEntry(found.pEntry);
+    work.bChanged = true;
+    if (!SaveCol(works, work))
+      return false;
+    reg.ReportMessage("COL file update complete.");
+  }
+  return true;
+}

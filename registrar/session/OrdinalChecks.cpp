@@ -1,0 +1,236 @@
+// OrdinalChecks.cpp - the checks and the Location operations.
+//
+// Each reads or writes hhcolreg.dat alone (or reads one .col file), so the
+// ordinal order of steps is already all or nothing: every policy runs
+// these steps.
+#include "registrar/session/SessionRun.h"
+
+#include <string>
+
+void CSessionRun::OrdinalCheckTitle(const CCheckTitleRequest &request) {
+  CHelpRegistrar &reg = m_Registrar;
+  const char *pszUniqueKey = RequestText(request.uniqueKey);
+  // Discovery comes before the options block here.
+  CParserElement *pRoot = reg.DiscoverHelpEnvironment();
+  NoteEnvironment();
+  if (!pRoot) {
+    reg.ReportMessage("Unable to Install help contents");
+    Fail(SessionReason::NoEnvironment,
+         "The collection registry could not be read; see the messages before this one.");
+    return;
+  }
+  reg.DumpOptions("CheckCOL", nullptr, nullptr, nullptr, pszUniqueKey, nullptr, -1,
+                  request.nCollection, 0, 0);
+  if (pszUniqueKey)
+    m_Outcome.uniqueKey = pszUniqueKey;
+  FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  CDocCompilation doc(nullptr, nullptr, reg.m_nLanguageId, -1, request.nCollection,
+                      pszUniqueKey, nullptr);
+  if (reg.m_ColRegFile.FindDocCompilation(pRoot, &doc)) {
+    reg.ReportMessage("DocCompilation entry found for supplied GUID");
+    Succeed();
+    return;
+  }
+  reg.ReportMessage("No DocCompilation entry found for supplied GUID");
+  Fail(SessionReason::NotFound, "No title with this unique key is registered.");
+}
+
+void CSessionRun::OrdinalCheckContents(const CCheckContentsRequest &request) {
+  CHelpRegistrar &reg = m_Registrar;
+  const char *pszContents = RequestText(request.contents);
+  const char *pszUniqueKey = RequestText(request.uniqueKey);
+  int nColNum = request.nCollection;
+  reg.DumpOptions("CheckCOL", pszContents, nullptr, nullptr, pszUniqueKey, nullptr, -1,
+                  nColNum, 0, 0);
+  if (pszUniqueKey)
+    m_Outcome.uniqueKey = pszUniqueKey;
+  if (nColNum < 0) {
+    nColNum = reg.GetDefaultCollection();
+    reg.ReportMessage("Using default collection number (%d)", nColNum);
+  }
+  CParserElement *pDatRoot = reg.DiscoverHelpEnvironment();
+  NoteEnvironment();
+  if (!pDatRoot) {
+    reg.ReportMessage("Unable to Install help contents");
+    Fail(SessionReason::NoEnvironment,
+         "The collection registry could not be read; see the messages before this one.");
+    return;
+  }
+  NoteCollection(nColNum);
+  // Discovery was for the collections table, which holds copies.
+  reg.m_ColRegFile.Release();
+  const char *pszColPath = reg.GetCollectionFilePath(nColNum);
+  if (pszColPath)
+    FileOf(SessionFileKind::Collection, nColNum, pszColPath);
+  CParserElement *pRoot = reg.LoadColFile(nColNum);
+  if (!pRoot) {
+    reg.ReportMessage("Unable to parse COL file :CheckCOL");
+    if (!pszColPath)
+      Fail(SessionReason::NoSuchCollection, "Collection " + std::to_string(nColNum) +
+                                                " is not in the collection registry.");
+    else
+      Fail(SessionReason::FileNotParsed, std::string("Could not read or parse the "
+                                                     "collection file ") +
+                                             pszColPath + ".");
+    return;
+  }
+  CColEntry result;
+  const CColFind found =
+      reg.m_ColFile.Search(pRoot, CContentsPath(pszContents), pszUniqueKey, &result);
+  if (!found.Element()) {
+    reg.ReportMessage("No COL file entry found for supplied contents string");
+    Fail(SessionReason::NotFound, "Nothing of the contents path is in the collection.");
+    return;
+  }
+  m_Outcome.nLevelFound = found.Levels();
+  reg.ReportMessage("COL file entry found up to level %d", found.Levels());
+  if (result.pszUniqueKey) {
+    m_Outcome.foundKey = result.pszUniqueKey;
+    reg.ReportMessage("GUID found: %s", result.pszUniqueKey);
+  }
+  Succeed();
+}
+
+void CSessionRun::OrdinalInstallLocation(const CInstallLocationRequest &request) {
+  CHelpRegistrar &reg = m_Registrar;
+  int nColNum = request.nCollection;
+  CLocation location(nColNum, RequestText(request.locationRef),
+                     RequestText(request.titleLocation), RequestText(request.title),
+                     RequestText(request.volume));
+  if (!location.pszLocationRef || !location.pszTitleLocation) {
+    reg.ReportMessage(
+        "No Location entry added - please supply LocationRef and TitleLocation");
+    Fail(SessionReason::RefusedInput,
+         "Give both the LocationRef and the title location.");
+    return;
+  }
+  if (nColNum < 0) {
+    nColNum = reg.GetDefaultCollection();
+    location.nColNum = nColNum;
+    if (nColNum < 0) {
+      reg.ReportMessage("Unable to find default collection number");
+      NoteEnvironment();
+      Fail(SessionReason::NoSuchCollection,
+           "There is no default collection (no MSDN collection in the collection "
+           "registry); name a collection.");
+      return;
+    }
+    reg.ReportMessage("Using default collection number (%d)", nColNum);
+  }
+  NoteCollection(nColNum);
+  if (!reg.PrepareFiles(nColNum, request.bBackup, request.bRebuildIndex, &m_Outcome)) {
+    NoteEnvironment();
+    if (!reg.GetCollectionFolder(nColNum))
+      Fail(SessionReason::NoSuchCollection, "Collection " + std::to_string(nColNum) +
+                                                " is not in the collection registry.");
+    else
+      Fail(SessionReason::BackupFailed,
+           "A requested backup could not be made; see the messages before this one.");
+    return;
+  }
+  CParserElement *pRoot = reg.DiscoverHelpEnvironment();
+  NoteEnvironment();
+  if (!pRoot) {
+    reg.ReportMessage("Unable to Install Location");
+    Fail(SessionReason::NoEnvironment,
+         "The collection registry could not be read; see the messages before this one.");
+    return;
+  }
+  CSessionFile &dat = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  CParserElement *pEntry = reg.m_ColRegFile.FindLocation(pRoot, &location);
+  int bChanged = pEntry ? reg.m_ColRegFile.UpdateLocation(pEntry, &location)
+                        : reg.m_ColRegFile.AddLocation(pRoot, &location);
+  if (!bChanged) {
+    reg.ReportMessage("Unable to modify %s", reg.m_szColRegFileName);
+    Fail(SessionReason::EntryNotChanged,
+         std::string("The Location could not be written into ") + reg.m_szColRegFileName +
+             "; see the messages before this one.");
+    return;
+  }
+  if (!reg.m_ColRegFile.Save(reg.GetColRegFilePath())) {
+    reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
+    Fail(SessionReason::FileUnwritable,
+         "Could not write " + dat.path + "; check that it is not read-only or in use.");
+    return;
+  }
+  dat.fate = SessionFileFate::Changed;
+  Succeed();
+}
+
+void CSessionRun::OrdinalCheckLocation(const CCheckLocationRequest &request) {
+  CHelpRegistrar &reg = m_Registrar;
+  const char *pszLocationRef = RequestText(request.locationRef);
+  if (!pszLocationRef) {
+    reg.ReportMessage("No Location entry added - please supply LocationRef and "
+                      "TitleLocation and Collection");
+    Fail(SessionReason::RefusedInput, "Give the LocationRef to look for.");
+    return;
+  }
+  reg.DumpOptions("CheckLocation", nullptr, nullptr, nullptr, nullptr, pszLocationRef, -1,
+                  -1, 0, 0);
+  CParserElement *pRoot = reg.DiscoverHelpEnvironment();
+  NoteEnvironment();
+  if (!pRoot) {
+    reg.ReportMessage("Unable to Install help contents");
+    Fail(SessionReason::NoEnvironment,
+         "The collection registry could not be read; see the messages before this one.");
+    return;
+  }
+  FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  CLocation location(-1, pszLocationRef, nullptr, nullptr, nullptr);
+  if (reg.m_ColRegFile.FindLocation(pRoot, &location)) {
+    reg.ReportMessage("Location entry found for supplied LocationRef");
+    Succeed();
+    return;
+  }
+  reg.ReportMessage("No Location entry found for supplied LocationRef");
+  Fail(SessionReason::NotFound, "No Location of this LocationRef is registered.");
+}
+
+void CSessionRun::OrdinalRemoveLocation(const CRemoveLocationRequest &request) {
+  CHelpRegistrar &reg = m_Registrar;
+  const char *pszLocationRef = RequestText(request.locationRef);
+  if (!pszLocationRef) {
+    reg.ReportMessage("No Location entry added - please supply LocationRef and "
+                      "TitleLocation and Collection");
+    Fail(SessionReason::RefusedInput, "Give the LocationRef to remove.");
+    return;
+  }
+  reg.DumpOptions("RemoveLocation", nullptr, nullptr, nullptr, nullptr, pszLocationRef,
+                  -1, -1, 0, 0);
+  CParserElement *pRoot = reg.DiscoverHelpEnvironment();
+  NoteEnvironment();
+  if (!pRoot) {
+    reg.ReportMessage("Unable to Install help contents");
+    Fail(SessionReason::NoEnvironment,
+         "The collection registry could not be read; see the messages before this one.");
+    return;
+  }
+  CSessionFile &dat = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  // Found, not in use, taken from its parent: the entry routine's steps.
+  if (!reg.m_ColRegFile.DeleteLocation(pRoot, pszLocationRef)) {
+    // Why it refused, asked again without a word to the host: the
+    // deletion has reported what the ordinal members report.
+    CLocation location(0, pszLocationRef, nullptr, nullptr, nullptr);
+    bool bExists;
+    {
+      CQuietRegistrar quiet(reg);
+      bExists = reg.m_ColRegFile.FindLocation(pRoot, &location) != nullptr;
+    }
+    if (!bExists)
+      Fail(SessionReason::NotFound, "No Location of this LocationRef is registered.");
+    else
+      Fail(SessionReason::InUse,
+           "A registered title still refers to this Location; remove the title first.");
+    return;
+  }
+  reg.ReportMessage("Location removed");
+  if (!reg.m_ColRegFile.Save(reg.GetColRegFilePath())) {
+    reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
+    Fail(SessionReason::FileUnwritable,
+         "Could not write " + dat.path + "; check that it is not read-only or in use.");
+    return;
+  }
+  dat.fate = SessionFileFate::Changed;
+  Succeed();
+}

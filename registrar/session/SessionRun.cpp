@@ -1,0 +1,147 @@
+// SessionRun.cpp - the span of one operation, and the outcome's facts.
+#include "registrar/session/SessionRun.h"
+
+#include "registrar/model/RegistryFile.h"
+
+#include <cstdlib>
+
+CSessionRun::CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome)
+    : m_Registrar(registrar), m_Outcome(outcome), m_Lock(),
+      m_Documents(registrar.m_ColRegFile, registrar.m_ColFile),
+      m_pOuterLog(registrar.m_pMessageLog), m_bFailed(false) {
+  m_Registrar.m_pMessageLog = &m_Outcome.messages;
+  m_Outcome.bUnguarded = !m_Lock.Held();
+}
+
+CSessionRun::~CSessionRun() { m_Registrar.m_pMessageLog = m_pOuterLog; }
+
+void CSessionRun::Succeed() {
+  if (m_bFailed)
+    return;
+  m_Outcome.nResult = 1;
+  m_Outcome.reason = SessionReason::None;
+  m_Outcome.sentence.clear();
+}
+
+void CSessionRun::Fail(SessionReason reason, const std::string &sentence) {
+  m_Outcome.nResult = 0;
+  if (m_bFailed)
+    return;
+  m_bFailed = true;
+  m_Outcome.reason = reason;
+  m_Outcome.sentence = sentence;
+}
+
+CSessionFile &CSessionRun::FileOf(SessionFileKind kind, int nCollection,
+                                  const char *pszPath) {
+  const int nWanted = kind == SessionFileKind::Registry ? -1 : nCollection;
+  for (CSessionFile &file : m_Outcome.files)
+    if (file.kind == kind && file.nCollection == nWanted)
+      return file;
+  CSessionFile file;
+  file.kind = kind;
+  file.nCollection = nWanted;
+  file.path = pszPath ? pszPath : "";
+  m_Outcome.files.push_back(file);
+  return m_Outcome.files.back();
+}
+
+void CSessionRun::NoteCollection(int nCollection) {
+  for (int32_t n : m_Outcome.collections)
+    if (n == nCollection)
+      return;
+  m_Outcome.collections.push_back(nCollection);
+}
+
+void CSessionRun::NoteEnvironment() {
+  CHelpRegistrar &reg = m_Registrar;
+  CSessionEnvironment &env = m_Outcome.environment;
+  env.helpDirectory = reg.m_szHelpDir;
+  env.colRegFileName = reg.m_szColRegFileName;
+  env.colRegFilePath = reg.m_szColRegFilePath;
+  env.collections.clear();
+  if (!reg.m_bDiscovered) {
+    env.nDefaultCollection = -1;
+    return;
+  }
+  env.nDefaultCollection = reg.GetDefaultCollection();
+  for (int i = 0; i < reg.m_nCollections && reg.m_pCollections; ++i) {
+    const CCollectionInfo &row = reg.m_pCollections[i];
+    CSessionCollection collection;
+    collection.nNumber = row.nColNum;
+    collection.title = row.szTitle;
+    collection.folder = row.szFolder;
+    collection.fileName = row.szFileName;
+    collection.colFilePath = row.szColFilePath;
+    env.collections.push_back(std::move(collection));
+  }
+}
+
+void CSessionRun::Environment() {
+  CHelpRegistrar &reg = m_Registrar;
+  if (!reg.DiscoverHelpEnvironment()) {
+    Fail(SessionReason::NoEnvironment,
+         std::string("Could not read the collection registry ") + reg.m_szColRegFilePath +
+             "; see the messages before this one.");
+    NoteEnvironment();
+    return;
+  }
+  reg.m_ColRegFile.Release();
+  NoteEnvironment();
+  Succeed();
+}
+
+// The text of a value leaf of pEntry (<Name value="..."/>), or "".
+static std::string LeafText(CParserElement *pEntry, const char *pszName) {
+  CParserElement *pLeaf = pEntry->FindElement(pszName, 0);
+  if (!pLeaf)
+    return std::string();
+  CParserAttribute *pValue = pLeaf->FindAttribute("value", 0);
+  return pValue ? std::string(pValue->Value()) : std::string();
+}
+
+void CSessionRun::ListTitles(const CListTitlesRequest &request) {
+  CHelpRegistrar &reg = m_Registrar;
+  CParserElement *pRoot = reg.DiscoverHelpEnvironment();
+  NoteEnvironment();
+  if (!pRoot) {
+    Fail(SessionReason::NoEnvironment,
+         std::string("Could not read the collection registry ") + reg.m_szColRegFilePath +
+             "; see the messages before this one.");
+    return;
+  }
+  CParserElement *pSection =
+      pRoot->FindElement("XML\\HTMLHelpDocInfo\\DocCompilations", 0);
+  const int nCount = pSection ? pSection->ObjectCount() : 0;
+  for (int i = 0; i < nCount; ++i) {
+    CParserObject *pChild = pSection->Object(i);
+    if (pChild->Type() != PARSER_ELEMENT || !pChild->IsText("DocCompilation", 0))
+      continue;
+    CParserElement *pEntry = static_cast<CParserElement *>(pChild);
+    CSessionTitle title;
+    title.uniqueKey = LeafText(pEntry, "DocCompId");
+    bool bInCollection = request.nCollection < 0;
+    for (int j = 0, n = pEntry->ObjectCount(); j < n; ++j) {
+      CParserObject *pObject = pEntry->Object(j);
+      if (pObject->Type() != PARSER_ELEMENT || !pObject->IsText("LocationHistory", 0))
+        continue;
+      CParserElement *pHistory = static_cast<CParserElement *>(pObject);
+      const std::string number = LeafText(pHistory, "ColNum");
+      const int nNumber = number.empty() ? -1 : std::atoi(number.c_str());
+      title.collections.push_back(nNumber);
+      if (nNumber == request.nCollection)
+        bInCollection = true;
+      if (title.titleLocation.empty()) {
+        title.titleLocation = LeafText(pHistory, "TitleLocation");
+        title.indexLocation = LeafText(pHistory, "IndexLocation");
+        title.locationRef = LeafText(pHistory, "LocationRef");
+        const std::string version = LeafText(pHistory, "Version");
+        title.nVersion = version.empty() ? -1 : std::atoi(version.c_str());
+      }
+    }
+    if (bInCollection)
+      m_Outcome.titles.push_back(std::move(title));
+  }
+  reg.m_ColRegFile.Release();
+  Succeed();
+}

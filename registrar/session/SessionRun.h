@@ -1,0 +1,133 @@
+// SessionRun.h - one operation of a session, from lock to outcome.
+//
+// A CSessionRun lives for one call of CSession: it holds the machine-wide
+// lock and keeps the models' parses for the span of the operation, points
+// the registrar's message log at the outcome, and fills the outcome's
+// facts as the steps go. The Ordinal* members are the ordinal members'
+// order of steps (OrdinalSteps*.cpp); the Atomic* members the all-or-
+// nothing order (Atomic*.cpp).
+#pragma once
+
+#include "registrar/OperationLock.h"
+#include "registrar/RUVURari.h"
+#include "registrar/model/OperationDocuments.h"
+#include "registrar/session/SessionTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CColWork;
+struct CInstallPlan;
+struct CRemoveRow;
+typedef std::vector<CRemoveRow> CRemoveRows;
+class CContentsPath;
+typedef std::vector<std::unique_ptr<CColWork>> CColWorks;
+
+class CSessionRun {
+public:
+  CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome);
+  ~CSessionRun();
+
+  CSessionRun(const CSessionRun &) = delete;
+  CSessionRun &operator=(const CSessionRun &) = delete;
+
+  // InstallSteps.cpp: the named steps of Install; each answers false after
+  // its messages and the failure. None saves.
+  bool InstallContentsChecks(const CInstallPlan &plan, bool bTextRule);
+  bool InstallCollectionAndKey(CInstallPlan &plan);
+  bool InstallPrepare(const CInstallPlan &plan);
+  bool InstallTitleEntry(CParserElement *pDatRoot, CInstallPlan &plan);
+  // bMove: entries of the key elsewhere in the collection go.
+  bool InstallColEntry(CParserElement *pColRoot, CInstallPlan &plan,
+                       const std::string &colPath, bool bMove);
+
+  // OrdinalSteps.cpp and OrdinalChecks.cpp
+  void OrdinalInstall(const CInstallRequest &request);
+  void OrdinalInstallCol(CInstallPlan &plan);
+  void OrdinalRemove(const CRemoveRequest &request);
+  void OrdinalCheckTitle(const CCheckTitleRequest &request);
+  void OrdinalCheckContents(const CCheckContentsRequest &request);
+  void OrdinalInstallLocation(const CInstallLocationRequest &request);
+  void OrdinalCheckLocation(const CCheckLocationRequest &request);
+  void OrdinalRemoveLocation(const CRemoveLocationRequest &request);
+
+  // AtomicInstall.cpp, AtomicRemove.cpp
+  void AtomicInstall(const CInstallRequest &request);
+  bool AtomicInstallPreflight(const CInstallPlan &plan, CColWorks &works,
+                              CColWork *&pWork);
+  void AtomicRemove(const CRemoveRequest &request);
+  // The steps of AtomicRemove; each answers false after its messages and
+  // the failure, but RemoveFromDat, which answers whether it changed the
+  // document.
+  bool RemoveRows(int nColNum, CRemoveRows &rows);
+  bool RemovePreflight(CRemoveRows &rows, CColWorks &works, const CContentsPath &contents,
+                       const char *pszUniqueKey);
+  bool RemoveFromDat(const CRemoveRows &rows, CParserElement *pDatRoot,
+                     const char *pszUniqueKey, bool bAll);
+  bool RemoveFromCols(const CRemoveRows &rows, CColWorks &works,
+                      const CContentsPath &contents, const char *pszUniqueKey, bool bAll);
+
+  // AtomicCommon.cpp: reads, parses and checks one collection's .col file
+  // (null after the messages and the failure), saves a held .col file or
+  // hhcolreg.dat (false after putting back what was saved before), and
+  // puts back every held .col file saved so far.
+  CColWork *PreflightCol(CColWorks &works, int nColNum, const char *pszPath,
+                         const char *pszLabel);
+  bool SaveCol(CColWorks &works, CColWork &work);
+  bool SaveDat(CColWorks &works);
+  void PutBack(CColWorks &works, const std::string &failedPath);
+
+  // SessionRun.cpp: what every door can ask, whatever the policy.
+  void Environment();
+  void ListTitles(const CListTitlesRequest &request);
+
+  // SessionRun.cpp: the outcome's bookkeeping.
+  void Succeed();
+  // Sets result 0, the reason and the sentence (the first failure wins:
+  // later calls keep the first reason).
+  void Fail(SessionReason reason, const std::string &sentence);
+  // The entry of a file in the outcome, made on first use.
+  CSessionFile &FileOf(SessionFileKind kind, int nCollection, const char *pszPath);
+  void NoteCollection(int nCollection);
+  // The environment as discovery left it.
+  void NoteEnvironment();
+
+private:
+  CHelpRegistrar &m_Registrar;
+  CSessionOutcome &m_Outcome;
+  COperationLock m_Lock;
+  COperationDocuments m_Documents;
+  // The log of an operation this one was started from (a host calling in
+  // from its message callback): it gets the pointer back at the end.
+  std::vector<std::string> *m_pOuterLog;
+  bool m_bFailed;
+};
+
+// While it lives the registrar's messages go nowhere: for a look-up the
+// session makes for its facts, which the host must not see.
+class CQuietRegistrar {
+public:
+  explicit CQuietRegistrar(CHelpRegistrar &registrar)
+      : m_Registrar(registrar), m_pfnCallback(registrar.m_pfnMessageCallback),
+        m_pLog(registrar.m_pMessageLog) {
+    registrar.m_pfnMessageCallback = nullptr;
+    registrar.m_pMessageLog = nullptr;
+  }
+  ~CQuietRegistrar() {
+    m_Registrar.m_pfnMessageCallback = m_pfnCallback;
+    m_Registrar.m_pMessageLog = m_pLog;
+  }
+  CQuietRegistrar(const CQuietRegistrar &) = delete;
+  CQuietRegistrar &operator=(const CQuietRegistrar &) = delete;
+
+private:
+  CHelpRegistrar &m_Registrar;
+  MessageCallback m_pfnCallback;
+  std::vector<std::string> *m_pLog;
+};
+
+// A text for a request field: empty means absent.
+inline const char *RequestText(const std::string &text) {
+  return text.empty() ? nullptr : text.c_str();
+}

@@ -1,0 +1,368 @@
+// SessionTest.cpp - the session's outcomes, and all or nothing, on the files
+// of a scratch help environment.
+#include "registrar/session/Session.h"
+#include "RegistrarFixture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kNewKey = "{7C2D9E14-3B5A-4F60-8E17-A94C0B3D2E51}";
+
+class Session : public RegistrarFixture {
+protected:
+  Session() : session(reg, SessionPolicy::AllOrNothing) {}
+
+  CInstallRequest Install(const std::string &contents, int nColNum = 3) const {
+    CInstallRequest request;
+    request.contents = contents;
+    request.chmFile = Win("Help\\Titles\\new.chm");
+    request.chiFile = Win("Help\\Titles\\new.chi");
+    request.uniqueKey = kNewKey;
+    request.nCollection = nColNum;
+    return request;
+  }
+  static CRemoveRequest Remove(const std::string &contents, const char *pszKey,
+                               int nColNum) {
+    CRemoveRequest request;
+    request.contents = contents;
+    request.uniqueKey = pszKey;
+    request.nCollection = nColNum;
+    return request;
+  }
+  // Both files, as one text, to compare before and after.
+  std::string Files(const char *pszColRel) const {
+    return ReadDat() + ReadFile(pszColRel);
+  }
+
+  CSession session;
+};
+
+// A .col file the all-or-nothing install must refuse before it changes
+// anything: the bytes written in place of the default file, then what is
+// done to the file on the host (either may be null).
+struct BadCol {
+  const char *pszName;
+  SessionReason reason;
+  std::string (*bytes)(const std::string &defaultCol);
+  void (*change)(const std::filesystem::path &col);
+};
+
+TEST_F(Session, InstallRefusesEveryBadColBeforeAnyChange) {
+  static const BadCol cases[] = {
+    {"missing", SessionReason::FileUnreadable, nullptr,
+     [](const std::filesystem::path &col) { std::filesystem::remove(col); }},
+    {"a folder", SessionReason::FileUnreadable, nullptr,
+     [](const std::filesystem::path &col) {
+       std::filesystem::remove(col);
+       std::filesystem::create_directory(col);
+     }},
+    {"empty", SessionReason::FileNotParsed,
+     [](const std::string &) { return std::string(); }, nullptr},
+    {"garbage", SessionReason::FileNotParsed,
+     [](const std::string &) {
+       return std::string("this is no collection file\r\n\x01\x02 at all\r\n");
+     },
+     nullptr},
+    {"truncated", SessionReason::FileNotParsed,
+     [](const std::string &col) { return col.substr(0, col.size() / 2); }, nullptr},
+    {"UTF-16", SessionReason::FileNotParsed,
+     [](const std::string &col) {
+       std::string wide = "\xFF\xFE";
+       for (char c : col) {
+         wide += c;
+         wide += '\0';
+       }
+       return wide;
+     },
+     nullptr},
+#if !defined(_WIN32)
+    {"a link loop", SessionReason::FileUnreadable, nullptr,
+     [](const std::filesystem::path &col) {
+       std::filesystem::remove(col);
+       std::filesystem::create_symlink(col, col);
+     }},
+    // Under Wine a replace goes over a read-only file, so there this is no
+    // failure at all; the prefix backend refuses it as Windows does.
+    {"read-only", SessionReason::FileUnwritable, nullptr,
+     [](const std::filesystem::path &col) {
+       std::filesystem::permissions(col,
+                                    std::filesystem::perms::owner_write |
+                                        std::filesystem::perms::group_write |
+                                        std::filesystem::perms::others_write,
+                                    std::filesystem::perm_options::remove);
+     }},
+#endif
+  };
+  const std::filesystem::path col = machine.HostPath(kCol3Rel);
+  for (const BadCol &bad : cases) {
+    SCOPED_TRACE(bad.pszName);
+    WriteDat(DefaultDat());
+    std::error_code error;
+    std::filesystem::remove_all(col, error);
+    WriteCol3(bad.bytes ? bad.bytes(DefaultCol3()) : DefaultCol3());
+    if (bad.change)
+      bad.change(col);
+    const std::string dat = ReadDat();
+    std::error_code ignored;
+    const bool bColIsFile = std::filesystem::is_regular_file(col, ignored);
+    const std::string before = bColIsFile ? ReadCol3() : std::string();
+
+    const CSessionOutcome outcome = session.Install(Install("Visual Tools\\New"));
+    EXPECT_EQ(outcome.nResult, 0);
+    EXPECT_EQ(outcome.reason, bad.reason) << SessionReasonName(outcome.reason);
+    EXPECT_FALSE(outcome.sentence.empty());
+    EXPECT_EQ(ReadDat(), dat);
+    if (bColIsFile) {
+      EXPECT_EQ(ReadCol3(), before);
+    }
+    const CSessionFile *pDat = outcome.File(SessionFileKind::Registry);
+    ASSERT_NE(pDat, nullptr);
+    EXPECT_EQ(pDat->fate, SessionFileFate::LeftAlone);
+    std::filesystem::permissions(col, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+}
+
+TEST_F(Session, InstallRefusesAFolderTitleWithBothQuotes) {
+  const std::string before = Files(kCol3Rel);
+  const CSessionOutcome outcome = session.Install(Install("Visual Tools\\It's \"new\""));
+  EXPECT_EQ(outcome.nResult, 0);
+  EXPECT_EQ(outcome.reason, SessionReason::RefusedInput);
+  EXPECT_EQ(Files(kCol3Rel), before);
+  EXPECT_EQ(Count("Contents path refused: folder 2 holds both quote characters"), 1)
+      << Transcript();
+}
+
+TEST_F(Session, RemoveRefusesAnEntryUnderAnotherPath) {
+  const std::string before = Files(kCol1Rel);
+  const CSessionOutcome outcome =
+      session.Remove(Remove("Visual Tools\\Typo", kToolsKey, 1));
+  EXPECT_EQ(outcome.nResult, 0);
+  EXPECT_EQ(outcome.reason, SessionReason::EntryElsewhere);
+  EXPECT_EQ(outcome.entryFoundAt, "Visual Tools");
+  EXPECT_NE(outcome.sentence.find("\"Visual Tools\""), std::string::npos)
+      << outcome.sentence;
+  EXPECT_EQ(Files(kCol1Rel), before);
+}
+
+TEST_F(Session, RemoveRefusesAColThatDoesNotParse) {
+  WriteCol1("<XML><HTMLHelpCollection><Folders><Folder><TitleString value=\"Vis");
+  const std::string before = Files(kCol1Rel);
+  const CSessionOutcome outcome = session.Remove(Remove("Visual Tools", kToolsKey, 1));
+  EXPECT_EQ(outcome.nResult, 0);
+  EXPECT_EQ(outcome.reason, SessionReason::FileNotParsed);
+  EXPECT_EQ(Files(kCol1Rel), before);
+}
+
+TEST_F(Session, RemoveGoesAheadWhenTheColHasNoEntryOfTheKey) {
+  WriteCol1(DefaultCol3());
+  const std::string col = ReadCol1();
+  const CSessionOutcome outcome = session.Remove(Remove("Visual Tools", kToolsKey, 1));
+  EXPECT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(outcome.colHadNoEntry, std::vector<int32_t>{1});
+  EXPECT_EQ(ReadCol1(), col);
+  EXPECT_EQ(ReadDat().find(kToolsKey), std::string::npos);
+  ASSERT_NE(outcome.File(SessionFileKind::Registry), nullptr);
+  EXPECT_EQ(outcome.File(SessionFileKind::Registry)->fate, SessionFileFate::Changed);
+}
+
+TEST_F(Session, AFailedSecondSavePutsTheFirstFileBack) {
+  struct Step {
+    const char *pszName;
+    bool bInstall;
+  };
+  for (const Step step : {Step{"install", true}, Step{"remove", false}}) {
+    SCOPED_TRACE(step.pszName);
+    WriteDat(DefaultDat());
+    WriteCol1(DefaultCol1());
+    const std::string before = Files(kCol1Rel);
+    // The .col file is the first save, hhcolreg.dat the second.
+    machine.Faults().FailNth(FAULT_REPLACE_FILE, 2, PLATFORM_ERROR_ACCESS_DENIED);
+    const CSessionOutcome outcome =
+        step.bInstall ? session.Install(Install("Visual Tools\\New", 1))
+                      : session.Remove(Remove("Visual Tools", kToolsKey, 1));
+    machine.Faults().DisarmAll();
+    EXPECT_EQ(outcome.nResult, 0);
+    EXPECT_EQ(outcome.reason, SessionReason::FileUnwritable);
+    EXPECT_TRUE(outcome.bPutBack);
+    EXPECT_EQ(Files(kCol1Rel), before);
+    const CSessionFile *pCol = outcome.File(SessionFileKind::Collection, 1);
+    ASSERT_NE(pCol, nullptr);
+    EXPECT_EQ(pCol->fate, SessionFileFate::PutBack);
+    EXPECT_TRUE(outcome.halfSaved.empty());
+  }
+}
+
+TEST_F(Session, AFailedPutBackNamesTheHalfState) {
+  const std::string dat = ReadDat();
+  machine.Faults().FailNth(FAULT_REPLACE_FILE, 2, PLATFORM_ERROR_ACCESS_DENIED, true);
+  const CSessionOutcome outcome = session.Install(Install("Visual Tools\\New", 1));
+  machine.Faults().DisarmAll();
+  EXPECT_EQ(outcome.nResult, 0);
+  EXPECT_EQ(outcome.reason, SessionReason::HalfState);
+  EXPECT_FALSE(outcome.bPutBack);
+  EXPECT_EQ(outcome.halfSaved, Win(kCol1Rel));
+  EXPECT_EQ(outcome.halfFailed, Win(kDatRel));
+  EXPECT_EQ(ReadDat(), dat);
+  EXPECT_NE(ReadCol1().find(kNewKey), std::string::npos);
+  const CSessionFile *pCol = outcome.File(SessionFileKind::Collection, 1);
+  ASSERT_NE(pCol, nullptr);
+  EXPECT_EQ(pCol->fate, SessionFileFate::NotPutBack);
+}
+
+TEST_F(Session, InstallUnderANewPathMovesTheEntry) {
+  CSessionOutcome outcome = session.Install(Install("Old"));
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_FALSE(outcome.bMoved);
+  outcome = session.Install(Install("New\\Place"));
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_TRUE(outcome.bMoved);
+  EXPECT_EQ(outcome.movedFrom, "Old");
+  EXPECT_EQ(outcome.movedTo, "New\\Place");
+  const std::string col = ReadCol3();
+  EXPECT_EQ(col.find("\"Old\""), std::string::npos) << col;
+  EXPECT_EQ(col.find(kNewKey), col.rfind(kNewKey));
+
+  outcome = session.Remove(Remove("New\\Place", kNewKey, 3));
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(ReadCol3().find(kNewKey), std::string::npos);
+  EXPECT_EQ(ReadDat().find(kNewKey), std::string::npos);
+}
+
+TEST_F(Session, SucceedingInstallSaysWhatTheOrdinalMemberSaysAndWritesTheSameBytes) {
+  const std::string dat = ReadDat(), col = ReadCol3();
+  ASSERT_EQ(reg.Install("Visual Tools\\New", Win("Help\\Titles\\new.chm").c_str(),
+                        Win("Help\\Titles\\new.chi").c_str(), kNewKey, nullptr, -1, 3, 0,
+                        0),
+            1);
+  const std::vector<std::string> ordinal = messages;
+  const std::string ordinalFiles = Files(kCol3Rel);
+  WriteDat(dat);
+  WriteCol3(col);
+  ClearMessages();
+
+  // A fresh registrar, as the ordinal member had.
+  CTestRegistrar fresh;
+  fresh.SetMessageCallback(&CollectMessage, &messages);
+  CSession freshSession(fresh, SessionPolicy::AllOrNothing);
+  const CSessionOutcome outcome = freshSession.Install(Install("Visual Tools\\New"));
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(messages, ordinal);
+  EXPECT_EQ(outcome.messages, messages);
+  EXPECT_EQ(Files(kCol3Rel), ordinalFiles);
+  EXPECT_EQ(outcome.uniqueKey, kNewKey);
+  EXPECT_FALSE(outcome.bKeyGenerated);
+  EXPECT_EQ(outcome.collections, std::vector<int32_t>{3});
+  EXPECT_EQ(outcome.nLevelFound, 1);
+  EXPECT_EQ(outcome.nFoldersCreated, 1);
+  EXPECT_EQ(outcome.File(SessionFileKind::Registry)->fate, SessionFileFate::Changed);
+  EXPECT_EQ(outcome.File(SessionFileKind::Collection, 3)->fate, SessionFileFate::Changed);
+}
+
+TEST_F(Session, TheOrdinalOrderKeepsTheFirstSaveWhenTheColFails) {
+  // The ordinal members' order stays: hhcolreg.dat is saved, then the .col
+  // file fails.
+  WriteCol3("");
+  CSession ordinal(reg, SessionPolicy::OrdinalOrder);
+  const CSessionOutcome outcome = ordinal.Install(Install("Visual Tools\\New"));
+  EXPECT_EQ(outcome.nResult, 0);
+  EXPECT_EQ(outcome.reason, SessionReason::FileNotParsed);
+  EXPECT_NE(ReadDat().find(kNewKey), std::string::npos);
+  EXPECT_EQ(outcome.File(SessionFileKind::Registry)->fate, SessionFileFate::Changed);
+}
+
+TEST_F(Session, AGeneratedKeyIsInTheOutcome) {
+  CInstallRequest request = Install("Visual Tools\\New");
+  request.uniqueKey.clear();
+  const CSessionOutcome outcome = session.Install(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_TRUE(outcome.bKeyGenerated);
+  ASSERT_EQ(outcome.uniqueKey.size(), 38u);
+  EXPECT_EQ(Count("Generated unique key: " + outcome.uniqueKey), 1);
+  EXPECT_NE(ReadCol3().find(outcome.uniqueKey), std::string::npos);
+}
+
+// hhcolreg.dat with n titles besides the default one.
+std::string ManyTitles(const std::string &defaultDat, int n) {
+  const std::string end = "      </DocCompilations>\r\n";
+  std::string titles;
+  titles.reserve((size_t)n * 420);
+  char szKey[40];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(szKey, sizeof szKey, "{%08X-0000-4000-8000-000000000000}", i);
+    titles += "         <DocCompilation>\r\n            <DocCompId value=\"";
+    titles += szKey;
+    titles += "\"/>\r\n            <DocCompLanguage value=1033/>\r\n"
+              "            <LocationHistory>\r\n"
+              "               <ColNum value=3/>\r\n"
+              "               <TitleLocation value=\"C:\\Titles\\t.chm\"/>\r\n"
+              "               <IndexLocation value=\"C:\\Titles\\t.chi\"/>\r\n"
+              "            </LocationHistory>\r\n"
+              "         </DocCompilation>\r\n";
+  }
+  std::string dat = defaultDat;
+  dat.insert(dat.find(end), titles);
+  return dat;
+}
+
+TEST_F(Session, InstallAndRemoveReadHhcolregOnceEach) {
+  WriteDat(ManyTitles(DefaultDat(), 50000));
+  CFaultPlatform &faults = machine.Faults();
+  faults.ResetCounts();
+  CSessionOutcome outcome = session.Install(Install("Visual Tools\\New"));
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  // One read of each file; no second look at either.
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 2);
+  EXPECT_EQ(faults.CallCount(FAULT_FILE_IDENTITY), 0);
+
+  faults.ResetCounts();
+  outcome = session.Remove(Remove("Visual Tools\\New", kNewKey, 3));
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 2);
+  EXPECT_EQ(faults.CallCount(FAULT_FILE_IDENTITY), 0);
+  EXPECT_EQ(ReadDat().find(kNewKey), std::string::npos);
+}
+
+TEST_F(Session, TheOutcomeNamesTheEnvironment) {
+  const CSessionOutcome outcome = session.Environment(CEnvironmentRequest());
+  ASSERT_EQ(outcome.nResult, 1);
+  EXPECT_EQ(outcome.environment.helpDirectory, Win(kHelpDirRel));
+  EXPECT_EQ(outcome.environment.colRegFileName, "hhcolreg.dat");
+  EXPECT_EQ(outcome.environment.nDefaultCollection, 3);
+  ASSERT_EQ(outcome.environment.collections.size(), 2u);
+  EXPECT_EQ(outcome.environment.collections[0].nNumber, 1);
+  EXPECT_EQ(outcome.environment.collections[1].colFilePath, Win(kCol3Rel));
+
+  const CSessionOutcome titles = session.ListTitles(CListTitlesRequest());
+  ASSERT_EQ(titles.titles.size(), 1u);
+  EXPECT_EQ(titles.titles[0].uniqueKey, kToolsKey);
+  EXPECT_EQ(titles.titles[0].collections, std::vector<int32_t>{1});
+  EXPECT_EQ(titles.titles[0].nVersion, 2);
+  CListTitlesRequest inThree;
+  inThree.nCollection = 3;
+  EXPECT_TRUE(session.ListTitles(inThree).titles.empty());
+}
+
+TEST_F(Session, ChecksAnswerInFacts) {
+  CCheckContentsRequest check;
+  check.contents = "Visual Tools";
+  check.nCollection = 1;
+  CSessionOutcome outcome = session.CheckContents(check);
+  ASSERT_EQ(outcome.nResult, 1);
+  EXPECT_EQ(outcome.nLevelFound, 1);
+  EXPECT_EQ(outcome.foundKey, kToolsKey);
+
+  CRemoveLocationRequest location;
+  location.locationRef = kToolsLocation;
+  outcome = session.RemoveLocation(location);
+  EXPECT_EQ(outcome.reason, SessionReason::InUse);
+  location.locationRef = "NoSuchPlace";
+  outcome = session.RemoveLocation(location);
+  EXPECT_EQ(outcome.reason, SessionReason::NotFound);
+}
+
+} // namespace
