@@ -36,7 +36,7 @@ CColWork *CSessionRun::PreflightCol(CColWorks &works, int nColNum, const char *p
       reg.ReportMessage("%s", pszLabel);
       std::string sentence = "Could not read the collection file " + path;
       std::string error;
-      if (Platform().SystemErrorText(work->ReadError(), error)) {
+      if (System().SystemErrorText(work->ReadError(), error)) {
         while (!error.empty() && (error.back() == '\n' || error.back() == '\r' ||
                                   error.back() == ' ' || error.back() == '.'))
           error.pop_back();
@@ -73,7 +73,7 @@ bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
     PutBack(works, work.Path());
     return false;
   }
-  if (!Platform().ReplaceWholeFile(work.Path().c_str(), work.Rendered().data(),
+  if (!Files().ReplaceWholeFile(work.Path().c_str(), work.Rendered().data(),
                                    work.Rendered().size())) {
     reg.ReportMessage("Unable to write %s",
                       Shown(reg.GetCollectionFileName(work.ColNum())));
@@ -105,7 +105,7 @@ bool CSessionRun::SaveDat(CColWorks &works) {
 
 void CSessionRun::PutBack(CColWorks &works, const std::string &failedPath) {
   CHelpRegistrar &reg = m_Registrar;
-  CPlatform &platform = Platform();
+  CFiles &platform = Files();
   for (auto it = works.rbegin(); it != works.rend(); ++it) {
     CColWork &work = **it;
     if (!work.bSaved)

@@ -15,13 +15,13 @@ CColWork::~CColWork() {}
 CParserElement *CColWork::Load(ParserReportCallback pfnReport, void *pUserData) {
   m_pfnReport = pfnReport;
   m_pReportUserData = pUserData;
-  CPlatform &platform = Platform();
+  CFiles &platform = Files();
   char *pBytes = nullptr;
   size_t nSize = 0;
   if (m_Path.empty() || !platform.ReadWholeFile(m_Path.c_str(), &pBytes, &nSize) ||
       !pBytes) {
     m_nReadError =
-        m_Path.empty() ? uint32_t(PLATFORM_ERROR_FILE_NOT_FOUND) : platform.LastError();
+        m_Path.empty() ? uint32_t(PLATFORM_ERROR_FILE_NOT_FOUND) : System().LastError();
     m_Reason = SessionReason::FileUnreadable;
     return nullptr;
   }
