@@ -74,7 +74,7 @@ bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
     return false;
   }
   if (!Files().ReplaceWholeFile(work.Path().c_str(), work.Rendered().data(),
-                                   work.Rendered().size())) {
+                                work.Rendered().size())) {
     reg.ReportMessage("Unable to write %s",
                       Shown(reg.GetCollectionFileName(work.ColNum())));
     Fail(SessionReason::FileUnwritable,
