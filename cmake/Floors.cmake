@@ -7,7 +7,9 @@
 #   shelver_backend     platform/posix/ or platform/win32/ -> foundation, seam
 #                       (with platform/common/ where it exists)
 #   shelver_markup      markup/                            -> foundation, seam
-#   shelver_registrar   registrar/ but Exports*.cpp        -> markup, ...
+#   shelver_registrar_model  registrar/model/, the file models -> markup, ...
+#   shelver_registrar   the rest of registrar/ (the class, discovery,
+#                       operations, session) but Exports*.cpp -> model, ...
 #
 # A floor sees no header above it: instead of the source tree, each library
 # compiles against a root of its own in the build tree (floors/<name>/) that
@@ -59,6 +61,7 @@ else()
 endif()
 set(SHELVER_SEES_BACKEND ${SHELVER_SEES_FOUNDATION} platform/common ${shelver_backend_dir})
 set(SHELVER_SEES_MARKUP ${SHELVER_SEES_FOUNDATION} include/shelver markup)
+set(SHELVER_SEES_REGISTRAR_MODEL ${SHELVER_SEES_MARKUP} registrar/model)
 set(SHELVER_SEES_REGISTRAR ${SHELVER_SEES_MARKUP} registrar)
 
 # Gives target the root floors/<stage>/ (staged from the list in
@@ -104,12 +107,19 @@ file(GLOB shelver_markup_sources CONFIGURE_DEPENDS ${SHELVER_ROOT}/markup/*.cpp)
 shelver_floor(shelver_markup markup SOURCES ${shelver_markup_sources}
   LINKS shelver_foundation shelver_seam)
 
+file(GLOB shelver_model_sources CONFIGURE_DEPENDS ${SHELVER_ROOT}/registrar/model/*.cpp)
+shelver_floor(shelver_registrar_model registrar_model SOURCES ${shelver_model_sources}
+  LINKS shelver_markup shelver_foundation shelver_seam)
+
 file(GLOB shelver_registrar_sources CONFIGURE_DEPENDS ${SHELVER_ROOT}/registrar/*.cpp
   ${SHELVER_ROOT}/registrar/*/*.cpp)
-# The exported entry points belong to the shared library alone.
+list(FILTER shelver_registrar_sources EXCLUDE REGEX "/registrar/model/[^/]*\\.cpp$")
+# The faces stand above this floor: the exported entry points belong to the
+# shared library alone, the flat interface (registrar/flat/) has its own.
 list(FILTER shelver_registrar_sources EXCLUDE REGEX "/registrar/Exports[^/]*\\.cpp$")
+list(FILTER shelver_registrar_sources EXCLUDE REGEX "/registrar/flat/[^/]*\\.cpp$")
 shelver_floor(shelver_registrar registrar SOURCES ${shelver_registrar_sources}
-  LINKS shelver_markup shelver_foundation shelver_seam)
+  LINKS shelver_registrar_model shelver_markup shelver_foundation shelver_seam)
 
 add_library(shelver_system INTERFACE)
 target_link_libraries(shelver_system INTERFACE

@@ -190,44 +190,49 @@ void CRegHeadIndex::LoadValues(int nSection, std::vector<RegValue> &values) cons
 // decided alike.
 class CRegHeadIndex::CSearch {
 public:
-  CSearch(const CRegHeadIndex &index, int nNode, std::string &fold)
-      : m(index), m_nNode(nNode), m_Fold(fold), m_n(fold.size()), m_pFold(FoldTable()),
-        m_pEnd(index.m_pText + index.m_nText) {}
+  CSearch(const CRegHeadIndex &index, int nNode, const std::string &fold)
+      : m_Index(index), m_nNode(nNode), m_Fold(fold), m_n(fold.size()),
+        m_pFold(FoldTable()), m_pEnd(index.m_pText + index.m_nText) {}
 
   int Run(const std::vector<Below> &below) {
     for (const Below &run : below) {
       const size_t nRunEnd = run.first + run.count;
-      m_Decided = NONE;
-      m_nDecidedAt = m_nBelowAt = 0;
+      Decided decided;
       for (size_t h = run.first; h < nRunEnd; ++h) {
-        if (m_Decided != NONE && SameAsBefore(h, m_nDecidedAt + 1))
-          h = SkipAlike(h, nRunEnd);
+        if (decided.what != Decided::NONE && SameAsBefore(h, decided.nAt + 1))
+          h = SkipAlike(h, nRunEnd, decided);
         else
-          Decide(h, run);
+          decided = Decide(h, run);
       }
     }
     return m_nChild;
   }
 
 private:
-  enum { NONE, OTHER, BELOW } m_Decided = NONE;
+  // What a header decided: none, another name, or the name with more below
+  // it from nBelowAt on; nAt: the last byte of the path that decided it.
+  struct Decided {
+    enum { NONE, OTHER, BELOW } what = NONE;
+    size_t nAt = 0, nBelowAt = 0;
+  };
   enum Plain { NOT_PLAIN, DIFFERENT, SAME };
 
   // Whether a header's path starts with the same nBytes as the one before.
   bool SameAsBefore(size_t h, size_t nBytes) const {
     if (nBytes <= 32)
-      return m.m_Shared[h] >= nBytes;
-    return SameStart(m.m_pText + m.m_Heads[h] + 1, m.m_pText + m.m_Heads[h - 1] + 1,
-                     nBytes, m_pEnd);
+      return m_Index.m_Shared[h] >= nBytes;
+    return SameStart(m_Index.m_pText + m_Index.m_Heads[h] + 1,
+                     m_Index.m_pText + m_Index.m_Heads[h - 1] + 1, nBytes, m_pEnd);
   }
 
   // The headers from h on decided as the one before; answers the last.
-  size_t SkipAlike(size_t h, size_t nRunEnd) {
+  size_t SkipAlike(size_t h, size_t nRunEnd, const Decided &decided) {
     const size_t nFrom = h;
-    while (h + 1 < nRunEnd && SameAsBefore(h + 1, m_nDecidedAt + 1))
+    while (h + 1 < nRunEnd && SameAsBefore(h + 1, decided.nAt + 1))
       ++h;
-    if (m_Decided == BELOW)
-      AddBelow(m.m_Nodes[(size_t)m_nChild].below, nFrom, m_nBelowAt, h - nFrom + 1);
+    if (decided.what == Decided::BELOW)
+      AddBelow(m_Index.m_Nodes[(size_t)m_nChild].below, nFrom, decided.nBelowAt,
+               h - nFrom + 1);
     return h;
   }
 
@@ -235,34 +240,35 @@ private:
   // with the first (which must be a header).
   Node *Found(size_t h, const char *pKeyName) {
     if (m_nChild < 0) {
-      if (m.KindOfHead(h) == HEAD_NONE)
+      if (m_Index.KindOfHead(h) == HEAD_NONE)
         return nullptr;
-      m_nChild = (int)m.m_Nodes.size();
-      m.m_Nodes.emplace_back();
-      m.m_Nodes.back().name.assign(pKeyName, m_n);
-      m.m_Nodes.back().parent = m_nNode;
-      m.m_Nodes.back().bFound = true;
-      m.m_Nodes[(size_t)m_nNode].byFold.emplace(m_Fold, m_nChild);
+      m_nChild = (int)m_Index.m_Nodes.size();
+      m_Index.m_Nodes.emplace_back();
+      m_Index.m_Nodes.back().name.assign(pKeyName, m_n);
+      m_Index.m_Nodes.back().parent = m_nNode;
+      m_Index.m_Nodes.back().bFound = true;
+      m_Index.m_Nodes[(size_t)m_nNode].byFold.emplace(m_Fold, m_nChild);
     }
-    return &m.m_Nodes[(size_t)m_nChild];
+    return &m_Index.m_Nodes[(size_t)m_nChild];
   }
 
-  void Decide(size_t h, const Below &run) {
-    m_Decided = NONE;
-    const char *pPath = m.m_pText + m.m_Heads[h] + 1, *p, *r;
+  Decided Decide(size_t h, const Below &run) {
+    const char *pPath = m_Index.m_pText + m_Index.m_Heads[h] + 1, *p, *r;
     size_t k;
+    Decided decided;
     switch (ComparePlain(pPath + run.at, !run.bDecoded, p, r, k)) {
     case DIFFERENT:
-      m_Decided = OTHER;
-      m_nDecidedAt = (size_t)(p + k - pPath);
-      return;
+      decided.what = Decided::OTHER;
+      decided.nAt = (size_t)(p + k - pPath);
+      break;
     case SAME:
-      FoundPlain(h, pPath, p, r);
-      return;
+      FoundPlain(h, pPath, p, r, decided);
+      break;
     case NOT_PLAIN:
       FoundDecoded(h, run);
-      return;
+      break;
     }
+    return decided;
   }
 
   // Plain bytes decode to themselves, a pair of backslashes to one: what is
@@ -317,7 +323,8 @@ private:
     return r < m_pEnd;
   }
 
-  void FoundPlain(size_t h, const char *pPath, const char *p, const char *r) {
+  void FoundPlain(size_t h, const char *pPath, const char *p, const char *r,
+                  Decided &decided) {
     Node *pChild = Found(h, p);
     if (!pChild)
       return;
@@ -326,19 +333,19 @@ private:
         pChild->section = (int)h;
       return;
     }
-    m_nBelowAt = (size_t)(p + m_n - pPath);
-    AddBelow(pChild->below, h, m_nBelowAt);
-    m_Decided = BELOW;
-    m_nDecidedAt = (size_t)(r - pPath);
+    decided.what = Decided::BELOW;
+    decided.nAt = (size_t)(r - pPath);
+    decided.nBelowAt = (size_t)(p + m_n - pPath);
+    AddBelow(pChild->below, h, decided.nBelowAt);
   }
 
   // A byte that is not plain: the header decoded, or none.
   void FoundDecoded(size_t h, const Below &run) {
     const char *pDecoded;
     size_t nDecoded, i;
-    if (!m.DecodedHead(h, run.at, run.bDecoded, pDecoded, nDecoded, i))
+    if (!m_Index.DecodedHead(h, run.at, run.bDecoded, pDecoded, nDecoded, i))
       return;
-    const bool bDecoded = m.KindOfHead(h) == HEAD_ESCAPED;
+    const bool bDecoded = m_Index.KindOfHead(h) == HEAD_ESCAPED;
     while (i < nDecoded && pDecoded[i] == '\\')
       ++i;
     if (nDecoded - i < m_n || (i + m_n < nDecoded && pDecoded[i + m_n] != '\\'))
@@ -358,13 +365,12 @@ private:
       pChild->section = (int)h;
   }
 
-  const CRegHeadIndex &m;
+  const CRegHeadIndex &m_Index;
   const int m_nNode;
   const std::string &m_Fold;
   const size_t m_n;
   const char *const m_pFold, *const m_pEnd;
   int m_nChild = -1;
-  size_t m_nDecidedAt = 0, m_nBelowAt = 0;
 };
 
 int CRegHeadIndex::FindChild(int nNode, const char *pName, size_t nName) const {

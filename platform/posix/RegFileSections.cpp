@@ -6,7 +6,11 @@
 #include "platform/posix/RegText.h"
 #include "platform/posix/WineText.h"
 
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using regtext::EndsContinuedAt;
 using regtext::Fold;
@@ -14,6 +18,51 @@ using regtext::LogicalLineEnd;
 using regtext::NextComponent;
 using regtext::NextLine;
 using regtext::PlainPathEnd;
+
+namespace {
+
+// The index of the first byte in which two words loaded from memory differ.
+int FirstDifferentByte(uint64_t a, uint64_t b) {
+  uint64_t x = a ^ b;
+  const uint16_t nOne = 1;
+  unsigned char cLow;
+  memcpy(&cLow, &nOne, 1);
+  if (cLow) // little-endian: the first byte is the lowest
+    return __builtin_ctzll(x) / 8;
+  return __builtin_clzll(x) / 8;
+}
+
+// How many of the first nMax bytes at pA and pB are the same.
+size_t SharedLength(const char *pA, const char *pB, size_t nMax) {
+  size_t nShared = 0;
+#if defined(__SSE2__)
+  for (; nShared + 16 <= nMax; nShared += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pA + nShared));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pB + nShared));
+    const unsigned nSame = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(a, b));
+    if (nSame != 0xFFFF) {
+      nShared += (size_t)__builtin_ctz(~nSame);
+      nMax = nShared; // found
+      break;
+    }
+  }
+#endif
+  for (; nShared + 8 <= nMax; nShared += 8) {
+    uint64_t a, b;
+    memcpy(&a, pA + nShared, 8);
+    memcpy(&b, pB + nShared, 8);
+    if (a != b) {
+      nShared += (size_t)FirstDifferentByte(a, b);
+      break;
+    }
+  }
+  if (nShared + 8 > nMax)
+    while (nShared < nMax && pA[nShared] == pB[nShared])
+      ++nShared;
+  return nShared;
+}
+
+} // namespace
 
 CRegSectionIndex::CRegSectionIndex(const char *p, size_t n) : CRegKeyIndex(p, n) {
   IndexSections();
@@ -23,8 +72,8 @@ CRegSectionIndex::CRegSectionIndex(const char *p, size_t n) : CRegKeyIndex(p, n)
 // above. pSync: a line start known to be one, in the current section (null
 // before the first). After a header read in place it is found only when
 // needed, from the header's bracket (pBracket): mostly nothing continues.
-bool CRegSectionIndex::InContinued(const char *q, const char *&pSync,
-                                   const char *&pBracket) const {
+inline bool CRegSectionIndex::InContinued(const char *q, const char *&pSync,
+                                          const char *&pBracket) const {
   if (pSync && q < pSync)
     return true;
   // Hex data continues only after a line that ends with a backslash. Until
@@ -103,7 +152,7 @@ bool CRegSectionIndex::ReadHead(const char *p, size_t nPrevPath, Section &s,
       nMax = (size_t)(pEnd - pPath);
     if (nMax > UINT32_MAX)
       nMax = UINT32_MAX;
-    nShared = regtext::SharedLength(pPath, pOld, nMax);
+    nShared = SharedLength(pPath, pOld, nMax);
   }
   // From the start of the run of backslashes the shared part ends in.
   const char *r = pPath + nShared;
@@ -258,13 +307,13 @@ void CRegSectionIndex::LoadValues(int nSection, std::vector<RegValue> &values) c
 class CRegSectionIndex::CExpansion {
 public:
   CExpansion(const CRegSectionIndex &index, int nNode)
-      : m(index), m_nNode(nNode), m_Node(index.m_Nodes[(size_t)nNode]) {}
+      : m_Index(index), m_nNode(nNode), m_Node(index.m_Nodes[(size_t)nNode]) {}
 
   void Run(const Below &run) {
     m_bPrev = false;
     const size_t nRunEnd = run.first + run.count;
     for (size_t nSection = run.first; nSection < nRunEnd; ++nSection) {
-      const Section &s = m.m_Sections[nSection];
+      const Section &s = m_Index.m_Sections[nSection];
       const bool bInPlace = s.other < 0;
       const bool bAfterPrev = m_bPrev && m_nPrev + 1 == nSection;
       if (bAfterPrev && bInPlace && m_nPrevRest < m_nPrevLen && s.shared > m_nPrevRest) {
@@ -273,7 +322,7 @@ public:
       }
       const char *p;
       size_t n;
-      m.PathOf(s, p, n);
+      m_Index.PathOf(s, p, n);
       size_t i = run.at;
       int nChild = m_nLast;
       if (bAfterPrev && bInPlace && s.shared >= m_nPrevEnd &&
@@ -301,10 +350,11 @@ private:
   // sections after it that share as much. Answers the last of them.
   size_t SkipShared(size_t nSection, size_t nRunEnd) {
     size_t nUpTo = nSection + 1;
-    while (nUpTo < nRunEnd && m.m_Sections[nUpTo].other < 0 &&
-           m.m_Sections[nUpTo].shared > m_nPrevRest)
+    while (nUpTo < nRunEnd && m_Index.m_Sections[nUpTo].other < 0 &&
+           m_Index.m_Sections[nUpTo].shared > m_nPrevRest)
       ++nUpTo;
-    AddBelow(m.m_Nodes[(size_t)m_nLast].below, nSection, m_nPrevEnd, nUpTo - nSection);
+    AddBelow(m_Index.m_Nodes[(size_t)m_nLast].below, nSection, m_nPrevEnd,
+             nUpTo - nSection);
     m_nPrev = nUpTo - 1;
     return nUpTo - 1;
   }
@@ -329,12 +379,12 @@ private:
     if (it != m_Node.byFold.end()) {
       nChild = it->second;
     } else {
-      nChild = (int)m.m_Nodes.size();
+      nChild = (int)m_Index.m_Nodes.size();
       m_Node.byFold.emplace(m_Fold, nChild);
       m_Node.children.push_back(nChild);
-      m.m_Nodes.emplace_back();
-      m.m_Nodes.back().name.assign(p + nStart, nLen);
-      m.m_Nodes.back().parent = m_nNode;
+      m_Index.m_Nodes.emplace_back();
+      m_Index.m_Nodes.back().name.assign(p + nStart, nLen);
+      m_Index.m_Nodes.back().parent = m_nNode;
     }
     m_nLast = nChild;
     m_pLast = p + nStart;
@@ -353,7 +403,7 @@ private:
     m_nPrevEnd = i;
     m_nPrevRest = nRest;
     m_nPrevLen = n;
-    Node &child = m.m_Nodes[(size_t)nChild];
+    Node &child = m_Index.m_Nodes[(size_t)nChild];
     if (nRest >= n) {
       // A repeated section keeps the first; Wine's own files have none.
       if (child.section < 0)
@@ -363,7 +413,7 @@ private:
     }
   }
 
-  const CRegSectionIndex &m;
+  const CRegSectionIndex &m_Index;
   const int m_nNode;
   Node &m_Node;
   std::string m_Fold;

@@ -32,21 +32,6 @@ CRegWriter::CRegWriter(const char *pText, size_t nHeader, size_t nSections,
     m_Out.assign(pText, nHeader);
 }
 
-// Wine puts an empty line before every section.
-void CRegWriter::BeforeSection() {
-  if (m_Out.empty())
-    return;
-  if (m_Out.back() != '\n')
-    m_Out += '\n';
-  if (m_Out.size() < 2 || m_Out[m_Out.size() - 2] != '\n')
-    m_Out += '\n';
-}
-
-void CRegWriter::AppendAsRead(const char *p, size_t n) {
-  BeforeSection();
-  m_Out.append(p, n);
-}
-
 void CRegWriter::AppendChanged(const RegChangedSection &s, int64_t nUnixSeconds,
                                int64_t nFileTime) {
   BeforeSection();
@@ -74,53 +59,31 @@ void CRegWriter::AppendChanged(const RegChangedSection &s, int64_t nUnixSeconds,
   }
 }
 
-std::string FormatRegValue(const RegValue &v) {
-  std::string out;
-  size_t nCount;
-  if (!v.name.empty()) {
-    out += '"';
-    std::u16string u = windows1252::ToUtf16(v.name);
-    nCount = 1 + winetext::AppendEscaped(u.data(), u.size(), "\"\"", out);
-    out += "\"=";
-    nCount += 2;
-  } else {
-    out += "@=";
-    nCount = 2;
+namespace {
+
+// A string value's data after its name, when it is a properly terminated
+// string (the only kind written as a string).
+bool AppendString(const RegValue &v, std::string &out) {
+  if (v.data.size() < 2 || v.data.size() % 2 || v.data[v.data.size() - 1] ||
+      v.data[v.data.size() - 2])
+    return false;
+  std::u16string u = FromUtf16Bytes(v.data);
+  u.pop_back();
+  if (v.type != PLATFORM_REG_SZ) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "str(%x):", (unsigned)v.type);
+    out += buf;
   }
+  out += '"';
+  winetext::AppendEscaped(u.data(), u.size(), "\"\"", out);
+  out += "\"\n";
+  return true;
+}
+
+// Any value's data as hex bytes, wrapped where Wine wraps them: nCount is
+// the length of the line so far.
+void AppendHex(const RegValue &v, size_t nCount, std::string &out) {
   char buf[32];
-  switch (v.type) {
-  case PLATFORM_REG_SZ:
-  case PLATFORM_REG_EXPAND_SZ:
-  case PLATFORM_REG_MULTI_SZ: {
-    // Only a properly terminated string is written as a string.
-    if (v.data.size() < 2 || v.data.size() % 2 || v.data[v.data.size() - 1] ||
-        v.data[v.data.size() - 2])
-      break;
-    std::u16string u = FromUtf16Bytes(v.data);
-    u.pop_back();
-    if (v.type != PLATFORM_REG_SZ) {
-      snprintf(buf, sizeof buf, "str(%x):", (unsigned)v.type);
-      out += buf;
-    }
-    out += '"';
-    winetext::AppendEscaped(u.data(), u.size(), "\"\"", out);
-    out += "\"\n";
-    return out;
-  }
-  case PLATFORM_REG_DWORD:
-    if (v.data.size() != 4)
-      break;
-    {
-      uint32_t dw = 0;
-      for (int i = 3; i >= 0; --i)
-        dw = (dw << 8) | (unsigned char)v.data[(size_t)i];
-      snprintf(buf, sizeof buf, "dword:%08x\n", (unsigned)dw);
-      out += buf;
-    }
-    return out;
-  default:
-    break;
-  }
   if (v.type == PLATFORM_REG_BINARY)
     snprintf(buf, sizeof buf, "hex:");
   else
@@ -140,5 +103,36 @@ std::string FormatRegValue(const RegValue &v) {
     }
   }
   out += '\n';
+}
+
+} // namespace
+
+std::string FormatRegValue(const RegValue &v) {
+  std::string out;
+  size_t nCount;
+  if (!v.name.empty()) {
+    out += '"';
+    std::u16string u = windows1252::ToUtf16(v.name);
+    nCount = 1 + winetext::AppendEscaped(u.data(), u.size(), "\"\"", out);
+    out += "\"=";
+    nCount += 2;
+  } else {
+    out += "@=";
+    nCount = 2;
+  }
+  const bool bString = v.type == PLATFORM_REG_SZ || v.type == PLATFORM_REG_EXPAND_SZ ||
+                       v.type == PLATFORM_REG_MULTI_SZ;
+  if (bString && AppendString(v, out))
+    return out;
+  if (v.type == PLATFORM_REG_DWORD && v.data.size() == 4) {
+    uint32_t dw = 0;
+    for (int i = 3; i >= 0; --i)
+      dw = (dw << 8) | (unsigned char)v.data[(size_t)i];
+    char buf[32];
+    snprintf(buf, sizeof buf, "dword:%08x\n", (unsigned)dw);
+    out += buf;
+    return out;
+  }
+  AppendHex(v, nCount, out);
   return out;
 }

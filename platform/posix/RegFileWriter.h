@@ -25,14 +25,25 @@ public:
   CRegWriter(const char *pText, size_t nHeader, size_t nSections, size_t nGuess);
 
   // A section as read, its header line and its lines.
-  void AppendAsRead(const char *p, size_t n);
+  void AppendAsRead(const char *p, size_t n) {
+    BeforeSection();
+    m_Out.append(p, n);
+  }
   // A changed section, stamped with the given time.
   void AppendChanged(const RegChangedSection &s, int64_t nUnixSeconds, int64_t nFileTime);
 
   std::string Take() { return std::move(m_Out); }
 
 private:
-  void BeforeSection();
+  // Wine puts an empty line before every section.
+  void BeforeSection() {
+    if (m_Out.empty())
+      return;
+    if (m_Out.back() != '\n')
+      m_Out += '\n';
+    if (m_Out.size() < 2 || m_Out[m_Out.size() - 2] != '\n')
+      m_Out += '\n';
+  }
 
   std::string m_Out;
 };

@@ -11,17 +11,6 @@
 
 namespace {
 
-// The index of the first byte in which two words loaded from memory differ.
-int FirstDifferentByte(uint64_t a, uint64_t b) {
-  uint64_t x = a ^ b;
-  const uint16_t nOne = 1;
-  unsigned char cLow;
-  memcpy(&cLow, &nOne, 1);
-  if (cLow) // little-endian: the first byte is the lowest
-    return __builtin_ctzll(x) / 8;
-  return __builtin_clzll(x) / 8;
-}
-
 // The bytes of a word equal to c: 0x80 in each of them. Exact, as no byte
 // carries into the next.
 uint64_t BytesEqual(uint64_t w, unsigned char c) {
@@ -118,35 +107,6 @@ inline int PlainBlock8(const char *r, const char *pEnd, bool &bOdd, const char *
 } // namespace
 
 namespace regtext {
-
-size_t SharedLength(const char *pA, const char *pB, size_t nMax) {
-  size_t nShared = 0;
-#if defined(__SSE2__)
-  for (; nShared + 16 <= nMax; nShared += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pA + nShared));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pB + nShared));
-    const unsigned nSame = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(a, b));
-    if (nSame != 0xFFFF) {
-      nShared += (size_t)__builtin_ctz(~nSame);
-      nMax = nShared; // found
-      break;
-    }
-  }
-#endif
-  for (; nShared + 8 <= nMax; nShared += 8) {
-    uint64_t a, b;
-    memcpy(&a, pA + nShared, 8);
-    memcpy(&b, pB + nShared, 8);
-    if (a != b) {
-      nShared += (size_t)FirstDifferentByte(a, b);
-      break;
-    }
-  }
-  if (nShared + 8 > nMax)
-    while (nShared < nMax && pA[nShared] == pB[nShared])
-      ++nShared;
-  return nShared;
-}
 
 // Eight bytes at a time (sixteen with SSE2), so that the path's length costs
 // no branch a byte. Each block answers 1 with the bracket in pFound where

@@ -15,9 +15,6 @@ namespace regtext {
 // before it come in pairs; null otherwise.
 const char *PlainPathEnd(const char *r, const char *pEnd);
 
-// How many of the first nMax bytes at pA and pB are the same.
-size_t SharedLength(const char *pA, const char *pB, size_t nMax);
-
 // The next component of a path from i on: its start and length; false at
 // the end. i moves past it.
 bool NextComponent(const char *p, size_t n, size_t &i, size_t &nStart, size_t &nLen);

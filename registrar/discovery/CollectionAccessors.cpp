@@ -1,32 +1,13 @@
 // CollectionAccessors.cpp - the accessors of the help environment and of
 // the collections table, by collection number.
 #include "registrar/RUVURari.h"
-
-// True when the text holds the four letters MSDN in a row, in any case.
-static bool HasMsdn(const char *pszText) {
-  static const char szMsdn[] = "MSDN";
-  for (const char *p = pszText; *p; ++p) {
-    int i = 0;
-    while (i < 4 && p[i] && (p[i] & ~0x20) == szMsdn[i] &&
-           ((p[i] >= 'a' && p[i] <= 'z') || (p[i] >= 'A' && p[i] <= 'Z')))
-      ++i;
-    if (i == 4)
-      return true;
-  }
-  return false;
-}
+#include "registrar/model/CollectionRows.h"
 
 int CHelpRegistrar::GetDefaultCollection() {
   DiscoverOnDemand();
   if (m_nCollections == 0 || !m_pCollections)
     return -1;
-  int nBest = -1;
-  for (int i = 0; i < m_nCollections; ++i) {
-    const CCollectionInfo &row = m_pCollections[i];
-    if (HasMsdn(row.szBaseName) && row.nColNum > nBest)
-      nBest = row.nColNum;
-  }
-  return nBest;
+  return DefaultCollectionOf(m_pCollections, m_nCollections);
 }
 
 int CHelpRegistrar::FindCollectionIndex(int nColNum) {

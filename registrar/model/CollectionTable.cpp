@@ -1,9 +1,11 @@
 // CollectionTable.cpp - the collections table, read from the Collections
 // section of hhcolreg.dat.
 #include "foundation/Registry.h"
+#include "registrar/model/CollectionRows.h"
 #include "registrar/model/RegistryFile.h"
 #include "registrar/model/ValueLeaves.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -23,49 +25,6 @@ enum { ROW_TEXT_SIZE = 261 };
 static const char *const s_pszCollectionsKey =
     "Software\\Microsoft\\HTML Help Collections";
 
-// Copies at most 260 bytes of pszText into a row field and terminates it.
-static void CopyField(char (&szField)[ROW_TEXT_SIZE], const char *pszText,
-                      size_t nLength) {
-  if (nLength > ROW_TEXT_SIZE - 1)
-    nLength = ROW_TEXT_SIZE - 1;
-  std::memcpy(szField, pszText, nLength);
-  szField[nLength] = '\0';
-}
-
-static void CopyField(char (&szField)[ROW_TEXT_SIZE], const char *pszText) {
-  CopyField(szField, pszText, std::strlen(pszText));
-}
-
-// An entry is listed when its file name carries "MSDN" or "msdn" (exactly
-// these two forms), or when the path has no folder part at all.
-static bool IsMsdnCollectionPath(const char *pszPath) {
-  const char *pszFile = std::strrchr(pszPath, '\\');
-  if (!pszFile)
-    return true;
-  return std::strstr(pszFile, "MSDN") || std::strstr(pszFile, "msdn");
-}
-
-// Fills a new row from the ColName text; the number is set by the caller.
-static void FillRow(CCollectionInfo &row, const char *pszColName) {
-  CopyField(row.szColFilePath, pszColName);
-  CopyField(row.szTitle, row.szColFilePath);
-  const char *pszSlash = std::strrchr(row.szColFilePath, '\\');
-  if (pszSlash) {
-    CopyField(row.szFolder, row.szColFilePath,
-              (size_t)(pszSlash + 1 - row.szColFilePath));
-    CopyField(row.szFileName, pszSlash + 1);
-  } else {
-    CopyField(row.szFolder, row.szColFilePath);
-    row.szFileName[0] = '\0';
-  }
-  const char *pszDot = std::strrchr(row.szFileName, '.');
-  if (pszDot)
-    CopyField(row.szBaseName, row.szFileName, (size_t)(pszDot - row.szFileName));
-  else
-    CopyField(row.szBaseName, row.szFileName);
-  row.nColNum = -1;
-}
-
 // Gives each row that asks for one its display title from the registry:
 // the default value of the key that names the row's .col file, found by the
 // collection registry walker, all rows in one walk.
@@ -77,8 +36,14 @@ static void FillTitles(CCollectionInfo *pRows, const std::vector<int> &titled) {
     finder.AddMatch(pRows[nRow].szColFilePath);
   finder.FindKeysByValues(s_pszCollectionsKey, REGWALK_VALUES | REGWALK_KEYS);
   for (size_t i = 0; i < titled.size(); ++i) {
-    if (const char *pszTitle = finder.GetFound(i))
-      CopyField(pRows[titled[i]].szTitle, pszTitle);
+    const char *pszTitle = finder.GetFound(i);
+    if (!pszTitle)
+      continue;
+    // At most 260 bytes and the terminator, as every row field.
+    char *pszField = pRows[titled[i]].szTitle;
+    const size_t nLength = std::min(std::strlen(pszTitle), (size_t)ROW_TEXT_SIZE - 1);
+    std::memcpy(pszField, pszTitle, nLength);
+    pszField[nLength] = '\0';
   }
 }
 
@@ -106,13 +71,9 @@ int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pT
     CParserObject *pObject = pSection->Object(i);
     if (pObject->Type() != PARSER_ELEMENT || !pObject->IsText("Collection", 0))
       continue;
-    CParserElement *pCollection = static_cast<CParserElement *>(pObject);
-    CParserElement *pColName = FirstChildElement(pCollection, "ColName");
-    CParserAttribute *pName = pColName ? pColName->FindAttribute("value", 0) : nullptr;
-    if (!pName || pName->ValueType() != PARSER_VALUE_TEXT)
-      continue;
-    const char *pszColName = pName->Value();
-    if (!IsMsdnCollectionPath(pszColName))
+    CCollectionInfo row;
+    bool bHasColNum = false;
+    if (!ReadCollectionRow(static_cast<CParserElement *>(pObject), row, &bHasColNum))
       continue;
 
     if (nRows == nCapacity) {
@@ -128,16 +89,9 @@ int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pT
       pRows = static_cast<CCollectionInfo *>(pGrown);
       nCapacity = nNewCapacity;
     }
-    CCollectionInfo &row = pRows[nRows++];
-    FillRow(row, pszColName);
-
-    CParserElement *pColNum = FirstChildElement(pCollection, "ColNum");
-    if (!pColNum)
-      continue;
-    CParserAttribute *pNumber = pColNum->FindAttribute("value", 0);
-    if (pNumber && pNumber->ValueType() == PARSER_VALUE_INT)
-      row.nColNum = pNumber->IntValue();
-    titled.push_back(nRows - 1);
+    pRows[nRows++] = row;
+    if (bHasColNum)
+      titled.push_back(nRows - 1);
   }
   FillTitles(pRows, titled);
   pTable = pRows;

@@ -105,7 +105,7 @@ bool CSessionRun::SaveDat(CColWorks &works) {
 
 void CSessionRun::PutBack(CColWorks &works, const std::string &failedPath) {
   CHelpRegistrar &reg = m_Registrar;
-  CFiles &platform = Files();
+  CFiles &files = Files();
   for (auto it = works.rbegin(); it != works.rend(); ++it) {
     CColWork &work = **it;
     if (!work.bSaved)
@@ -113,8 +113,8 @@ void CSessionRun::PutBack(CColWorks &works, const std::string &failedPath) {
     CSessionFile &file =
         FileOf(SessionFileKind::Collection, work.ColNum(), work.Path().c_str());
     work.bSaved = false;
-    if (platform.ReplaceWholeFile(work.Path().c_str(), work.Original().data(),
-                                  work.Original().size())) {
+    if (files.ReplaceWholeFile(work.Path().c_str(), work.Original().data(),
+                               work.Original().size())) {
       file.fate = SessionFileFate::PutBack;
       m_Outcome.bPutBack = true;
       reg.ReportMessage("%s put back as it was", work.Path().c_str());

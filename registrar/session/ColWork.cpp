@@ -15,10 +15,10 @@ CColWork::~CColWork() {}
 CParserElement *CColWork::Load(ParserReportCallback pfnReport, void *pUserData) {
   m_pfnReport = pfnReport;
   m_pReportUserData = pUserData;
-  CFiles &platform = Files();
+  CFiles &files = Files();
   char *pBytes = nullptr;
   size_t nSize = 0;
-  if (m_Path.empty() || !platform.ReadWholeFile(m_Path.c_str(), &pBytes, &nSize) ||
+  if (m_Path.empty() || !files.ReadWholeFile(m_Path.c_str(), &pBytes, &nSize) ||
       !pBytes) {
     m_nReadError =
         m_Path.empty() ? uint32_t(PLATFORM_ERROR_FILE_NOT_FOUND) : System().LastError();
@@ -26,7 +26,7 @@ CParserElement *CColWork::Load(ParserReportCallback pfnReport, void *pUserData) 
     return nullptr;
   }
   m_Original.assign(pBytes, nSize);
-  platform.FreeFileBuffer(pBytes);
+  files.FreeFileBuffer(pBytes);
   m_pDocument.reset(new (std::nothrow) CParser());
   if (!m_pDocument) {
     m_Reason = SessionReason::OutOfMemory;

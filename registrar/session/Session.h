@@ -11,20 +11,22 @@
 //   every message, result and written byte is theirs; each file is saved
 //   as soon as its part is done. The ordinal members are a face over a
 //   session of this policy and nothing else uses it.
-// - SessionPolicy::AllOrNothing (every other door): before the first save
-//   the operation has read and parsed both files, checked the contents path
-//   against the .col file, and checked that each file it will replace can
-//   be replaced and each text can be written. A failed check changes no
-//   file (backups and index deletion included) and the outcome says which
-//   check failed. When a later save fails, the files saved before it are
-//   put back byte for byte from the bytes the session read; only when that
-//   fails too does the outcome report a half state. A remove refuses when
-//   the key's entry stands under another contents path or the .col file
-//   cannot be read or written, but goes ahead with hhcolreg.dat when the
-//   .col file holds no entry of the key at all (an uninstaller must be able
-//   to finish), and says so in colHadNoEntry. An install of a key whose
-//   entry stands elsewhere in the collection moves it in the same save
-//   (bMoved, movedFrom, movedTo).
+// - SessionPolicy::AllOrNothing (every other door): before anything
+//   changes the operation has read and parsed hhcolreg.dat and every .col
+//   file concerned (a file the parser reported an error in counts as not
+//   parsed), searched the contents path in it, and checked every text it
+//   will write against the writer's quote rule. A failed check changes no
+//   file (index deletion and backups included) and the outcome says which
+//   check failed. Then the preparation runs, the .col files are saved
+//   first and hhcolreg.dat last: when a save fails (a read-only file, a
+//   full disk), the files saved before it are put back byte for byte from
+//   the bytes the session read; only when that fails too does the outcome
+//   report a half state. A remove refuses when the key's entry stands
+//   under another contents path or a .col file cannot be read or parsed,
+//   but goes ahead with hhcolreg.dat when a .col file holds no entry of the
+//   key at all (an uninstaller must be able to finish), and says so in
+//   colHadNoEntry. An install of a key whose entry stands elsewhere in the
+//   collection moves it in the same save (bMoved, movedFrom, movedTo).
 // Messages are the same under both policies wherever the operation
 // succeeds; a refusal up front has its own message.
 //

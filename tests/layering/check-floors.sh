@@ -13,7 +13,8 @@ generator=${4:?}
 cc=${5:?}
 cxx=${6:?}
 
-# Floor library | file (pattern, first match) | include planted in it
+# Floor library | file to plant in (pattern, first match; a header fails
+# the sources of its floor that include it) | include planted
 cases=(
   "shelver_seam|platform/Machine.cpp|foundation/QuickString.h"
   "shelver_foundation|foundation/*.cpp|registrar/RUVURari.h"
@@ -21,6 +22,9 @@ cases=(
   "shelver_backend|platform/posix/*.cpp|markup/Parser.h"
   "shelver_markup|markup/*.cpp|platform/posix/RegFile.h"
   "shelver_markup|markup/*.cpp|registrar/RUVURari.h"
+  "shelver_registrar_model|registrar/model/*.cpp|registrar/RUVURari.h"
+  "shelver_registrar_model|registrar/model/*.h|registrar/OperationLock.h"
+  "shelver_survey|host/survey/*.cpp|registrar/model/Records.h"
 )
 
 fail() {
@@ -30,7 +34,7 @@ fail() {
 
 rm -rf "$scratch"
 mkdir -p "$scratch/src"
-for part in CMakeLists.txt cmake include platform foundation markup registrar; do
+for part in CMakeLists.txt LICENSE cmake include platform foundation markup registrar host; do
   cp -R "$root/$part" "$scratch/src/" || fail "cannot copy $part"
 done
 build=$scratch/build
@@ -38,7 +42,8 @@ build=$scratch/build
   -DCMAKE_CXX_COMPILER="$cxx" -DSHELVER_TESTS=OFF >"$scratch/configure.log" 2>&1 ||
   fail "the scratch copy does not configure (see $scratch/configure.log)"
 
-targets=(shelver_seam shelver_foundation shelver_backend shelver_markup)
+targets=(shelver_seam shelver_foundation shelver_backend shelver_markup shelver_registrar_model
+  shelver_survey)
 "$cmake" --build "$build" --parallel 4 --target "${targets[@]}" >"$scratch/clean.log" 2>&1 ||
   fail "the unplanted copy does not build (see $scratch/clean.log)"
 echo "unplanted copy builds: ${targets[*]}"

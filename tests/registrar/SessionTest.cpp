@@ -170,6 +170,22 @@ TEST_F(Session, RemoveGoesAheadWhenTheColHasNoEntryOfTheKey) {
   EXPECT_EQ(outcome.File(SessionFileKind::Registry)->fate, SessionFileFate::Changed);
 }
 
+TEST_F(Session, RemoveFromAllCollectionsFinishesWhereOneHasNoEntry) {
+  // The title stands in collection 1 only; the ordinal order answers 0
+  // because the last row's .col file lacks it.
+  const std::string col3 = ReadCol3();
+  const CSessionOutcome outcome = session.Remove(Remove("Visual Tools", kToolsKey, -1));
+  EXPECT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(outcome.collections, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(outcome.colHadNoEntry, std::vector<int32_t>{3});
+  EXPECT_EQ(ReadCol1().find(kToolsKey), std::string::npos);
+  EXPECT_EQ(ReadCol3(), col3);
+  EXPECT_EQ(ReadDat().find(kToolsKey), std::string::npos);
+  EXPECT_EQ(outcome.File(SessionFileKind::Collection, 1)->fate, SessionFileFate::Changed);
+  EXPECT_EQ(outcome.File(SessionFileKind::Collection, 3)->fate,
+            SessionFileFate::LeftAlone);
+}
+
 TEST_F(Session, AFailedSecondSavePutsTheFirstFileBack) {
   struct Step {
     const char *pszName;

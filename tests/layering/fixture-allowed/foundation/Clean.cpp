@@ -11,8 +11,8 @@ public:
 };
 
 // getenv("HOME") in a comment, CreateFileA too.
-int Clean(CDocument &doc, std::vector<int> &values, CPlatform &platform) {
+int Clean(CDocument &doc, std::vector<int> &values, CFiles &files) {
   const char *pszText = "open(\"x\") and getenv(\"y\")";
   values.erase(std::remove(values.begin(), values.end(), 0), values.end());
-  return doc.ReadFile(pszText) + platform.open(pszText) + std::printf("%d\n", 1);
+  return doc.ReadFile(pszText) + files.open(pszText) + std::printf("%d\n", 1);
 }

@@ -1,0 +1,86 @@
+// CollectionFileView.cpp - the folder tree of a .col file as plain facts.
+#include "registrar/model/CollectionFileView.h"
+
+#include "registrar/model/FoldedText.h"
+
+namespace {
+
+bool IsFolder(const CParserObject *pObject) {
+  return pObject->Type() == PARSER_ELEMENT && pObject->IsText("Folder", 0);
+}
+
+} // namespace
+
+bool CCollectionFileView::Read(const CParserElement *pRoot) {
+  *this = CCollectionFileView();
+  m_pFolders =
+      pRoot ? pRoot->FindElement("XML\\HTMLHelpCollection\\Folders", 0) : nullptr;
+  if (!m_pFolders)
+    return false;
+  ReadFolders(m_pFolders, -1, 0);
+  return true;
+}
+
+// Depth first, with a stack of its own: the depth of a file costs heap, not
+// the thread's stack.
+void CCollectionFileView::ReadFolders(const CParserElement *pTop, int nTopParent,
+                                      int nTopDepth) {
+  struct CLevel {
+    const CParserElement *pParent;
+    int nParent;
+    int nDepth;
+    int nNext;
+  };
+  std::vector<CLevel> stack{{pTop, nTopParent, nTopDepth, 0}};
+  while (!stack.empty()) {
+    CLevel &level = stack.back();
+    if (level.nNext >= level.pParent->ObjectCount()) {
+      stack.pop_back();
+      continue;
+    }
+    const CParserObject *pChild = level.pParent->Object(level.nNext++);
+    if (!IsFolder(pChild))
+      continue;
+    const CParserElement *pFolder = static_cast<const CParserElement *>(pChild);
+    CColNodeView node;
+    node.pElement = pFolder;
+    node.nParent = level.nParent;
+    node.nDepth = level.nDepth;
+    // The first TitleString's first value attribute, as the model takes it.
+    const CParserElement *pTitle = pFolder->FindElement("TitleString", 0);
+    const CParserAttribute *pValue = pTitle ? pTitle->FindAttribute("value", 0) : nullptr;
+    const bool bText = pValue && pValue->ValueType() == PARSER_VALUE_TEXT;
+    node.pszTitle = bText ? pValue->Value() : nullptr;
+    node.bTitleEntry = level.nParent >= 0 && bText && *pValue->Value() == '=' &&
+                       !pFolder->FindElement("Folder", 0);
+    const size_t nIndex = m_Nodes.size();
+    if (node.bTitleEntry) {
+      node.pszKey = node.pszTitle + 1;
+      m_EntryIndex.emplace(FoldedText(node.pszTitle), nIndex);
+    }
+    const int nDepth = level.nDepth;
+    m_Nodes.push_back(node);
+    // level may move with the stack: nothing below reads it.
+    stack.push_back({pFolder, static_cast<int>(nIndex), nDepth + 1, 0});
+  }
+}
+
+const CColNodeView *CCollectionFileView::FindEntry(const char *pszKey) const {
+  if (!pszKey || !*pszKey)
+    return nullptr;
+  auto it = m_EntryIndex.find(FoldedText(("=" + std::string(pszKey)).c_str()));
+  return it == m_EntryIndex.end() ? nullptr : &m_Nodes[it->second];
+}
+
+std::string CCollectionFileView::ContentsPathOf(const CColNodeView &node) const {
+  std::vector<const char *> titles;
+  for (int n = node.nParent; n >= 0; n = m_Nodes[(size_t)n].nParent)
+    titles.push_back(m_Nodes[(size_t)n].pszTitle);
+  std::string path;
+  for (auto it = titles.rbegin(); it != titles.rend(); ++it) {
+    if (it != titles.rbegin())
+      path += '\\';
+    path += *it ? *it : "";
+  }
+  return path;
+}

@@ -1,0 +1,21 @@
+// CollectionRows.h - the rules of one row of the collections table, read
+// from a Collection element of hhcolreg.dat, and of the default collection.
+//
+// The collections table (CollectionTable.cpp), discovery's accessors and
+// the read-only view of hhcolreg.dat (RegistryFileView.h) all follow these,
+// so that each answers as the others do.
+#pragma once
+
+#include "markup/Tree.h"
+#include "shelver/HelpRegistrar.h"
+
+// Fills row from a Collection element: 0 when the table passes it over (no
+// ColName text, or not an MSDN collection file), else 1. *pbHasColNum says
+// whether it has a ColNum element at all: only such rows take a title from
+// the registry. The row's title is its path until then.
+int ReadCollectionRow(const CParserElement *pCollection, CCollectionInfo &row,
+                      bool *pbHasColNum);
+
+// The default collection of a table: the highest number among the rows
+// whose base name holds "MSDN" in any letter case; -1 without one.
+int DefaultCollectionOf(const CCollectionInfo *pRows, int nRows);
