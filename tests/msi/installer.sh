@@ -205,8 +205,9 @@ as_before "removal of the older title"
 msiexec hostile.log /i 'C:\sprocket-help.msi' "HELP_CONTENTS=$HOSTILE" ||
   fail "the install with ';' in a property failed: $(tail -n 20 "$machine/drive_c/hostile.log")"
 found="$("$native" --prefix "$machine" check --contents "$HOSTILE" --key "$KEY" || true)"
-grep -qx 'level: 3' <<<"$found" && grep -qxF "key: $KEY" <<<"$found" ||
+if ! grep -qx 'level: 3' <<<"$found" || ! grep -qxF "key: $KEY" <<<"$found"; then
   fail "the title is not under the folder named by the whole value: $found"
+fi
 registered || fail "hhcolreg.dat has no DocCompilation for the title"
 msiexec hostile-x.log /x 'C:\sprocket-help.msi' "HELP_CONTENTS=$HOSTILE" ||
   fail "the uninstall with ';' in a property failed"
