@@ -1,8 +1,9 @@
 # bash completion for shelver.                               -*- shell-script -*-
 
 _shelver() {
-  local cur prev words cword
-  _init_completion || return
+  local cur prev words cword split
+  # -s: --opt=VALUE is split, so that VALUE completes as after --opt.
+  _init_completion -s || return
 
   local global="-h --help -q --quiet -v --verbose --json --prefix --version"
   local commands="install remove check location info lint fmt list tree doctor help"
@@ -44,6 +45,8 @@ _shelver() {
     return
     ;;
   esac
+  # A value after '=' of an option that takes none: nothing to offer.
+  [[ "$split" == true ]] && return
 
   local options=""
   case "$command" in
@@ -56,7 +59,7 @@ _shelver() {
     return
     ;;
   install) options="--contents --chm --chi --key --location-ref --title-version $backup" ;;
-  remove) options="--key --contents --all $backup" ;;
+  remove) options="--key --contents --all --strict $backup" ;;
   check) options="--key --contents --collection" ;;
   location)
     case "$sub" in

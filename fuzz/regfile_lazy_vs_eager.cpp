@@ -2,7 +2,7 @@
 // whole-file reading kept in the test tree: on any bytes the two must show
 // the same keys, names and values, write the same file, and stay the same
 // through a few changes (the lazy one reading the bytes in place).
-#include "platform/Platform.h"
+#include "platform/SystemRegistry.h"
 #include "platform/posix/RegFile.h"
 #include "tests/platform/EagerRegFile.h"
 

@@ -16,10 +16,11 @@ struct CCommandLine;
 typedef int (*CommandRunFn)(const CCommandLine &line, CReport &report);
 
 enum EOptionKind {
-  OPTION_FLAG,   // no value
-  OPTION_TEXT,   // any text, empty allowed
-  OPTION_KEY,    // a non-empty text
-  OPTION_NUMBER, // a 32-bit signed decimal number
+  OPTION_FLAG,       // no value
+  OPTION_TEXT,       // any text, empty allowed
+  OPTION_KEY,        // a non-empty text
+  OPTION_NUMBER,     // a 32-bit signed decimal number
+  OPTION_COLLECTION, // a collection number: a decimal number, 0 or more
 };
 
 struct COptionDef {
@@ -27,6 +28,7 @@ struct COptionDef {
   EOptionKind kind;
   const char *pszValueName; // for the help text
   const char *pszHelp;
+  bool bRequired = false; // missing: a usage error with the usage line
 };
 
 struct CCommandDef {
@@ -50,6 +52,8 @@ struct CCommandLine {
   bool bVersion = false; // --version
   bool bHasPrefix = false;
   std::string prefix;
+  // Set with a usage error that the usage line of the command should follow.
+  bool bShowUsage = false;
 
   bool Has(const char *pszName) const { return values.count(pszName) != 0; }
   bool Flag(const char *pszName) const { return flags.count(pszName) != 0; }
@@ -72,7 +76,17 @@ const std::vector<CCommandDef> &CommandTable();
 bool ParseCommandLine(int argc, const char *const *argv, CCommandLine &line,
                       std::string &error);
 
+// A --chm, --chi or --title-location given as a host path (Linux): made the
+// Windows path of the prefix's drive C: when it lies inside the prefix;
+// false with the reason (a usage error) otherwise. After the prefix is set.
+bool ResolveHostPathOptions(CCommandLine &line, std::string &error);
+
 // A 32-bit signed decimal number, the whole text; false otherwise.
 bool ParseNumber(const std::string &text, int &nValue);
 
 std::string CommandHelp(const CCommandDef *pCommand);
+// "usage: shelver NAME ARGS"
+std::string CommandUsage(const CCommandDef &command);
+// The closest of candidates to a mistyped word, or "" when none is close.
+std::string ClosestWord(const std::string &word,
+                        const std::vector<std::string> &candidates);

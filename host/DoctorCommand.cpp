@@ -89,9 +89,19 @@ private:
     if (!m_BackedUp.insert(FoldedName(path)).second)
       return true;
     const std::string copy = Folder(path) + "Copy of " + FileName(path);
-    if (Files().CopyFile(path.c_str(), copy.c_str()))
+    // The bytes into a new file rather than a copy of the file: a copy of a
+    // read-only file would be read-only too, and every later backup over it
+    // would fail.
+    CHelpDocument original;
+    if (original.ReadFile(path) &&
+        Files().ReplaceWholeFile(copy.c_str(), original.Bytes().data(),
+                                 original.Bytes().size()))
       return true;
-    m_Report.Failure("cannot back up " + path + " to " + copy + "; nothing mended");
+    std::string problem = ReadProblem(path);
+    if (problem.empty())
+      problem = WriteProblem(copy);
+    m_Report.Failure("cannot back up " + path + " to " + copy +
+                     (problem.empty() ? "" : ": " + problem) + "; nothing mended");
     return false;
   }
 
@@ -220,6 +230,9 @@ int RunDoctor(const CCommandLine &line, CReport &report) {
     report.Line(std::to_string(nMendable) + " of " + std::to_string(findings.size()) +
                 " can be mended with 'shelver doctor --fix'.");
   report.Field("findings", json + "]");
+  if (!findings.empty())
+    report.JsonReason(std::to_string(findings.size()) +
+                      (findings.size() == 1 ? " problem found" : " problems found"));
   if (bFix)
     report.Field("mended", "[" + mended + "]");
   return report.Finish("doctor", findings.empty());

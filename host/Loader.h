@@ -30,6 +30,11 @@ bool SelectWinePrefix(const char *pszDir, std::string &error);
 // a path without a drive as a Windows path); Windows paths stay as they are.
 std::string FileArgumentPath(const std::string &path);
 
+// Whether an option's value (ANSI) is a host path rather than a Windows one
+// (Linux: it begins with '/'). When it is, windowsPath is its path on the
+// prefix's drive C:, or "" when it lies outside the prefix.
+bool IsHostPath(const std::string &value, std::string &windowsPath);
+
 // --- Text between the terminal and the library ------------------------------
 // The library's texts are ANSI (Windows-1252 under Wine). On Linux the
 // terminal speaks the locale's encoding (the C locale is taken as UTF-8);
@@ -60,6 +65,8 @@ std::string HostPathOf(const std::string &windowsPath);
 // Why the file cannot be opened for reading: the system's error text, or
 // "" when it can.
 std::string ReadProblem(const std::string &windowsPath);
+// Whether anything (a file, a folder, a link) has that name.
+bool PathTaken(const std::string &windowsPath);
 // Why the file cannot be replaced (its folder or the file not writable):
 // the system's error text, or "" when nothing is seen.
 std::string WriteProblem(const std::string &windowsPath);

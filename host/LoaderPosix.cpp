@@ -17,6 +17,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #ifndef SHELVER_LIBRARY_FILE
 #define SHELVER_LIBRARY_FILE "libshelver.so"
@@ -245,7 +246,37 @@ std::string HostBytes(const std::string &windowsPath) {
 
 std::string ErrorText(int nError) { return TerminalToAnsi(strerror(nError)); }
 
+// Folder as it is and with its links resolved, each with a trailing '/'.
+std::vector<std::string> FolderForms(const std::string &folder) {
+  std::vector<std::string> forms = {folder + "/"};
+  char szReal[PATH_MAX];
+  if (realpath(folder.c_str(), szReal))
+    forms.push_back(std::string(szReal) + "/");
+  return forms;
+}
+
 } // namespace
+
+bool IsHostPath(const std::string &value, std::string &windowsPath) {
+  windowsPath.clear();
+  if (value.empty() || value[0] != '/')
+    return false;
+  const std::string host = windows1252::ToUtf8(value);
+  std::vector<std::string> drives = FolderForms(ActiveWinePrefix() + "/dosdevices/c:");
+  for (const std::string &form : FolderForms(ActiveWinePrefix() + "/drive_c"))
+    drives.push_back(form);
+  for (const std::string &drive : drives) {
+    if (host.compare(0, drive.size(), drive) != 0)
+      continue;
+    std::string rest = value.substr(drive.size());
+    for (char &c : rest)
+      if (c == '/')
+        c = '\\';
+    windowsPath = "C:\\" + rest;
+    return true;
+  }
+  return true;
+}
 
 std::string ActiveWinePrefix() {
   const char *pszPrefix = getenv("WINEPREFIX");
@@ -260,21 +291,39 @@ std::string HostPathOf(const std::string &windowsPath) {
   return host.empty() ? host : TerminalToAnsi(host);
 }
 
+namespace {
+
+// A path the file layer takes: a Windows path, or on Linux a host one.
+std::string HostForm(const std::string &path) {
+  return !path.empty() && path[0] == '/' ? path : HostBytes(path);
+}
+
+} // namespace
+
 std::string ReadProblem(const std::string &windowsPath) {
-  std::string host = HostBytes(windowsPath);
+  std::string host = HostForm(windowsPath);
   if (host.empty())
     return std::string();
   int fd = open(host.c_str(), O_RDONLY);
   if (fd < 0)
     return ErrorText(errno);
   struct stat info;
-  bool bFolder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  const bool bStat = fstat(fd, &info) == 0;
   close(fd);
-  return bFolder ? ErrorText(EISDIR) : std::string();
+  if (bStat && S_ISDIR(info.st_mode))
+    return ErrorText(EISDIR);
+  return bStat && !S_ISREG(info.st_mode) ? std::string("not a regular file")
+                                         : std::string();
+}
+
+bool PathTaken(const std::string &windowsPath) {
+  std::string host = HostForm(windowsPath);
+  struct stat info;
+  return !host.empty() && lstat(host.c_str(), &info) == 0;
 }
 
 std::string WriteProblem(const std::string &windowsPath) {
-  std::string host = HostBytes(windowsPath);
+  std::string host = HostForm(windowsPath);
   if (host.empty())
     return std::string();
   std::string folder = host.substr(0, host.rfind('/'));
@@ -282,6 +331,12 @@ std::string WriteProblem(const std::string &windowsPath) {
     return ErrorText(errno);
   if (access(host.c_str(), F_OK) == 0 && access(host.c_str(), W_OK) != 0)
     return ErrorText(errno);
+  // The library takes a file without write bits as read-only, as Windows
+  // does, also where access() lets the superuser write it.
+  struct stat info;
+  if (stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return ErrorText(EACCES) + " (the file is read-only)";
   return std::string();
 }
 

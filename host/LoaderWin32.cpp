@@ -42,6 +42,11 @@ bool SelectWinePrefix(const char *, std::string &error) {
 
 std::string FileArgumentPath(const std::string &path) { return path; }
 
+bool IsHostPath(const std::string &, std::string &windowsPath) {
+  windowsPath.clear();
+  return false;
+}
+
 void SetStandardOutputBinary() { _setmode(_fileno(stdout), _O_BINARY); }
 
 // Arguments and output are both in the ANSI code page: nothing to convert.
@@ -67,6 +72,10 @@ std::string ReadProblem(const std::string &windowsPath) {
     return strerror(errno);
   fclose(pFile);
   return std::string();
+}
+
+bool PathTaken(const std::string &windowsPath) {
+  return GetFileAttributesA(windowsPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string WriteProblem(const std::string &windowsPath) {

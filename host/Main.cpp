@@ -23,15 +23,19 @@ int main(int argc, char **argv) {
   std::string error;
   if (!ParseCommandLine(argc, argv, line, error)) {
     std::fprintf(stderr, "shelver: %s (see 'shelver --help')\n", error.c_str());
+    if (line.bShowUsage)
+      std::fprintf(stderr, "%s\n", CommandUsage(*line.pCommand).c_str());
     return 2;
   }
   if (line.bHelp) {
-    std::fputs(CommandHelp(line.pCommand).c_str(), stdout);
-    return 0;
+    const std::string help = CommandHelp(line.pCommand);
+    WriteStandardOutput(help.data(), help.size());
+    return CloseStandardOutput(0);
   }
   if (line.bVersion) {
-    std::printf("shelver %s\n", SHELVER_VERSION);
-    return 0;
+    const std::string version = std::string("shelver ") + SHELVER_VERSION + "\n";
+    WriteStandardOutput(version.data(), version.size());
+    return CloseStandardOutput(0);
   }
   // The prefix must be in place before the library or the file tools first
   // look at the machine.
@@ -39,7 +43,12 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "shelver: %s\n", error.c_str());
     return 2;
   }
+  // Host paths for Windows paths: known only once the prefix is.
+  if (!ResolveHostPathOptions(line, error)) {
+    std::fprintf(stderr, "shelver: %s (see 'shelver --help')\n", error.c_str());
+    return 2;
+  }
 
   CReport report(line.Mode());
-  return line.pCommand->pfnRun(line, report);
+  return CloseStandardOutput(line.pCommand->pfnRun(line, report));
 }

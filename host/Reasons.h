@@ -29,6 +29,11 @@ std::string FailureReason(CRegistrarSession &session, const CRequest &request,
                           const std::vector<std::string> &messages);
 // The reason when discovery failed (no help registry to work on).
 std::string DiscoveryReason(CRegistrarSession &session);
+// The same from the registry path the library ended with, the messages of
+// the discovery, and the first parser error ("" when none).
+std::string DiscoveryReasonFrom(const std::string &registryPath,
+                                const std::vector<std::string> &messages,
+                                const std::string &firstError);
 
 // "collection 3 (MSDN Tools - Example Edition)"
 std::string CollectionName(CRegistrarSession &session, int nNumber);

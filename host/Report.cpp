@@ -6,7 +6,9 @@
 #include "host/survey/StructureLint.h"
 #include "markup/Parser.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -14,6 +16,15 @@ namespace {
 // written to it, and the command finishes its work all the same.
 bool g_bStdoutGone = false;
 bool g_bStderrGone = false;
+// The system's error of the first failed write to standard output (0: none),
+// and whether the command has said so itself already.
+int g_nStdoutError = 0;
+bool g_bStdoutFailureTold = false;
+
+void NoteStdoutError() {
+  if (!g_nStdoutError)
+    g_nStdoutError = errno ? errno : EIO;
+}
 
 void PrintLine(FILE *pStream, const std::string &ansi) {
   bool &bGone = pStream == stdout ? g_bStdoutGone : g_bStderrGone;
@@ -21,14 +32,48 @@ void PrintLine(FILE *pStream, const std::string &ansi) {
     return;
   std::string text = AnsiToTerminal(ansi);
   text += '\n';
+  errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), pStream) != text.size() ||
       std::fflush(pStream) != 0) {
+    if (pStream == stdout)
+      NoteStdoutError();
     bGone = true;
     std::clearerr(pStream);
   }
 }
 
 } // namespace
+
+bool WriteStandardOutput(const char *pData, size_t nSize) {
+  errno = 0;
+  bool bOk = nSize == 0 || std::fwrite(pData, 1, nSize, stdout) == nSize;
+  bOk = std::fflush(stdout) == 0 && bOk;
+  if (!bOk)
+    NoteStdoutError();
+  return bOk;
+}
+
+void StandardOutputFailureTold() { g_bStdoutFailureTold = true; }
+
+std::string StandardOutputError() {
+  return g_nStdoutError ? TerminalToAnsi(std::strerror(g_nStdoutError)) : std::string();
+}
+
+int CloseStandardOutput(int nStatus) {
+  errno = 0;
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && !g_nStdoutError)
+    NoteStdoutError();
+  errno = 0;
+  if (std::fclose(stdout) != 0 && !g_nStdoutError)
+    NoteStdoutError();
+  // A reader that went away stops the printing, not the command.
+  if (!g_nStdoutError || g_nStdoutError == EPIPE)
+    return nStatus;
+  if (!g_bStdoutFailureTold)
+    PrintLine(stderr, "shelver: cannot write to standard output: " +
+                          TerminalToAnsi(std::strerror(g_nStdoutError)));
+  return 1;
+}
 
 std::string JsonString(const std::string &text) {
   std::string out = "\"";
@@ -79,6 +124,8 @@ void CReport::Diagnostic(const std::string &file, int nCode, const char *pszText
                          int nLine, int nColumn) {
   const char *pszSeverity = DiagnosticSeverity(nCode);
   std::string text = pszText ? pszText : "";
+  if (nCode == PARSER_MSG_WRITE_REFUSED)
+    m_WriteRefusal = text;
   if (m_FirstError.empty() && std::string(pszSeverity) == "error")
     m_FirstError = "line " + std::to_string(nLine) + ", column " +
                    std::to_string(nColumn) + ": error " + std::to_string(nCode) + ": " +
@@ -138,7 +185,11 @@ int CReport::Finish(const std::string &operation, bool bSuccess) {
                       ",\"result\":" + (bSuccess ? "true" : "false");
     for (const auto &field : m_Fields)
       out += "," + JsonString(field.first) + ":" + field.second;
-    out += ",\"reason\":" + (m_bHasReason ? JsonString(m_Reason) : std::string("null"));
+    // A failure of the command's own is the reason when no other was given.
+    const bool bOwnReason = !m_bHasReason && !bSuccess && !m_Errors.empty();
+    out += ",\"reason\":" + (m_bHasReason ? JsonString(m_Reason)
+                             : bOwnReason ? JsonString(m_Errors.front())
+                                          : std::string("null"));
     out += ",\"messages\":[";
     for (size_t i = 0; i < m_Messages.size(); ++i)
       out += (i ? "," : "") + JsonString(m_Messages[i]);

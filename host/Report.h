@@ -13,6 +13,7 @@
 // command stops printing to it and goes on with its work.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,19 @@
 // backslash and DEL escaped, and each byte from 128 up written as the \u
 // escape of its Windows-1252 character, so the output is plain ASCII.
 std::string JsonString(const std::string &text);
+
+// Bytes to standard output as they are; false (and noted for
+// CloseStandardOutput) when they did not all get there.
+bool WriteStandardOutput(const char *pData, size_t nSize);
+// The system's text of the first failed write to standard output, or "".
+std::string StandardOutputError();
+// The command has reported a failed write to standard output itself.
+void StandardOutputFailureTold();
+// The end of every run: flushes and closes standard output. Answers
+// nStatus, or 1 with a reason on standard error when output was lost
+// (no space, an I/O error); a reader that went away (a closed pipe) leaves
+// nStatus as it is.
+int CloseStandardOutput(int nStatus);
 
 // "error" for codes 101-110 and 400-449, "warning" otherwise.
 const char *DiagnosticSeverity(int nCode);
@@ -54,6 +68,9 @@ public:
   // The first error diagnostic as "line L, column C: error N: TEXT"; "" when
   // none came.
   const std::string &FirstError() const { return m_FirstError; }
+  // The text of the writer's last refusal (a value it cannot write back
+  // unchanged); "" when none came.
+  const std::string &WriteRefusal() const { return m_WriteRefusal; }
   // A line of the command's own result (a table row, a level found):
   // printed unless quiet or JSON.
   void Line(const std::string &text);
@@ -69,6 +86,12 @@ public:
   // Why an operation failed or found nothing, derived from what the library
   // said: one line on standard error unless JSON, "reason" in JSON.
   void Reason(const std::string &text);
+  // The reason of a failure whose lines were printed already (findings):
+  // "reason" in JSON only.
+  void JsonReason(const std::string &text) {
+    m_Reason = text;
+    m_bHasReason = true;
+  }
   // A note while the command waits (standard error; not when quiet or JSON).
   void Note(const std::string &text);
   // A field of the final JSON object; value is JSON text already.
@@ -82,6 +105,7 @@ private:
   EOutputMode m_Mode;
   bool m_bPrintDiagnostics = true;
   std::string m_FirstError;
+  std::string m_WriteRefusal;
   std::string m_Reason;
   bool m_bHasReason = false;
   std::vector<std::string> m_Messages;

@@ -1,13 +1,17 @@
 // SurveyEnvironment.cpp - discovery by the library, reading by our parser.
 #include "host/SurveyEnvironment.h"
 
+#include "host/Loader.h"
+#include "host/Reasons.h"
+
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace {
 
 void OnMessage(const char *pszText, void *pUserData) {
-  *static_cast<std::string *>(pUserData) = pszText ? pszText : "";
+  static_cast<std::vector<std::string> *>(pUserData)->push_back(pszText ? pszText : "");
 }
 
 std::string Text(const char *psz) { return psz ? psz : ""; }
@@ -31,13 +35,14 @@ bool LoadSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
   // Our own parse reports the diagnostics of these files, under their names.
   call.pfnSetParserCallback(p, nullptr, nullptr);
   if (!call.pfnReinitialize(p)) {
-    // Discovery again with messages on: its last one says why.
-    std::string last;
-    call.pfnSetMessageCallback(p, OnMessage, &last);
-    call.pfnGetHelpDirectory(p);
+    // Discovery again with messages on: they, and the files, say why.
+    std::vector<std::string> messages;
+    call.pfnSetMessageCallback(p, OnMessage, &messages);
+    std::string registryPath = Text(call.pfnGetHelpDirectory(p));
     call.pfnSetMessageCallback(p, nullptr, nullptr);
-    report.Failure("cannot find or read the help environment" +
-                   (last.empty() ? std::string() : " (" + last + ")"));
+    const char *pszName = call.pfnGetColRegFileName(p);
+    registryPath += pszName && *pszName ? pszName : "hhcolreg.dat";
+    report.Failure(DiscoveryReasonFrom(registryPath, messages, std::string()));
     return false;
   }
   environment.helpDirectory = Text(call.pfnGetHelpDirectory(p));
@@ -66,7 +71,9 @@ bool LoadSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
 
   const std::string registryPath = environment.RegistryPath();
   if (!environment.registry.ReadFile(registryPath)) {
-    report.Failure("cannot read " + registryPath);
+    const std::string problem = ReadProblem(registryPath);
+    report.Failure("cannot read " + Shown(registryPath) +
+                   (problem.empty() ? "" : ": " + problem));
     return false;
   }
   CFileDiagnostics registryDiagnostics = {&report, registryPath};

@@ -1,5 +1,7 @@
 // TreeCommand.cpp - shelver tree: a collection's table of contents.
 #include "host/LibraryLock.h"
+#include "host/Loader.h"
+#include "host/Reasons.h"
 #include "host/SurveyCommands.h"
 #include "host/SurveyEnvironment.h"
 
@@ -87,7 +89,9 @@ int RunTree(const CCommandLine &line, CReport &report) {
         report.Field("title", JsonString(pCollection->title));
         report.Field("file", JsonString(pCollection->path));
         if (!pCollection->bRead) {
-          report.Failure("cannot read " + pCollection->path);
+          const std::string problem = ReadProblem(pCollection->path);
+          report.Failure("cannot read " + Shown(pCollection->path) +
+                         (problem.empty() ? "" : ": " + problem));
           return;
         }
         if (!pCollection->bParsed || !pCollection->bHasFolders) {

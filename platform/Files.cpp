@@ -13,6 +13,11 @@ bool CFiles::ReadWholeFileAndIdentity(const char *pszPath, char **ppData, size_t
 
 void CFiles::DropFileBufferBelow(char * /*pData*/, const char * /*pEnd*/) {}
 
+bool CFiles::AppendToFile(const char * /*pszPath*/, const void * /*pData*/,
+                          size_t /*nSize*/) {
+  return false;
+}
+
 bool CFiles::QueryFileIdentity(const char *pszPath, CFileIdentity &identity) {
   // Without a way to ask, a read is the one call that fails as a read does.
   identity = CFileIdentity();

@@ -104,4 +104,8 @@ public:
   virtual bool DeleteFile(const char *pszPath) = 0;
   // Copies over an existing destination (CopyFileA, fail-if-exists false).
   virtual bool CopyFile(const char *pszFrom, const char *pszTo) = 0;
+  // Appends the bytes to the file, making it when missing: a log's lines,
+  // which readers may watch meanwhile. nSize 0 only asks that it can be
+  // opened so. The base cannot (false).
+  virtual bool AppendToFile(const char *pszPath, const void *pData, size_t nSize);
 };

@@ -16,5 +16,13 @@ public:
   // operation so that parallel set-ups do not overwrite each other's
   // changes to hhcolreg.dat.
   virtual PlatformLock AcquireLock(const char *pszName) = 0;
+  // The same, waiting nWaitMs milliseconds at most (0: not at all; negative:
+  // as long as it takes). Null with PLATFORM_ERROR_TIMEOUT as the error when
+  // another holder kept it that long. Locks that cannot bound their wait
+  // wait.
+  virtual PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) {
+    (void)nWaitMs;
+    return AcquireLock(pszName);
+  }
   virtual void ReleaseLock(PlatformLock hLock) = 0;
 };

@@ -15,6 +15,15 @@ COperationLock::COperationLock()
   t_bHeld = m_hLock != nullptr;
 }
 
+COperationLock::COperationLock(int nWaitMs)
+    : m_pLocks(&Locks()), m_hLock(nullptr), m_bNested(t_bHeld) {
+  if (m_bNested)
+    return;
+  m_hLock = m_pLocks->AcquireLockWithin(s_pszLockName, nWaitMs);
+  t_bHeld = m_hLock != nullptr;
+  m_bTimedOut = !m_hLock && System().LastError() == PLATFORM_ERROR_TIMEOUT;
+}
+
 COperationLock::~COperationLock() {
   if (!m_hLock)
     return;

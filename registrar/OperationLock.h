@@ -15,6 +15,9 @@
 class COperationLock {
 public:
   COperationLock();
+  // Waits nWaitMs milliseconds at most for another holder to let go
+  // (negative: as long as it takes); TimedOut() then says it did not.
+  explicit COperationLock(int nWaitMs);
   ~COperationLock();
 
   COperationLock(const COperationLock &) = delete;
@@ -23,6 +26,8 @@ public:
   // True when the lock is held, by this object or by an operation further
   // up this thread's stack.
   bool Held() const { return m_hLock != nullptr || m_bNested; }
+  // Another holder kept the lock past the bound given.
+  bool TimedOut() const { return m_bTimedOut; }
 
 private:
   // The backend that gave the lock takes it back, even if another one has
@@ -33,4 +38,5 @@ private:
   // outer lock: taking it again would wait for itself where locks do not
   // nest (advisory locks on POSIX).
   bool m_bNested;
+  bool m_bTimedOut = false;
 };

@@ -1,6 +1,7 @@
 // Doctor.cpp - what is registered against what is there.
 #include "host/survey/Doctor.h"
 
+#include <map>
 #include <set>
 
 const char kDoctorNoTitleEntry[] = "no-title-entry";
@@ -12,8 +13,14 @@ const char kDoctorDuplicateKey[] = "duplicate-key";
 const char kDoctorUnusedLocation[] = "unused-location";
 const char kDoctorMissingCollectionFile[] = "missing-collection-file";
 const char kDoctorBrokenCollectionFile[] = "broken-collection-file";
+const char kDoctorDuplicateEntry[] = "duplicate-title-entry";
+const char kDoctorMissingLocation[] = "missing-location";
 
 namespace {
+
+std::string OrNoKey(const std::string &key) {
+  return key.empty() ? std::string("a title without a key") : key;
+}
 
 // Only collections whose file was read whole can say what they lack.
 bool Readable(const CSurveyedCollection *pCollection) {
@@ -117,6 +124,34 @@ void CheckTitles(const CSurveyedEnvironment &environment,
   }
 }
 
+// Where a title entry stands, in words: under its folders, or at the top.
+std::string Placed(const std::string &contents) {
+  return contents.empty() ? std::string("at the top") : "under \"" + contents + "\"";
+}
+
+// The library's operations reach the first title entry of a key; a second
+// one stays behind every remove.
+void CheckDuplicateEntries(const CSurveyedCollection &collection,
+                           std::vector<CDoctorFinding> &findings) {
+  std::map<std::string, const CPlacedEntry *> first;
+  for (const CPlacedEntry &entry : collection.entries) {
+    if (entry.key.empty())
+      continue;
+    auto inserted = first.emplace(FoldedName(entry.key), &entry);
+    if (inserted.second)
+      continue;
+    CDoctorFinding finding;
+    finding.pszCode = kDoctorDuplicateEntry;
+    finding.key = entry.key;
+    finding.nCollection = collection.nNumber;
+    finding.contents = entry.contents;
+    finding.text = collection.FileName() + " has a second title entry for " + entry.key +
+                   " " + Placed(entry.contents) + " (the first is " +
+                   Placed(inserted.first->second->contents) + ")";
+    findings.push_back(finding);
+  }
+}
+
 void CheckTitleEntries(const CSurveyedEnvironment &environment,
                        const std::set<std::string> &duplicates,
                        std::vector<CDoctorFinding> &findings) {
@@ -139,17 +174,43 @@ void CheckTitleEntries(const CSurveyedEnvironment &environment,
       finding.mend = entry.contents.empty() || duplicates.count(FoldedName(entry.key))
                          ? MEND_NONE
                          : MEND_REMOVE_ENTRY;
-      finding.text =
-          collection.FileName() + " has a title entry for " + entry.key + " under \"" +
-          entry.contents + "\" but " + environment.registryFileName +
-          " does not register it in collection " + std::to_string(collection.nNumber);
+      finding.text = collection.FileName() + " has a title entry for " + entry.key + " " +
+                     Placed(entry.contents) + " but " + environment.registryFileName +
+                     " does not register it in collection " +
+                     std::to_string(collection.nNumber);
       findings.push_back(finding);
     }
+    CheckDuplicateEntries(collection, findings);
   }
+}
+
+// A title's LocationRef that names no Location: nothing tells where its
+// files are to be found when the volume is not there.
+void CheckLocationRefs(const CSurveyedEnvironment &environment,
+                       std::vector<CDoctorFinding> &findings) {
+  std::set<std::string> names;
+  for (const CRegisteredLocation &location : environment.model.locations)
+    if (location.bHasName)
+      names.insert(FoldedName(location.name));
+  for (const CRegisteredTitle &title : environment.model.titles)
+    for (const CTitleHistory &history : title.histories) {
+      if (history.locationRef.empty() || names.count(FoldedName(history.locationRef)))
+        continue;
+      CDoctorFinding finding;
+      finding.pszCode = kDoctorMissingLocation;
+      finding.key = title.key;
+      finding.nCollection = history.bHasCollection ? history.nCollection : -1;
+      finding.location = history.locationRef;
+      finding.text = OrNoKey(title.key) + " refers to the Location \"" +
+                     history.locationRef + "\", which " + environment.registryFileName +
+                     " does not have";
+      findings.push_back(finding);
+    }
 }
 
 void CheckLocations(const CSurveyedEnvironment &environment,
                     std::vector<CDoctorFinding> &findings) {
+  CheckLocationRefs(environment, findings);
   std::set<std::string> referred;
   for (const CRegisteredTitle &title : environment.model.titles)
     for (const CTitleHistory &history : title.histories)

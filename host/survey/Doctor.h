@@ -42,6 +42,8 @@ extern const char kDoctorDuplicateKey[];      // two DocCompilations of one key
 extern const char kDoctorUnusedLocation[];    // a Location no title refers to
 extern const char kDoctorMissingCollectionFile[];
 extern const char kDoctorBrokenCollectionFile[]; // does not parse, or no Folders
+extern const char kDoctorDuplicateEntry[];       // a key's second title entry in a .col
+extern const char kDoctorMissingLocation[];      // a LocationRef naming no Location
 
 // The findings about the environment; fileExists answers for a Windows path.
 void Diagnose(const CSurveyedEnvironment &environment,

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 
 using posixerr::Win32FromErrno;
 
@@ -27,8 +28,11 @@ uint32_t LockByteZero(int fd, RecordLock kind, bool bWait) {
                                             : Win32FromErrno(errno);
 }
 
-uint32_t WaitForLockFile(const std::string &path, CUniqueFd &fd) {
-  CUniqueFd opened(OpenHost(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666));
+namespace {
+
+// Opens the lock file, making it when missing.
+uint32_t OpenLockFile(const std::string &path, CUniqueFd &opened) {
+  opened.Reset(OpenHost(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666));
   if (opened.Valid()) {
     // Whoever comes first makes it; every later user of the prefix, under
     // whatever umask, must be able to open it for writing to lock it.
@@ -39,7 +43,38 @@ uint32_t WaitForLockFile(const std::string &path, CUniqueFd &fd) {
   if (!opened.Valid())
     return errno == ENOENT ? (uint32_t)PLATFORM_ERROR_PATH_NOT_FOUND
                            : Win32FromErrno(errno);
-  uint32_t nError = LockByteZero(opened.Get(), RecordLock::Write, true);
+  return PLATFORM_OK;
+}
+
+} // namespace
+
+uint32_t WaitForLockFile(const std::string &path, CUniqueFd &fd) {
+  CUniqueFd opened;
+  uint32_t nError = OpenLockFile(path, opened);
+  if (!nError)
+    nError = LockByteZero(opened.Get(), RecordLock::Write, true);
+  if (nError)
+    return nError;
+  fd = std::move(opened);
+  return PLATFORM_OK;
+}
+
+uint32_t WaitForLockFileUntil(const std::string &path, CUniqueFd &fd,
+                              std::chrono::steady_clock::time_point deadline) {
+  CUniqueFd opened;
+  uint32_t nError = OpenLockFile(path, opened);
+  if (nError)
+    return nError;
+  // A record lock has no wait with a bound: ask again every few
+  // milliseconds until the deadline.
+  for (;;) {
+    nError = LockByteZero(opened.Get(), RecordLock::Write, false);
+    if (nError != PLATFORM_ERROR_SHARING_VIOLATION)
+      break;
+    if (std::chrono::steady_clock::now() >= deadline)
+      return PLATFORM_ERROR_TIMEOUT;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   if (nError)
     return nError;
   fd = std::move(opened);

@@ -12,6 +12,7 @@
 
 #include "platform/posix/HostFiles.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,9 @@ uint32_t LockByteZero(int fd, RecordLock kind, bool bWait);
 // lock file at path and waits for the write lock of its byte 0; 0 with fd
 // holding it, or a Win32 code.
 uint32_t WaitForLockFile(const std::string &path, CUniqueFd &fd);
+// The same, giving up with PLATFORM_ERROR_TIMEOUT at the deadline.
+uint32_t WaitForLockFileUntil(const std::string &path, CUniqueFd &fd,
+                              std::chrono::steady_clock::time_point deadline);
 
 // Waits for and takes an exclusive lock on the file fileName under
 // PREFIX/.shelver-locks (made when missing); 0 with fd holding it, or a

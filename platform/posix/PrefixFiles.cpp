@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +178,28 @@ bool CWinePrefixPlatform::DeleteFile(const char *pszPath) {
   if (unlink(host.c_str()) != 0)
     return Fail(Win32FromErrno(errno));
   return true;
+}
+
+bool CWinePrefixPlatform::AppendToFile(const char *pszPath, const void *pData,
+                                       size_t nSize) {
+  std::string host;
+  uint32_t nError = MapPath(pszPath, host);
+  if (nError)
+    return Fail(nError);
+  CUniqueFd fd(OpenHost(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.Valid())
+    return Fail(Win32FromErrno(errno));
+  const char *p = static_cast<const char *>(pData);
+  while (nSize > 0) {
+    const ssize_t n = write(fd.Get(), p, nSize);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return Fail(n < 0 ? Win32FromErrno(errno) : (uint32_t)PLATFORM_ERROR_WRITE_FAULT);
+    p += n;
+    nSize -= static_cast<size_t>(n);
+  }
+  return fd.Close() == 0 ? true : Fail(Win32FromErrno(errno));
 }
 
 bool CWinePrefixPlatform::CopyFile(const char *pszFrom, const char *pszTo) {

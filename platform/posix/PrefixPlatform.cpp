@@ -10,6 +10,7 @@
 #include "platform/posix/PosixErrors.h"
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,15 @@ public:
     std::unique_lock<std::mutex> guard(m_Mutex);
     m_Free.wait(guard, [&] { return m_Held.count(name) == 0; });
     m_Held.insert(name);
+  }
+  // False when another thread still held it at the deadline.
+  bool TakeBefore(const std::string &name,
+                  std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> guard(m_Mutex);
+    if (!m_Free.wait_until(guard, deadline, [&] { return m_Held.count(name) == 0; }))
+      return false;
+    m_Held.insert(name);
+    return true;
   }
   void Give(const std::string &name) {
     {
@@ -93,6 +103,12 @@ bool CWinePrefixPlatform::SystemErrorText(uint32_t nCode, std::string &text) {
 // The lock file is the one the Windows DLL locks under Wine: the same name
 // in the same folder of the prefix (see OwnFiles.h).
 PlatformLock CWinePrefixPlatform::AcquireLock(const char *pszName) {
+  return AcquireLockWithin(pszName, -1);
+}
+
+PlatformLock CWinePrefixPlatform::AcquireLockWithin(const char *pszName, int nWaitMs) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(nWaitMs < 0 ? 0 : nWaitMs);
   if (!pszName || !*pszName) {
     Fail(PLATFORM_ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -107,9 +123,15 @@ PlatformLock CWinePrefixPlatform::AcquireLock(const char *pszName) {
     Fail(nError);
     return nullptr;
   }
-  ProcessLocks().Take(fileName);
+  if (nWaitMs < 0) {
+    ProcessLocks().Take(fileName);
+  } else if (!ProcessLocks().TakeBefore(fileName, deadline)) {
+    Fail(PLATFORM_ERROR_TIMEOUT);
+    return nullptr;
+  }
   CUniqueFd fd;
-  nError = WaitForLockFile(host, fd);
+  nError =
+      nWaitMs < 0 ? WaitForLockFile(host, fd) : WaitForLockFileUntil(host, fd, deadline);
   if (nError) {
     ProcessLocks().Give(fileName);
     Fail(nError);

@@ -1,16 +1,20 @@
 // PrefixPlatform.h - the backend that treats a Wine prefix as the Windows
 // machine, for native (POSIX) builds.
 //
-// The backend by job:
+// One CWinePrefixPlatform serves all four parts of the seam (files, locks,
+// the registry, the system), as the prefix's registry holds the system's
+// answers. The backend by job:
 //   PosixErrors      Win32 codes from errno, Wine's message texts
 //   PrefixPaths      Windows paths to host paths through dosdevices
-//   HostFiles        whole reads and atomic replaces of host files under
-//                    advisory locks; PrefixFiles, the seam's file calls
+//   HostFiles        whole reads (one read loop into one kind of buffer)
+//                    and atomic replaces of host files under advisory
+//                    locks; PrefixFiles, the seam's file calls
 //   HostLocks        lock files
 //   PrefixRegistry   the registry over PREFIX/system.reg (RegFile.h holds
 //                    the file model) and the answers read from it
 //   PrefixPlatform   errors, the operation lock, the other system answers,
-//                    GUIDs, debug output, private heaps
+//                    GUIDs, debug output, private heaps, and the system's
+//                    own machine (SystemMachine)
 //   PrefixMemory     pages mapped ahead of a large write, and a file
 //                    buffer's pages given back once read
 //
@@ -70,8 +74,10 @@ public:
   bool ProbeFile(const char *pszPath) override;
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;
+  bool AppendToFile(const char *pszPath, const void *pData, size_t nSize) override;
   // CLocks
   PlatformLock AcquireLock(const char *pszName) override;
+  PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) override;
   void ReleaseLock(PlatformLock hLock) override;
   // CSystem
   int MajorVersion() override;

@@ -1,7 +1,7 @@
 // RegFile.cpp - a Wine registry file read lazily, and the changes to it.
 #include "platform/posix/RegFile.h"
 
-#include "platform/Platform.h"
+#include "platform/Errors.h"
 #include "platform/posix/RegText.h"
 #include "platform/posix/WineText.h"
 

@@ -453,9 +453,9 @@ void CRegHeadIndex::Expand(int nNode) const {
   }
 }
 
-// The sections are the headers that are ones.
-std::string CRegHeadIndex::Serialize(int64_t nUnixSeconds, int64_t nFileTime) const {
-  (void)nUnixSeconds, (void)nFileTime; // nothing is changed yet
+// The sections are the headers that are ones, all as read: nothing has
+// changed yet, so nothing takes the time.
+std::string CRegHeadIndex::Serialize(int64_t, int64_t) const {
   std::vector<size_t> heads;
   for (size_t h = 0; h < m_Heads.size(); ++h)
     if (KindOfHead(h) != HEAD_NONE)

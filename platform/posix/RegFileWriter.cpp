@@ -2,7 +2,7 @@
 #include "platform/posix/RegFileWriter.h"
 
 #include "foundation/Windows1252.h"
-#include "platform/Platform.h"
+#include "platform/SystemRegistry.h"
 #include "platform/posix/WineText.h"
 
 #include <cstdio>

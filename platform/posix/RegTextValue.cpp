@@ -3,7 +3,7 @@
 
 #include "foundation/HexDigit.h"
 #include "foundation/Windows1252.h"
-#include "platform/Platform.h"
+#include "platform/SystemRegistry.h"
 #include "platform/posix/RegText.h"
 #include "platform/posix/WineText.h"
 

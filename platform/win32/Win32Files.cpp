@@ -324,6 +324,17 @@ bool CWin32Files::ProbeFile(const char *pszPath) {
 
 bool CWin32Files::DeleteFile(const char *pszPath) { return ::DeleteFileA(pszPath) != 0; }
 
+bool CWin32Files::AppendToFile(const char *pszPath, const void *pData, size_t nSize) {
+  HANDLE hFile =
+      ::CreateFileA(pszPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (hFile == INVALID_HANDLE_VALUE)
+    return false;
+  const bool bWritten = WriteAll(hFile, static_cast<const char *>(pData), nSize);
+  CSavedError saved;
+  return ::CloseHandle(hFile) != 0 && bWritten;
+}
+
 bool CWin32Files::CopyFile(const char *pszFrom, const char *pszTo) {
   return ::CopyFileA(pszFrom, pszTo, FALSE) != 0;
 }

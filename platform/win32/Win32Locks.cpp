@@ -126,13 +126,18 @@ void LockObjectName(const char *pszName, char *pszObject, size_t nSize) {
 
 namespace win32 {
 
-HANDLE WaitForLockMutex(const char *pszName, DWORD &nWait) {
+HANDLE WaitForLockMutex(const char *pszName, DWORD &nWait, DWORD nTimeoutMs) {
   char szObject[MAX_PATH];
   LockObjectName(pszName ? pszName : "", szObject, sizeof szObject);
   HANDLE hMutex = ::CreateMutexA(nullptr, FALSE, szObject);
   if (!hMutex)
     return nullptr;
-  nWait = ::WaitForSingleObject(hMutex, INFINITE);
+  nWait = ::WaitForSingleObject(hMutex, nTimeoutMs);
+  if (nWait == WAIT_TIMEOUT) {
+    ::CloseHandle(hMutex);
+    ::SetLastError(ERROR_TIMEOUT);
+    return nullptr;
+  }
   // An owner that died without releasing left the files as they were on
   // disk, which every write keeps whole: go on.
   if (nWait != WAIT_OBJECT_0 && nWait != WAIT_ABANDONED) {
@@ -151,8 +156,15 @@ void ReleaseLockMutex(HANDLE hMutex) {
 } // namespace win32
 
 PlatformLock CWin32Locks::AcquireLock(const char *pszName) {
+  return AcquireLockWithin(pszName, -1);
+}
+
+PlatformLock CWin32Locks::AcquireLockWithin(const char *pszName, int nWaitMs) {
+  const bool bBounded = nWaitMs >= 0;
+  const ULONGLONG nDeadline = ::GetTickCount64() + (bBounded ? nWaitMs : 0);
   DWORD nWait = 0;
-  HANDLE hMutex = win32::WaitForLockMutex(pszName, nWait);
+  HANDLE hMutex = win32::WaitForLockMutex(
+      pszName, nWait, bBounded ? static_cast<DWORD>(nWaitMs) : INFINITE);
   if (!hMutex)
     return nullptr;
   // The file lock comes second: threads of this process queue on the
@@ -162,13 +174,34 @@ PlatformLock CWin32Locks::AcquireLock(const char *pszName) {
   HANDLE hFile = INVALID_HANDLE_VALUE;
   if (nWait == WAIT_ABANDONED)
     hFile = TakeOverAbandoned(fileName);
+  bool bTimedOut = false;
   if (hFile == INVALID_HANDLE_VALUE) {
     CSavedError saved;
     hFile = OpenLockFile(fileName);
-    if (hFile != INVALID_HANDLE_VALUE && !LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK)) {
+    bool bLocked = false;
+    if (hFile != INVALID_HANDLE_VALUE && !bBounded)
+      bLocked = LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK);
+    // LockFileEx has no wait with a bound: ask again every few
+    // milliseconds until the deadline.
+    while (hFile != INVALID_HANDLE_VALUE && bBounded) {
+      bLocked = LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
+      if (bLocked || ::GetLastError() != ERROR_LOCK_VIOLATION)
+        break;
+      if (::GetTickCount64() >= nDeadline) {
+        bTimedOut = true;
+        break;
+      }
+      ::Sleep(5);
+    }
+    if (hFile != INVALID_HANDLE_VALUE && !bLocked) {
       ::CloseHandle(hFile);
       hFile = INVALID_HANDLE_VALUE;
     }
+  }
+  if (bTimedOut) {
+    win32::ReleaseLockMutex(hMutex);
+    ::SetLastError(ERROR_TIMEOUT);
+    return nullptr;
   }
   COperationLockHandle *p = new COperationLockHandle{hMutex, hFile, fileName};
   if (hFile != INVALID_HANDLE_VALUE)

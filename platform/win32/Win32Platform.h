@@ -43,7 +43,7 @@ void UnlockByteZero(HANDLE hFile);
 // The named mutex of an operation lock (the first of its two parts; see
 // Win32Locks.cpp), waited for and owned; null on failure. nWait tells
 // whether its last owner ended without releasing it (WAIT_ABANDONED).
-HANDLE WaitForLockMutex(const char *pszName, DWORD &nWait);
+HANDLE WaitForLockMutex(const char *pszName, DWORD &nWait, DWORD nTimeoutMs = INFINITE);
 void ReleaseLockMutex(HANDLE hMutex);
 
 // The common application-data folder (CSIDL_COMMON_APPDATA);
@@ -66,11 +66,13 @@ public:
   bool ProbeFile(const char *pszPath) override;
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;
+  bool AppendToFile(const char *pszPath, const void *pData, size_t nSize) override;
 };
 
 class CWin32Locks : public CLocks {
 public:
   PlatformLock AcquireLock(const char *pszName) override;
+  PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) override;
   void ReleaseLock(PlatformLock hLock) override;
 };
 

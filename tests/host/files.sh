@@ -25,7 +25,7 @@ LINT_CASES=(
   "mismatch.xml|1|mismatch.xml:2:[0-9]+: error 107: Expecting end tag 'b'\. Found end tag 'a' instead\."
   # Two lines: the parser's warning, then lint's finding (. takes the line end).
   "stray.xml|1|stray.xml:1:[0-9]+: warning 201: Unexpected end tag 'x'\..stray.xml:1:5: error 400: .* the first element is 'a'\."
-  "missing.xml|1|shelver: cannot read missing.xml"
+  "missing.xml|1|shelver: cannot read missing.xml: No such file or directory"
 )
 for entry in "${LINT_CASES[@]}"; do
   IFS='|' read -r file status pattern <<<"$entry"
@@ -150,6 +150,6 @@ expect_same_file blank.xml blank2.xml
 case_name "fmt, a missing file"
 run fmt missing.xml
 expect_rc 1
-expect_err_is "shelver: cannot read missing.xml"
+expect_err_is "shelver: cannot read missing.xml: No such file or directory"
 
 finish

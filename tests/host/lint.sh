@@ -139,7 +139,7 @@ expect_rc 1
 expect_err_lines 1
 run lint other.xml missing.col clean.col
 expect_rc 1
-expect_err_has "shelver: cannot read missing.col"
+expect_err_has "shelver: cannot read missing.col: No such file or directory"
 
 case_name "lint --json, several files"
 run --json lint twins.col other.xml

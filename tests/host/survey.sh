@@ -167,10 +167,14 @@ run "${P[@]}" lint "$HELPDIR/MSDNTOOLS.col"
 expect_rc 0
 expect_err_is ""
 
-case_name "doctor, no help environment"
+# With no registry at all, the survey commands say where they looked.
 mkdir -p "$SCRATCH/bare/drive_c"
-run --prefix "$SCRATCH/bare" doctor
-expect_rc 1
-expect_err_has "shelver: cannot find or read the help environment"
+for survey in doctor list tree; do
+  case_name "$survey, no help environment"
+  run --prefix "$SCRATCH/bare" "$survey"
+  expect_rc 1
+  expect_err_lines 1
+  expect_err_like "shelver: no help registry: cannot read C:\\windows\\Help\\hhcolreg.dat (*/bare/drive_c/windows/Help/hhcolreg.dat): No such file or directory (nor is there one in Microsoft\\HTML Help\\ of the common application data folder, C:\\ProgramData\\Microsoft\\HTML Help\\hhcolreg.dat (*))"
+done
 
 finish

@@ -5,13 +5,14 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 K='{0B5E7A42-91C3-4D8E-A6F2-3C7B19D04E85}'
-# Each case: the expected part of the reason, then the arguments.
+# Each case: the expected part of the reason, the arguments, and the usage
+# line that follows the reason when a required option is missing.
 CASES=(
   "a command is required|"
   "unknown command 'frobnicate'|frobnicate"
   "unknown option '-x'|-x info"
   "info: unknown option '--collection'|info --collection 1"
-  "install: --contents is required|install"
+  "install: --contents is required|install|usage: shelver install --contents PATH [--chm FILE --chi FILE] [options]"
   "install: --contents needs a value|install --contents"
   "install: unknown option '--bogus'|install --contents X --bogus"
   "install: --collection needs a number, not 'abc'|install --contents X --collection abc"
@@ -31,16 +32,19 @@ CASES=(
   "install: --chm and --chi go together|install --contents X --chm a.chm"
   "install: --backup takes no value|install --contents X --backup=yes"
   "install: --contents given twice|install --contents X --contents Y"
-  "remove: --key is required|remove --all"
+  "remove: --key is required|remove --all|usage: shelver remove --key GUID [--contents PATH] [--collection N | --all] [options]"
   "remove: --collection and --all exclude each other|remove --key $K --collection 1 --all"
-  "check: --key or --contents is required|check --collection 1"
+  "check: --key or --contents is required|check --collection 1|usage: shelver check --key GUID [--collection N] | --contents PATH [--key GUID] [--collection N]"
   "check: unexpected argument 'extra'|check --key $K extra"
   "location: install, check or remove is required|location"
   "unknown command 'location move'|location move --ref R"
-  "location install: --ref is required|location install --title T"
+  "location install: --ref is required|location install --title T|usage: shelver location install --ref REF --title-location FILE [--title TEXT] [--volume LABEL] [options]"
+  "location install: --title-location is required|location install --ref L1|usage: shelver location install --ref REF --title-location FILE [--title TEXT] [--volume LABEL] [options]"
+  "location check: --ref is required|location check|usage: shelver location check --ref REF"
   "location check: --ref must not be empty|location check --ref="
   "location remove: unknown option '--key'|location remove --ref R --key $K"
-  "lint: FILE is required|lint"
+  "lint: FILE is required|lint|usage: shelver lint FILE... (- for standard input)"
+  "fmt: FILE is required|fmt --check|usage: shelver fmt FILE [--check | --in-place]"
   "fmt: only one FILE|fmt a b"
   "fmt: --in-place needs a file, not standard input|fmt - --in-place"
   "list: --collection needs a number, not 'x'|list --collection x"
@@ -49,6 +53,21 @@ CASES=(
   "doctor: unknown option '--collection'|doctor --collection 1"
   "fmt: --check and --in-place exclude each other|fmt x --check --in-place"
   "fmt: --json needs --check or --in-place|fmt x --json"
+  "install: --collection needs a collection number (0 or more), not '-1' (see|install --contents X --collection -1"
+  "remove: --collection needs a collection number (0 or more), not '-1'; every collection is --all|remove --key $K --collection -1"
+  "check: --collection needs a collection number (0 or more), not '-3'|check --key $K --collection=-3"
+  "list: --collection needs a collection number (0 or more), not '-1'|list --collection -1"
+  "tree: --collection needs a collection number (0 or more), not '-1'|tree --collection -1"
+  "location install: --collection needs a collection number (0 or more)|location install --ref R --title-location x --collection -2"
+  "--quiet given twice|-q -q info"
+  "--verbose given twice|-v info --verbose"
+  "--json given twice|--json check --json --key $K"
+  "unknown command 'instal' (did you mean 'install'?)|instal --contents X"
+  "unknown command 'lsit' (did you mean 'list'?)|lsit"
+  "unknown command 'location instal' (did you mean 'location install'?)|location instal --ref R"
+  "install: unknown option '--contnts' (did you mean '--contents'?)|install --contnts X"
+  "remove: unknown option '--strcit' (did you mean '--strict'?)|remove --key $K --strcit"
+  "unknown option '--jsno' (did you mean '--json'?)|--jsno info"
 )
 
 # On Linux the cases run against a prefix of which every byte is compared
@@ -61,16 +80,25 @@ if ((IS_WINDOWS == 0)); then
 fi
 
 for entry in "${CASES[@]}"; do
-  reason="${entry%%|*}"
-  read -r -a args <<<"${entry#*|}"
-  # An empty key given as a separate argument, too.
-  case_name "${entry#*|}"
+  IFS='|' read -r reason argtext usage <<<"$entry"
+  read -r -a args <<<"$argtext"
+  case_name "$argtext"
   run "${PREFIX_ARGS[@]}" "${args[@]}"
   expect_rc 2
   expect_out_is ""
-  expect_err_lines 1
   expect_err_has "shelver: $reason"
+  if [[ -n "$usage" ]]; then
+    expect_err_lines 2
+    CHECKS=$((CHECKS + 1))
+    [[ "$(printf '%s\n' "$ERR" | tail -n 1)" == "$usage" ]] || fail "the usage line is not: $usage"
+  else
+    expect_err_lines 1
+  fi
 done
+
+case_name "a word far from every command gets no suggestion"
+run frobnicate
+expect_err_is "shelver: unknown command 'frobnicate' (see 'shelver --help')"
 
 case_name "empty key as its own argument"
 run check --key "" --contents "A\\B"
@@ -78,7 +106,7 @@ expect_rc 2
 expect_err_has "check: --key must not be empty"
 
 case_name "negative numbers are values, not options"
-run install --contents X --collection -1 --bogus
+run install --contents X --title-version -1 --bogus
 expect_rc 2
 expect_err_has "install: unknown option '--bogus'"
 
@@ -92,6 +120,19 @@ else
   run info --prefix
   expect_rc 2
   expect_err_has "shelver: --prefix needs a value"
+  case_name "--prefix given twice"
+  run --prefix "$PREFIX" --prefix "$SCRATCH/other" info
+  expect_rc 2
+  expect_err_is "shelver: --prefix given twice (see 'shelver --help')"
+  # A host path for a title's file: the Windows path of the prefix's drive
+  # C: when it lies inside the prefix, a usage error otherwise.
+  case_name "a host path outside the prefix as --chm"
+  run --prefix "$PREFIX" install --contents X --chm /home/me/x.chm --chi 'C:\x.chi'
+  expect_rc 2
+  expect_err_is "shelver: install: --chm /home/me/x.chm is a host path outside the Wine prefix; give the title's Windows path (see 'shelver --help')"
+  run --prefix "$PREFIX" location install --ref R --title-location /tmp/x.chm
+  expect_rc 2
+  expect_err_has "shelver: location install: --title-location /tmp/x.chm is a host path outside"
   case_name "nothing touched"
   CHECKS=$((CHECKS + 1))
   diff -r "$SCRATCH/pristine" "$PREFIX" >/dev/null || fail "a usage error changed the prefix"

@@ -4,7 +4,8 @@
 #include "EagerRegFile.h"
 
 #include "foundation/Windows1252.h"
-#include "platform/Platform.h"
+#include "platform/Errors.h"
+#include "platform/SystemRegistry.h"
 #include "platform/posix/WineText.h"
 
 #include <cstdio>

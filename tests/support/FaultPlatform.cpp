@@ -338,12 +338,22 @@ bool CFaultPlatform::CopyFile(const char *pszFrom, const char *pszTo) {
   return m_Inner.pFiles->CopyFile(pszFrom, pszTo);
 }
 
+bool CFaultPlatform::AppendToFile(const char *pszPath, const void *pData, size_t nSize) {
+  return m_Inner.pFiles->AppendToFile(pszPath, pData, nSize);
+}
+
 // --- Lock ---------------------------------------------------------------------
 
 PlatformLock CFaultPlatform::AcquireLock(const char *pszName) {
   if (ShouldFail(FAULT_ACQUIRE_LOCK))
     return nullptr;
   return m_Inner.pLocks->AcquireLock(pszName);
+}
+
+PlatformLock CFaultPlatform::AcquireLockWithin(const char *pszName, int nWaitMs) {
+  if (ShouldFail(FAULT_ACQUIRE_LOCK))
+    return nullptr;
+  return m_Inner.pLocks->AcquireLockWithin(pszName, nWaitMs);
 }
 
 void CFaultPlatform::ReleaseLock(PlatformLock hLock) {

@@ -93,7 +93,9 @@ public:
   bool ProbeFile(const char *pszPath) override;
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;
+  bool AppendToFile(const char *pszPath, const void *pData, size_t nSize) override;
   PlatformLock AcquireLock(const char *pszName) override;
+  PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) override;
   void ReleaseLock(PlatformLock hLock) override;
   int MajorVersion() override;
   bool CommonAppDataFolder(char *pszBuffer) override;
