@@ -120,6 +120,8 @@ bool AddTitleState(const char *pszLabel, const std::string &data, std::string &a
   }
   // Quiet: only the action's own lines go to the log here.
   CSession session(SessionPolicy::AllOrNothing);
+  if (args.nWaitSeconds >= 0)
+    session.SetLockWait(args.nWaitSeconds * 1000);
   const CSessionOutcome env = session.Environment(CEnvironmentRequest());
   if (!env.Succeeded()) {
     say("the help environment cannot be read: nothing recorded");
