@@ -5,14 +5,14 @@ _shelver() {
   # -s: --opt=VALUE is split, so that VALUE completes as after --opt.
   _init_completion -s || return
 
-  local global="-h --help -q --quiet -v --verbose --json --prefix --version"
+  local global="-h --help -q --quiet -v --verbose --json --prefix --wait --version"
   local commands="install remove check location info lint fmt list tree doctor help"
   local backup="--collection --backup --rebuild-index"
   # The command: the first word that is not an option (or an option's value).
   local i command="" sub=""
   for ((i = 1; i < cword; i++)); do
     case "${words[i]}" in
-    --prefix) ((i++)) ;;
+    --prefix | --wait) ((i++)) ;;
     -*) ;;
     *)
       if [[ -z "$command" ]]; then

@@ -144,6 +144,7 @@ enum EGlobalAction {
   GLOBAL_STOP,   // --help, --version: nothing after it matters
   GLOBAL_SWITCH, // a mode
   GLOBAL_PREFIX, // a folder
+  GLOBAL_WAIT,   // seconds
 };
 
 struct CGlobalOption {
@@ -159,6 +160,7 @@ const CGlobalOption kGlobalOptions[] = {
     {"verbose", GLOBAL_SWITCH, &CCommandLine::bVerbose},
     {"json", GLOBAL_SWITCH, &CCommandLine::bJson},
     {"prefix", GLOBAL_PREFIX, &CCommandLine::bHasPrefix},
+    {"wait", GLOBAL_WAIT, &CCommandLine::bHasWait},
 };
 
 // Checks between options of one command, after all of them were read.
@@ -385,7 +387,8 @@ bool ParseGlobalOption(CArguments &args, const CGlobalOption &option, CCommandLi
     error = "--prefix is available on Linux only";
     return false;
   }
-  if (option.action != GLOBAL_PREFIX && bInline) {
+  const bool bTakesValue = option.action == GLOBAL_PREFIX || option.action == GLOBAL_WAIT;
+  if (!bTakesValue && bInline) {
     error = where + "--" + name + " takes no value";
     return false;
   }
@@ -396,10 +399,21 @@ bool ParseGlobalOption(CArguments &args, const CGlobalOption &option, CCommandLi
   line.*option.pbSet = true;
   if (option.action == GLOBAL_STOP)
     args.i = args.argc;
-  if (option.action != GLOBAL_PREFIX)
+  if (!bTakesValue)
     return true;
   if (!ReadValue(args, "", name, bInline, value, error))
     return false;
+  if (option.action == GLOBAL_WAIT) {
+    // The session counts milliseconds in an int.
+    int nSeconds = -1;
+    if (!ParseNumber(value, nSeconds) || nSeconds < 0 || nSeconds > INT_MAX / 1000) {
+      error = "--wait needs a number of seconds from 0 to " +
+              std::to_string(INT_MAX / 1000) + ", not '" + value + "'";
+      return false;
+    }
+    line.nWaitSeconds = nSeconds;
+    return true;
+  }
   if (value.empty()) {
     error = "--prefix needs a folder";
     return false;
@@ -602,6 +616,8 @@ std::string CommandHelp(const CCommandDef *pCommand) {
     if (SystemHasWinePrefix())
       text += "  --prefix DIR      the Wine prefix to work on (default: $WINEPREFIX,\n"
               "                    else ~/.wine)\n";
+    text += "  --wait SECONDS    how long install, remove and check wait for another\n"
+            "                    set-up's lock (0: not at all; default 120)\n";
     text += "  -h, --help        this text; 'shelver help COMMAND' for a command\n"
             "  --version         the program's version\n\n"
             "By default an operation prints what it changed, and a failure one line\n"

@@ -52,6 +52,9 @@ struct CCommandLine {
   bool bVersion = false; // --version
   bool bHasPrefix = false;
   std::string prefix;
+  // --wait SECONDS for another set-up's lock; -1: the library's default.
+  bool bHasWait = false;
+  int nWaitSeconds = -1;
   // Set with a usage error that the usage line of the command should follow.
   bool bShowUsage = false;
 

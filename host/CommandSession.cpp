@@ -24,6 +24,17 @@ void CCommandSession::Begin(ECallKind kind, bool bWrites) {
   m_Session.SetMessageCallback(OnMessage, this);
 }
 
+bool CCommandSession::LockObtainable(std::string &why) {
+  Begin(CALL_LOCK_FIRST, false);
+  m_Session.SetMessageCallback(nullptr, nullptr);
+  const CSessionOutcome outcome = m_Session.Environment(CEnvironmentRequest());
+  End();
+  if (outcome.reason != SessionReason::LockNotObtained)
+    return true;
+  why = outcome.sentence;
+  return false;
+}
+
 void CCommandSession::End() {
   delete m_pWatch;
   m_pWatch = nullptr;

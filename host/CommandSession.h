@@ -30,6 +30,17 @@ public:
     return outcome;
   }
 
+  // --wait: how long each call waits for another set-up's lock (-1: the
+  // session's default).
+  void SetWaitSeconds(int nSeconds) {
+    if (nSeconds >= 0)
+      m_Session.SetLockWait(nSeconds * 1000);
+  }
+
+  // Whether the lock can be had within the wait, tried by a quiet read of
+  // the environment; false with the reason when another set-up holds it.
+  bool LockObtainable(std::string &why);
+
   // Several calls that make one change together (a remove from several
   // collections): an interrupt after the first write waits for the last.
   void HoldInterruptsAcrossCalls() { m_bHoldAcrossCalls = true; }

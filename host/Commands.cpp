@@ -264,6 +264,7 @@ int RunInstall(const CCommandLine &line, CReport &report) {
   install.bBackup = line.Flag("backup");
   install.bRebuildIndex = line.Flag("rebuild-index");
   CCommandSession own(report);
+  own.SetWaitSeconds(line.nWaitSeconds);
   const CSessionOutcome outcome =
       own.Run(CALL_LOCK_FIRST, true, [&](CSession &run) { return run.Install(install); });
   if (!outcome.uniqueKey.empty())
@@ -287,7 +288,9 @@ public:
              const CRequest &request)
       : m_Line(line), m_Session(session), m_Report(session.Report()), m_Own(m_Report),
         m_Request(request), m_bBackup(line.Flag("backup")),
-        m_bRebuild(line.Flag("rebuild-index")) {}
+        m_bRebuild(line.Flag("rebuild-index")) {
+    m_Own.SetWaitSeconds(line.nWaitSeconds);
+  }
 
   // The collections to remove from: the one asked for, the default one (as
   // install adds to it), or every one. False (reported) when there is none.
@@ -314,6 +317,17 @@ public:
       m_Report.Reason("there is no default collection (no MSDN collection): give "
                       "--collection N or --all (collections: " +
                       CollectionList(m_Session) + ")");
+    return false;
+  }
+
+  // The collections come from the loaded library, which waits for another
+  // set-up's lock as long as it does by default: with --wait the lock is
+  // tried first within that bound. False (reported) when it is not had.
+  bool LockWithinWait() {
+    std::string why;
+    if (!m_Line.bHasWait || m_Own.LockObtainable(why))
+      return true;
+    m_Report.Reason(why);
     return false;
   }
 
@@ -439,7 +453,7 @@ int RunRemove(const CCommandLine &line, CReport &report) {
     return report.Finish(request.operation, false);
   CRemoveRun run(line, session, request);
   std::vector<int> numbers;
-  if (!run.FindTargets(numbers))
+  if (!run.LockWithinWait() || !run.FindTargets(numbers))
     return report.Finish(request.operation, false);
   if (!request.contents.empty() && line.Flag("all"))
     return run.EveryCollectionAtOnePath();
@@ -455,6 +469,7 @@ int RunCheck(const CCommandLine &line, CReport &report) {
   if (!OpenSession(session))
     return report.Finish(request.operation, false);
   CCommandSession own(report);
+  own.SetWaitSeconds(line.nWaitSeconds);
   if (!line.Has("contents")) {
     CCheckTitleRequest check;
     check.uniqueKey = request.key;

@@ -287,4 +287,29 @@ expect_rc 143
 release_lock
 expect_pristine
 
+# --wait bounds the wait: past it the command ends with the lock's reason,
+# exit 1, nothing changed (the sentence names the bound, where the default
+# would name two minutes).
+for words in "install;--contents;$CONTENTS;--key;$K" "remove;--contents;$CONTENTS;--key;$K" \
+  "check;--key;$K"; do
+  IFS=';' read -r -a ARGS <<<"$words"
+  for wait in 0 1; do
+    case_name "--wait $wait, ${ARGS[0]} under another set-up's lock"
+    restore
+    [[ "${ARGS[0]}" == install ]] || run "${P[@]}" install --contents "$CONTENTS" --key "$K"
+    cp -R "$HELPDIR" "$SCRATCH/held-before"
+    hold_lock 30
+    run "${P[@]}" --wait "$wait" "${ARGS[@]}"
+    release_lock
+    expect_rc 1
+    seconds="$wait seconds"
+    [[ "$wait" == 1 ]] && seconds="1 second"
+    expect_err_has "Another set-up holds the lock of hhcolreg.dat (waited $seconds); nothing was changed."
+    for file in "${FILES[@]}"; do
+      expect_same_file "$SCRATCH/held-before/$file" "$HELPDIR/$file"
+    done
+    rm -rf "$SCRATCH/held-before"
+  done
+done
+
 finish
