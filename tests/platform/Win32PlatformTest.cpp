@@ -533,10 +533,21 @@ TEST_F(Win32FilesTest, ASaveRemovesStaleTemporaryFilesAndKeepsOnesInProgress) {
   ASSERT_NE(hWriter, INVALID_HANDLE_VALUE);
   OVERLAPPED ov = {};
   ASSERT_TRUE(::LockFileEx(hWriter, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov));
+  // A Linux writer's file as Wine shows it: open to everyone, and only the
+  // lock of byte 0 says that it is in progress.
+  Write(".hhcolreg.dat.shelver-7-1", "in progress on Linux");
+  HANDLE hLinux = ::CreateFileA(Path(".hhcolreg.dat.shelver-7-1").c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(hLinux, INVALID_HANDLE_VALUE);
+  OVERLAPPED ovLinux = {};
+  ASSERT_TRUE(::LockFileEx(hLinux, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ovLinux));
   ASSERT_TRUE(os.ReplaceWholeFile(Path("hhcolreg.dat").c_str(), "new", 3));
   EXPECT_EQ(Read("hhcolreg.dat"), "new");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"hhcolreg.dat", "~shv-notours.tmp",
-                                               "~shvbeef-1.tmp"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{".hhcolreg.dat.shelver-7-1", "hhcolreg.dat",
+                                      "~shv-notours.tmp", "~shvbeef-1.tmp"}));
+  ::CloseHandle(hLinux);
   ::CloseHandle(hWriter);
 }
 
