@@ -79,6 +79,10 @@ TEST_F(HostileLock, TheDefaultWaitIsTwoMinutesAndCanBeShortened) {
   EXPECT_TRUE(session.Install(NewTitle()).Succeeded());
 }
 
+#if !defined(_WIN32)
+// (On Windows the lock file is the system's own, shared with every suite
+// running meanwhile: the platform suite plants a folder under a name of
+// its own instead.)
 TEST_F(HostileLock, AFolderAtTheLockFilesPathFailsClosed) {
   std::error_code ec;
   fs::remove(LockFile(), ec);
@@ -88,6 +92,7 @@ TEST_F(HostileLock, AFolderAtTheLockFilesPathFailsClosed) {
   ExpectRefused("The lock of hhcolreg.dat could not be taken");
   fs::remove(LockFile(), ec);
 }
+#endif
 
 #if !defined(_WIN32)
 
