@@ -1,6 +1,7 @@
 // CollectionTable.cpp - the collections table, read from the Collections
 // section of hhcolreg.dat.
 #include "foundation/Registry.h"
+#include "registrar/model/CollectionPathCheck.h"
 #include "registrar/model/CollectionRows.h"
 #include "registrar/model/RegistryFile.h"
 #include "registrar/model/ValueLeaves.h"
@@ -74,6 +75,8 @@ int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pT
     CCollectionInfo row;
     bool bHasColNum = false;
     if (!ReadCollectionRow(static_cast<CParserElement *>(pObject), row, &bHasColNum))
+      continue;
+    if (RefuseCollectionRow(static_cast<CParserElement *>(pObject), row.nColNum, m_Sink))
       continue;
 
     if (nRows == nCapacity) {

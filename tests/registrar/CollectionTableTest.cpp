@@ -175,17 +175,15 @@ TEST_F(CollectionTableTest, UnreadableRegistryKeepsThePath) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(CollectionTableTest, LongTextsAreCutTo260Bytes) {
+TEST_F(CollectionTableTest, APathLongerThan260BytesIsRefusedNotCut) {
+  // Cut to 260 bytes it would name another file ("D:\\fff...f"): the row is
+  // left out instead, with a message naming it.
   const std::string longPath = "D:\\" + std::string(300, 'f') + "\\MSDN.col";
   ASSERT_EQ(BuildFromCollections(CollectionXml(2, longPath)), 1);
-  ASSERT_EQ(reg.m_nCollections, 1);
-  const CCollectionInfo &row = reg.m_pCollections[0];
-  EXPECT_EQ(std::string(row.szColFilePath), longPath.substr(0, 260));
-  EXPECT_EQ(std::string(row.szTitle), longPath.substr(0, 260));
-  // The cut path has no backslash after the drive: its folder is "D:\".
-  EXPECT_STREQ(row.szFolder, "D:\\");
-  EXPECT_EQ(std::string(row.szFileName), std::string(257, 'f'));
-  EXPECT_EQ(row.nColNum, 2);
+  EXPECT_EQ(reg.m_nCollections, 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Collection 2 refused: its path is longer than 260 bytes - \"" +
+                             longPath.substr(0, 200) + "...\"");
 }
 
 TEST_F(CollectionTableTest, EmptySectionGivesEmptyTable) {
