@@ -75,7 +75,9 @@ TEST_F(HostileLock, TheDefaultWaitIsTwoMinutesAndCanBeShortened) {
   EXPECT_EQ(session.LockWait(), 250);
   session.SetLockWait(-5);
   EXPECT_EQ(session.LockWait(), 0) << "no wait for ever through the setting";
-  // Free, the lock is taken and the install goes through.
+  // Free, the lock is taken and the install goes through (with a wait:
+  // other set-ups, tests among them, may hold it a moment).
+  session.SetLockWait(60000);
   EXPECT_TRUE(session.Install(NewTitle()).Succeeded());
 }
 
