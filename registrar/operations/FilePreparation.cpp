@@ -65,7 +65,8 @@ static bool FormPath(std::string &refusal, char (&szPath)[FORMED_PATH_SIZE],
   CCollectionPathVerdict verdict = CheckCollectionPath(formed.c_str());
   if (nLength < 0 || !verdict.Allowed()) {
     szPath[0] = '\0';
-    refusal = "Path refused: \"" + ShownCollectionPath(formed) + "\" " + verdict.szReason;
+    refusal = "Path refused: \"" + ShownCollectionPath(formed) + "\" " +
+              (nLength < 0 ? "could not be formed" : verdict.szReason);
     System().SetLastError(verdict.fault == CollectionPathFault::TooLong || nLength < 0
                               ? PLATFORM_ERROR_FILENAME_TOO_LONG
                               : PLATFORM_ERROR_INVALID_NAME);
