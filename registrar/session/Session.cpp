@@ -149,3 +149,7 @@ CSessionOutcome CSession::Environment(const CEnvironmentRequest &) {
 CSessionOutcome CSession::ListTitles(const CListTitlesRequest &request) {
   return Run(m_pRegistrar, [&](CSessionRun &run) { run.ListTitles(request); });
 }
+
+CSessionOutcome CSession::TitleState(const CTitleStateRequest &request) {
+  return Run(m_pRegistrar, [&](CSessionRun &run) { run.TitleState(request); });
+}
