@@ -11,7 +11,6 @@
 #include "host/Reasons.h"
 #include "host/RegistrarSession.h"
 #include "host/RegistryLookup.h"
-#include "host/TitleLookup.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -347,39 +346,23 @@ private:
     remove.nCollection = nNumber;
     remove.bBackup = m_bBackup;
     remove.bRebuildIndex = m_bRebuild;
+    remove.bFindContents = contents.empty();
     return m_Own.Run(CALL_LOCK_FIRST, true,
                      [&](CSession &run) { return run.Remove(remove); });
   }
 
-  // Where the key's title entry stands in the collection's file; false
-  // (reported) when the file cannot be read, as removing from hhcolreg.dat
-  // alone would leave the entry behind.
-  bool FindContents(int nNumber, std::string &contents) {
-    contents = m_Request.contents;
-    const CCollectionRow *pRow = m_Session.Row(nNumber);
-    if (!contents.empty() || !pRow)
-      return true;
-    std::string problem;
-    ETitleLookup found = FindTitleEntry(pRow->Path(), m_Request.key, contents, problem);
-    if (found == TITLE_ABSENT)
-      contents.clear();
-    if (found != TITLE_UNREADABLE)
-      return true;
-    std::string readProblem = ReadProblem(pRow->Path());
-    m_Report.Reason(
-        "cannot read the collection file " + Shown(pRow->Path()) +
-        " to find the title entry: " +
-        (readProblem.empty() ? std::string("it does not parse") : readProblem) +
-        "; nothing removed from " + CollectionName(m_Session, nNumber));
-    return false;
-  }
-
+  // Without --contents the session finds where the key's title entry stands
+  // in the collection's file, under the same lock as the remove, so that
+  // both files lose the title; a file it cannot read removes nothing.
   bool RemoveFrom(int nNumber) {
-    std::string contents;
-    if (!FindContents(nNumber, contents))
-      return false;
-    const CSessionOutcome outcome = Remove(contents, nNumber);
+    const CSessionOutcome outcome = Remove(m_Request.contents, nNumber);
+    std::string contents = m_Request.contents;
+    for (const CSessionEntryAt &at : outcome.entriesAt)
+      if (at.nCollection == nNumber)
+        contents = at.contents;
     if (!outcome.Succeeded()) {
+      if (m_Request.contents.empty() && Unreadable(outcome.reason))
+        return SayUnreadable(nNumber);
       CRequest one = m_Request;
       one.contents = contents;
       one.nCollection = nNumber;
@@ -397,6 +380,22 @@ private:
     m_Summaries.push_back(
         RemoveSummary(m_Session, m_Request, outcome, nNumber, contents));
     return true;
+  }
+
+  static bool Unreadable(SessionReason reason) {
+    return reason == SessionReason::FileUnreadable ||
+           reason == SessionReason::FileNotParsed;
+  }
+
+  bool SayUnreadable(int nNumber) {
+    const CCollectionRow *pRow = m_Session.Row(nNumber);
+    const std::string path = pRow ? pRow->Path() : std::string();
+    std::string readProblem = ReadProblem(path);
+    m_Report.Reason(
+        "cannot read the collection file " + Shown(path) + " to find the title entry: " +
+        (readProblem.empty() ? std::string("it does not parse") : readProblem) +
+        "; nothing removed from " + CollectionName(m_Session, nNumber));
+    return false;
   }
 
   // Neither file had the title in the collection.
