@@ -16,10 +16,10 @@ scratch="$(mktemp -d "${TMPDIR:-/tmp}/shelver-doc-nsis.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 
 if ! "$makensis" -V2 -WX "-DSHELVER_PLUGINS=$plugins" "-DSHELVER_DLL=$dll" \
-  "-DOUT=$scratch/setup.exe" "$script" >"$scratch/log" 2>&1; then
+  "-DOUT=$scratch/example.exe" "$script" >"$scratch/log" 2>&1; then
   cat "$scratch/log"
   echo "FAILED: makensis $(basename "$script")"
   exit 1
 fi
-[[ -s "$scratch/setup.exe" ]] || { echo "FAILED: makensis wrote no set-up program"; exit 1; }
+[[ -s "$scratch/example.exe" ]] || { echo "FAILED: makensis wrote no set-up program"; exit 1; }
 echo "$(basename "$script"): built"
