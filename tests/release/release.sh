@@ -104,9 +104,10 @@ for arch in x64 x86; do
   machine="pe-x86-64"
   [[ "$arch" == x86 ]] && machine="pe-i386"
   for lib in shelverapi.dll.a shelverapi.lib; do
-    objdump -f "$unz/$arch/$lib" 2>/dev/null | grep -q "file format $machine" ||
-      fail "$arch/$lib is not a $machine import library"
-    strings "$unz/$arch/$lib" | grep -qx 'shelverapi.dll' || fail "$arch/$lib does not name shelverapi.dll"
+    formats="$(objdump -f "$unz/$arch/$lib" 2>/dev/null | sed -n 's/.*file format //p' | sort -u)"
+    [[ "$formats" == "$machine" ]] || fail "$arch/$lib is not a $machine import library: $formats"
+    grep -qx 'shelverapi.dll' <<<"$(strings "$unz/$arch/$lib")" ||
+      fail "$arch/$lib does not name shelverapi.dll"
   done
 done
 
@@ -122,8 +123,8 @@ while IFS= read -r -d '' pe; do
     InternalName="${name%.*}" ProductName=shelver "CompanyName=the shelver developers" \
     >"$scratch/pe.out" 2>&1 || fail "${pe#"$unz"/}: $(cat "$scratch/pe.out")"
   # The link time is not in the header: the bytes depend on the source only.
-  objdump -p "$pe" | grep -q '^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970' ||
-    fail "${pe#"$unz"/} carries a link time: $(objdump -p "$pe" | grep '^Time/Date')"
+  stamp="$(objdump -p "$pe" | awk -F '\t+' '$1 == "Time/Date" { print $2 }')"
+  [[ "$stamp" == "Thu Jan  1 00:00:00 1970" ]] || fail "${pe#"$unz"/} carries a link time: $stamp"
 done < <(find "$unz" \( -name '*.dll' -o -name '*.exe' \) -print0)
 
 # --- 2. The Debian packages ---------------------------------------------------------
@@ -173,7 +174,7 @@ int main(void) {
     return 1;
   }
   ShelverSetMessageCallbackA(print_line, NULL);
-  if (!ShelverInstallA("Gadget Kit\\Reference", "C:\\Gadget Kit\\gadgets.chm",
+  if (ShelverInstallA("Gadget Kit\\Reference", "C:\\Gadget Kit\\gadgets.chm",
                        "C:\\Gadget Kit\\gadgets.chi", "{3A7C5E91-2D4B-4F6A-9C8E-1B0D2F4A6C83}",
                        NULL, 1, -1, 0, 0, 0, NULL, 0, NULL, NULL) != SHELVER_OK) {
     ShelverGetLastFailureA(&code, message, (int)sizeof message, NULL);
@@ -299,8 +300,8 @@ nsis_author() { # NSIS target, template prefix, loader
   local native="$scratch/native-$target" failed gone
   failed="$(/usr/bin/shelver --verbose --prefix "$native" install --collection 99 \
     --contents "$CONTENTS" --chm 'C:\Gadget Kit\gadgets.chm' --chi 'C:\Gadget Kit\gadgets.chi' \
-    --key "$KEY" --title-version 1 | grep -v '^$' | tail -n 1 || true)"
-  gone="$(/usr/bin/shelver --verbose --prefix "$native" check --key "$KEY" |
+    --key "$KEY" --title-version 1 2>/dev/null | grep -v '^$' | tail -n 1 || true)"
+  gone="$(/usr/bin/shelver --verbose --prefix "$native" check --key "$KEY" 2>/dev/null |
     grep -v '^$' | tail -n 1 || true)"
   [[ -n "$failed" && -n "$gone" ]] || fail "nsis $target: the command gave no messages"
   printf '%s\n' "install: ok" "checkcol: ok 3 $KEY" "collection 99: $failed" "remove: ok" \
