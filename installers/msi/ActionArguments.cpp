@@ -66,6 +66,7 @@ const CArgumentDef kArguments[] = {
     {"BeforeLocationRef", VALUE_TEXT, TAKEN_BY_TITLE_ROLLBACK, &A::beforeLocationRef,
      nullptr},
     {"BeforeVersion", VALUE_NUMBER, TAKEN_BY_TITLE_ROLLBACK, nullptr, &A::nBeforeVersion},
+    {"BeforeContents", VALUE_TEXT, TAKEN_BY_TITLE_ROLLBACK, &A::beforeContents, nullptr},
 };
 
 // The words of Before, in the order of CActionArguments::EBefore.

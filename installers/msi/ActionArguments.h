@@ -12,7 +12,9 @@
 // The rollbacks of the title actions also take what RecordTitleState
 // (TitleState.h) adds to their data: where the title was before (Before)
 // and, when hhcolreg.dat held it, its values there (BeforeChm, BeforeChi,
-// BeforeLocationRef, BeforeVersion), so that they put back that state.
+// BeforeLocationRef, BeforeVersion), and where its .col entry stood when
+// that was under another contents path (BeforeContents: the install moves
+// it), so that they put back that state.
 #pragma once
 
 #include <string>
@@ -56,6 +58,9 @@ struct CActionArguments {
   EBefore before = BEFORE_UNKNOWN;
   std::string beforeChm, beforeChi, beforeLocationRef; // its hhcolreg.dat values
   int nBeforeVersion = -1;
+  // Where the .col file held the title's entry when that was under another
+  // contents path (an install moves it there from).
+  std::string beforeContents;
 
   // The library's form of a text: null when absent.
   static const char *Text(const std::string &value) {

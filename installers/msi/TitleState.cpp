@@ -3,11 +3,10 @@
 
 #include "installers/msi/CustomActionData.h"
 #include "markup/Parser.h"
-#include "registrar/RUVURari.h"
 #include "registrar/model/ContentsPath.h"
 #include "registrar/model/ValueLeaves.h"
-
-#include <memory>
+#include "registrar/session/KeyEntries.h"
+#include "registrar/session/Session.h"
 
 namespace {
 
@@ -26,9 +25,8 @@ const char *LeafText(const CParserElement *pParent, const char *pszName) {
 
 // The title's LocationHistory for the collection, found as the registrar
 // finds it (first DocCompilation of the key, first history of the number).
-CDatState ReadDatState(CHelpRegistrar &reg, const std::string &key, int nCollection) {
+CDatState ReadDatState(const std::string &path, const std::string &key, int nCollection) {
   CDatState state;
-  const std::string path = std::string(reg.GetHelpDirectory()) + reg.GetColRegFileName();
   CParser document;
   if (!document.Load(path.c_str()))
     return state;
@@ -70,14 +68,28 @@ CDatState ReadDatState(CHelpRegistrar &reg, const std::string &key, int nCollect
 
 // Whether the collection's .col file holds the title's own entry under the
 // contents path (the search counts one level more for it).
-bool InColFile(CHelpRegistrar &reg, const std::string &contents, const std::string &key,
+bool InColFile(CSession &session, const std::string &contents, const std::string &key,
                int nCollection) {
   if (contents.empty())
     return false;
-  int nLevel = 0;
-  char szKey[1] = "";
-  return reg.CheckCOL(contents.c_str(), key.c_str(), nCollection, &nLevel, szKey, 0) &&
-         nLevel == CContentsPath::CountLevels(contents.c_str()) + 1;
+  CCheckContentsRequest request;
+  request.contents = contents;
+  request.uniqueKey = key;
+  request.nCollection = nCollection;
+  const CSessionOutcome found = session.CheckContents(request);
+  return found.Succeeded() &&
+         found.nLevelFound == CContentsPath::CountLevels(contents.c_str()) + 1;
+}
+
+// The contents path the key's first title entry stands under in the .col
+// file, or "" when it holds none (or cannot be read).
+std::string EntryContents(const std::string &colPath, const std::string &key) {
+  CParser document;
+  if (colPath.empty() || !document.Load(colPath.c_str()))
+    return std::string();
+  const std::vector<CKeyEntry> entries = FindKeyEntries(
+      document.Root()->FindElement("XML\\HTMLHelpCollection\\Folders", 0), key.c_str());
+  return entries.empty() ? std::string() : entries.front().contents;
 }
 
 } // namespace
@@ -106,19 +118,28 @@ bool AddTitleState(const char *pszLabel, const std::string &data, std::string &a
         "default collection)");
     return true;
   }
-  std::unique_ptr<CHelpRegistrar> reg(new CHelpRegistrar());
-  if (!reg->Reinitialize()) {
+  // Quiet: only the action's own lines go to the log here.
+  CSession session(SessionPolicy::AllOrNothing);
+  const CSessionOutcome env = session.Environment(CEnvironmentRequest());
+  if (!env.Succeeded()) {
     say("the help environment cannot be read: nothing recorded");
     return true;
   }
   const int nCollection =
-      args.nCollection >= 0 ? args.nCollection : reg->GetDefaultCollection();
+      args.nCollection >= 0 ? args.nCollection : env.environment.nDefaultCollection;
   if (nCollection < 0) {
     say("there is no default collection: nothing recorded");
     return true;
   }
-  const CDatState dat = ReadDatState(*reg, args.key, nCollection);
-  const bool bInCol = InColFile(*reg, args.contents, args.key, nCollection);
+  const CDatState dat =
+      ReadDatState(env.environment.colRegFilePath, args.key, nCollection);
+  const bool bInCol = InColFile(session, args.contents, args.key, nCollection);
+  std::string elsewhere;
+  if (!bInCol) {
+    for (const CSessionCollection &row : env.environment.collections)
+      if (row.nNumber == nCollection)
+        elsewhere = EntryContents(row.colFilePath, args.key);
+  }
   const CActionArguments::EBefore before =
       dat.bFound
           ? (bInCol ? CActionArguments::BEFORE_BOTH : CActionArguments::BEFORE_DAT)
@@ -139,6 +160,8 @@ bool AddTitleState(const char *pszLabel, const std::string &data, std::string &a
     if (dat.nVersion >= 0)
       AppendCustomActionPair(amended, "BeforeVersion", std::to_string(dat.nVersion));
   }
+  if (!elsewhere.empty())
+    AppendCustomActionPair(amended, "BeforeContents", elsewhere);
   static const char *const kWhere[] = {"", "is registered in neither file",
                                        "is registered in hhcolreg.dat only",
                                        "is registered in the .col file only",

@@ -218,8 +218,8 @@ void CPluginCall::Succeed() {
   pushstring(TEXT("ok"));
 }
 
-void CPluginCall::Fail() {
-  pushstring(Widen(m_Sink.LastMessage()).c_str());
+void CPluginCall::Fail(const std::string &reason) {
+  pushstring(Widen(reason.empty() ? m_Sink.LastMessage() : reason).c_str());
   pushstring(TEXT("error"));
 }
 

@@ -122,7 +122,9 @@ int BadArgument(CFailure &failure, const char *pszWhat) {
 int FromOutcome(CFailure &failure, const CSessionOutcome &outcome) {
   if (outcome.Succeeded())
     return SHELVER_OK;
-  return failure.Fail(CodeOfReason(outcome.reason), outcome.sentence);
+  // A failure without a reason is still a failure.
+  const int nCode = CodeOfReason(outcome.reason);
+  return failure.Fail(nCode == SHELVER_OK ? SHELVER_E_FAILED : nCode, outcome.sentence);
 }
 
 // Runs one request through an all-or-nothing session whose messages go to

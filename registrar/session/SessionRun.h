@@ -26,7 +26,9 @@ typedef std::vector<std::unique_ptr<CColWork>> CColWorks;
 
 class CSessionRun {
 public:
-  CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome);
+  // Waits nLockWaitMs at most for the lock (COperationLock); when it is not
+  // taken the run has failed with LockNotObtained before any step.
+  CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome, int nLockWaitMs);
   ~CSessionRun();
 
   CSessionRun(const CSessionRun &) = delete;
@@ -81,6 +83,9 @@ public:
   // SessionRun.cpp: what every door can ask, whatever the policy.
   void Environment();
   void ListTitles(const CListTitlesRequest &request);
+
+  // False when the lock was not taken: no step may run.
+  bool Guarded() const { return m_Lock.Held(); }
 
   // SessionRun.cpp: the outcome's bookkeeping.
   void Succeed();

@@ -16,6 +16,8 @@ RequestExecutionLevel user
 SilentInstall silent
 
 !define KEY "{5D2E8F41-7A3B-4C9D-8E1F-2B4A6C8D0E13}"
+!define BACKUP_KEY "{9E4B1C27-6F3A-4D58-B2E0-7C1D9A3F5B64}"
+!define HELP "C:\ProgramData\Microsoft\HTML Help"
 
 Var Results
 
@@ -136,6 +138,17 @@ Section
   ShelverNsis::CheckLocation "${U+1F600}"
   !insertmacro RESULT "CheckLocation emoji" 0
 !endif
+
+  ; /backup and /rebuildindex, which take no value: each stands right before
+  ; a text the call needs, so that one taking a value would show. The help
+  ; folder after the install is kept for the test to compare.
+  ShelverNsis::Install /version 3 /backup /rebuildindex "Gadget Kit\Backed Up" \
+      "C:\Gadgets\gadgets.chm" "C:\Gadgets\gadgets.chi" "${BACKUP_KEY}"
+  !insertmacro RESULT "Install backup" 0
+  CreateDirectory "C:\after-install"
+  CopyFiles /SILENT "${HELP}\*.*" "C:\after-install"
+  ShelverNsis::Remove /rebuildindex /backup "Gadget Kit\Backed Up" "${BACKUP_KEY}"
+  !insertmacro RESULT "Remove backup" 0
 
   FileClose $Results
 SectionEnd
