@@ -8,8 +8,9 @@
 ;     Abort "Registering the help title failed: $0"
 ;   ${EndIf}
 ;
-; The result variable holds "ok", or else the library's last message (or the
-; plug-in's own, beginning "ShelverNsis::"). The first argument holds the
+; The result variable holds "ok", or else the line the plug-in pushes below
+; "error": the operation's reason, or the last message (the plug-in's own
+; begin "ShelverNsis::"). The first argument holds the
 ; options, as the plug-in takes them ("/collection 2 /backup", '/log
 ; "$INSTDIR\help.log"', or "" for none); the texts after it are passed
 ; behind /--, so that one may begin with "/".
@@ -37,7 +38,7 @@
 !addplugindir /x86-unicode "${__FILEDIR__}\..\Plugins\x86-unicode"
 !addplugindir /amd64-unicode "${__FILEDIR__}\..\Plugins\amd64-unicode"
 
-; "ok" stays in RESULT; after "error", the message below it replaces it.
+; "ok" stays in RESULT; after "error", the line below it replaces it.
 !macro _ShelverResult _RESULT
   Pop ${_RESULT}
   StrCmp ${_RESULT} "ok" +2

@@ -296,21 +296,13 @@ nsis_author() { # NSIS target, template prefix, loader
   run_wine "$machine" "$3" "$scratch/$target-remove.exe" || fail "nsis $target: the uninstaller failed"
   as_before "nsis $target: after the uninstall" "nsis-$target"
   tr -d '\r' <"$machine/drive_c/results.txt" >"$scratch/results.txt"
-  # An error's message: the library's last line, as the command prints it.
-  local native="$scratch/native-$target" failed gone
-  failed="$(/usr/bin/shelver --verbose --prefix "$native" install --collection 99 \
-    --contents "$CONTENTS" --chm 'C:\Gadget Kit\gadgets.chm' --chi 'C:\Gadget Kit\gadgets.chi' \
-    --key "$KEY" --title-version 1 2>/dev/null | grep -v '^$' | tail -n 1 || true)"
-  gone="$(/usr/bin/shelver --verbose --prefix "$native" check --key "$KEY" 2>/dev/null |
-    grep -v '^$' | tail -n 1 || true)"
-  [[ -n "$failed" && -n "$gone" ]] || fail "nsis $target: the command gave no messages"
-  printf '%s\n' "install: ok" "checkcol: ok 3 $KEY" "collection 99: $failed" "remove: ok" \
-    "check: $gone" >"$scratch/results.expected"
+  # After "error" the variable holds the one line below it: the reason.
+  printf '%s\n' "install: ok" "checkcol: ok 3 $KEY" \
+    "collection 99: Collection 99 is not in the collection registry." "remove: ok" \
+    "check: No title with this unique key is registered." >"$scratch/results.expected"
   diff "$scratch/results.expected" "$scratch/results.txt" ||
     fail "nsis $target: the macros' results are not the plug-in's"
 }
-cp -R "$root/examples/prefix" "$scratch/native-x86-unicode"
-cp -R "$root/examples/prefix" "$scratch/native-amd64-unicode"
 nsis_author x86-unicode "$scratch/prefix-x86" /usr/lib/wine/wine
 nsis_author amd64-unicode "$scratch/prefix-x64" /usr/lib/wine/wine64
 
