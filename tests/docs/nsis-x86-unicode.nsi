@@ -6,6 +6,8 @@ Unicode true
 Target x86-unicode
 !include LogicLib.nsh
 !addplugindir /x86-unicode "${SHELVER_PLUGINS}/x86-unicode"
+; The macros header of the release, from the tree.
+!addincludedir "../../installers/nsis" ; makensis works from the script's folder
 OutFile "${OUT}"
 InstallDir "$TEMP\Gadget Kit"
 RequestExecutionLevel user
@@ -28,4 +30,16 @@ Section "With a log"
     Pop $1          ; why, in one line
     Abort "Registering the help title failed: $1"
   ${EndIf}
+SectionEnd
+
+Section "The release's macros (doc/release.md)"
+  !include Shelver.nsh
+  ${ShelverInstall} "" "Gadget Kit\Reference" "$INSTDIR\gadgets.chm" \
+      "$INSTDIR\gadgets.chi" "{3A7C5E91-2D4B-4F6A-9C8E-1B0D2F4A6C83}" $0
+  ${If} $0 != ok
+    Abort "Registering the help title failed: $0"
+  ${EndIf}
+  ${ShelverCheckCOL} "" "Gadget Kit\Reference" \
+      "{3A7C5E91-2D4B-4F6A-9C8E-1B0D2F4A6C83}" $0 $1 $2   ; ok, 3, the key
+  ${ShelverRemove} "" "Gadget Kit\Reference" "{3A7C5E91-2D4B-4F6A-9C8E-1B0D2F4A6C83}" $0
 SectionEnd
