@@ -10,10 +10,10 @@
 ;
 ; The result variable holds "ok", or else the line the plug-in pushes below
 ; "error": the operation's reason, or the last message (the plug-in's own
-; begin "ShelverNsis::"). The first argument holds the
-; options, as the plug-in takes them ("/collection 2 /backup", '/log
-; "$INSTDIR\help.log"', or "" for none); the texts after it are passed
-; behind /--, so that one may begin with "/".
+; begin "ShelverNsis::"). The first argument holds the options, as the
+; plug-in takes them ("/collection 2 /backup", '/log "$INSTDIR\help.log"',
+; or "" for none); the texts after it are passed behind /--, so that one
+; may begin with "/".
 ;
 ;   ${ShelverInstall}             OPTIONS CONTENTS CHM CHI KEY RESULT
 ;   ${ShelverRemove}              OPTIONS CONTENTS KEY RESULT
