@@ -158,5 +158,6 @@ CSessionOutcome CSession::ListTitles(const CListTitlesRequest &request) {
 }
 
 CSessionOutcome CSession::TitleState(const CTitleStateRequest &request) {
-  return Run(m_pRegistrar, [&](CSessionRun &run) { run.TitleState(request); });
+  return Run(m_pRegistrar, m_nLockWaitMs,
+             [&](CSessionRun &run) { run.TitleState(request); });
 }
