@@ -1,14 +1,16 @@
 // Commands.cpp - the registrar's operations and accessors as subcommands.
 //
-// Each operation goes through the loaded library, as a set-up program's
-// do, and reports through the message callback. What is printed for a
-// person (a summary, a reason) is derived from those messages afterwards.
+// install, remove and check run in the command's own session, all or
+// nothing (CommandSession.h), and take their facts from its outcome; the
+// Location operations and info go through the loaded library, as a set-up
+// program's do. The collections' names and the reasons of a failure come
+// through the loaded library's accessors and the messages of the call.
 #include "host/Commands.h"
 
+#include "host/CommandSession.h"
 #include "host/Reasons.h"
 #include "host/RegistrarSession.h"
 #include "host/RegistryLookup.h"
-#include "host/TitleLookup.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +32,10 @@ int PathLevels(const std::string &contents) {
   return 1 + (int)std::count(contents.begin(), contents.end(), '\\');
 }
 
+std::string TextOrEmpty(const CCommandLine &line, const char *pszName) {
+  return line.Text(pszName) ? line.Text(pszName) : "";
+}
+
 CRequest RequestOf(const CCommandLine &line) {
   CRequest request;
   request.operation = line.pCommand->pszName;
@@ -38,6 +44,7 @@ CRequest RequestOf(const CCommandLine &line) {
   request.ref = line.Text("ref") ? line.Text("ref") : "";
   request.bCollectionGiven = line.Has("collection");
   request.nCollection = line.Number("collection", -1);
+  request.bRebuild = line.Flag("rebuild-index");
   return request;
 }
 
@@ -62,8 +69,34 @@ bool OpenSession(CRegistrarSession &session) {
   return session.Open();
 }
 
+std::string BaseName(const std::string &path) {
+  const size_t nSlash = path.find_last_of("\\/");
+  return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
+}
+
 // What --backup and --rebuild-index did, for the end of a summary: the
-// backups made and the index deleted, from the messages of the call.
+// backups made and the index deleted, from the outcome of the call.
+std::string Safeguards(const CSessionOutcome &outcome, const std::string &colFileName,
+                       bool bRebuild) {
+  std::string text;
+  // The .col files' backups come first, as they are made first.
+  for (int nPass = 0; nPass < 2; ++nPass)
+    for (const CSessionFile &file : outcome.files)
+      if (file.bBackedUp && (file.kind == SessionFileKind::Collection) == (nPass == 0))
+        text += (text.empty() ? "; backups made: " : ", ") + std::string("\"Copy of ") +
+                BaseName(file.path) + "\"";
+  if (!bRebuild)
+    return text;
+  if (outcome.deletedIndexFiles.empty()) {
+    const std::string base = colFileName.substr(0, colFileName.rfind('.'));
+    return text + "; no index " + (base.empty() ? "" : base + ".chw ") + "to delete";
+  }
+  for (size_t i = 0; i < outcome.deletedIndexFiles.size(); ++i)
+    text += (i ? ", " : "; index deleted: ") + BaseName(outcome.deletedIndexFiles[i]);
+  return text;
+}
+
+// The same from the messages of a call through the loaded library.
 std::string Safeguards(const std::vector<std::string> &messages,
                        const std::string &colFileName) {
   std::string backups;
@@ -84,38 +117,37 @@ std::string Safeguards(const std::vector<std::string> &messages,
   return text + "; index deleted: " + (base.empty() ? "the .chw file" : base + ".chw");
 }
 
-// What an install changed, from its messages.
+// What an install changed, from its outcome.
 std::string InstallSummary(CRegistrarSession &session, const CRequest &request,
-                           const std::vector<std::string> &messages, int nCollection) {
-  std::string dat;
-  if (LastStartingWith(messages, "Adding DAT file entry") >= 0)
-    dat = "added to hhcolreg.dat";
-  else if (HasMessage(messages, "Updating DAT DocComp entry"))
-    dat = "updated in hhcolreg.dat";
-  else
-    dat = "hhcolreg.dat not changed (no --chm and --chi)";
-  std::string col;
+                           const CSessionOutcome &outcome, int nCollection,
+                           bool bHelpFiles) {
+  const std::string dat = !bHelpFiles ? "hhcolreg.dat not changed (no --chm and --chi)"
+                          : outcome.bTitleUpdated ? "updated in hhcolreg.dat"
+                                                  : "added to hhcolreg.dat";
   const CCollectionRow *pRow = session.Row(nCollection);
-  std::string file = pRow ? pRow->fileName : "the .col file";
-  if (HasMessage(messages, "COL file update complete")) {
-    int nFolders = CountStartingWith(messages, "Adding Folder \"");
+  const std::string file = pRow ? pRow->fileName : "the .col file";
+  const CSessionFile *pCol = outcome.File(SessionFileKind::Collection, nCollection);
+  std::string col = file + " not changed";
+  if (pCol && pCol->fate == SessionFileFate::Changed) {
+    const int nFolders = outcome.nFoldersCreated;
     col = "its entry under \"" + request.contents + "\" in " + file;
+    if (outcome.bMoved)
+      col += " (moved from \"" + outcome.movedFrom + "\")";
     if (nFolders)
       col += " (" + std::to_string(nFolders) +
              (nFolders == 1 ? " new folder)" : " new folders)");
-  } else {
-    col = file + " not changed";
   }
   return "installed " + request.key + " in " + CollectionName(session, nCollection) +
-         ": " + dat + ", " + col + Safeguards(messages, pRow ? pRow->fileName : "");
+         ": " + dat + ", " + col +
+         Safeguards(outcome, pRow ? pRow->fileName : "", request.bRebuild);
 }
 
 // What a remove from one collection changed.
 std::string RemoveSummary(CRegistrarSession &session, const CRequest &request,
-                          const std::vector<std::string> &own, int nCollection,
+                          const CSessionOutcome &outcome, int nCollection,
                           const std::string &contents) {
-  const bool bFromDat =
-      HasMessage(own, "Deleting LocationHistory entry from DocCompilation");
+  const CSessionFile *pDat = outcome.File(SessionFileKind::Registry);
+  const bool bFromDat = pDat && pDat->fate == SessionFileFate::Changed;
   std::string dat = bFromDat ? "removed from hhcolreg.dat" : "not in hhcolreg.dat";
   const CCollectionRow *pRow = session.Row(nCollection);
   std::string file = pRow ? pRow->fileName : "the .col file";
@@ -123,7 +155,8 @@ std::string RemoveSummary(CRegistrarSession &session, const CRequest &request,
                         ? "no entry in " + file
                         : "its entry under \"" + contents + "\" deleted from " + file;
   return "removed " + request.key + " from " + CollectionName(session, nCollection) +
-         ": " + dat + ", " + col + Safeguards(own, pRow ? pRow->fileName : "");
+         ": " + dat + ", " + col +
+         Safeguards(outcome, pRow ? pRow->fileName : "", request.bRebuild);
 }
 
 std::string ColFileName(CRegistrarSession &session, const CRequest &request) {
@@ -131,23 +164,78 @@ std::string ColFileName(CRegistrarSession &session, const CRequest &request) {
   return pRow ? pRow->fileName : std::string();
 }
 
+// check --contents: the level found and the key there, from the outcome.
+int ConcludeContentsCheck(CRegistrarSession &session, const CRequest &request,
+                          const CSessionOutcome &outcome) {
+  CReport &report = session.Report();
+  const bool bFound = outcome.Succeeded();
+  const int nLevel = outcome.nLevelFound;
+  const std::string &key = outcome.foundKey;
+  if (bFound) {
+    report.Line("level: " + std::to_string(nLevel));
+    report.Line("key: " + key);
+  }
+  report.Field("level", bFound ? std::to_string(nLevel) : "null");
+  report.Field("key", bFound && !key.empty() ? JsonString(key) : "null");
+  // With a key, found means the title entry of that key under the whole
+  // path (one level more than the path has); less is a path that exists in
+  // part, or another title's entry.
+  const int nLevels = PathLevels(request.contents);
+  const bool bTrue = bFound && (request.key.empty() || nLevel == nLevels + 1);
+  if (bFound && !bTrue) {
+    report.Reason(
+        "no title entry of " + request.key + " under \"" + request.contents + "\" in " +
+        CollectionName(session, request.nCollection) +
+        (nLevel >= nLevels
+             ? ": the folders exist"
+             : ": the path exists down to level " + std::to_string(nLevel)) +
+        (key.empty() ? std::string() : ", and the entry found there is " + key));
+    return report.Finish(request.operation, false);
+  }
+  return Conclude(session, request, bTrue, std::string());
+}
+
 // check --key K --collection N: the library finds a title by key alone;
 // the answer is for the collection asked.
+// The collections the key's title (its first DocCompilation) is registered
+// in, as a session lists the titles; false when it cannot list them.
+bool TitleCollections(const std::string &key, std::vector<int32_t> &numbers) {
+  CSession quiet(SessionPolicy::AllOrNothing); // no callbacks: a silent look
+  const CSessionOutcome outcome = quiet.ListTitles(CListTitlesRequest());
+  if (!outcome.Succeeded())
+    return false;
+  numbers.clear();
+  for (const CSessionTitle &title : outcome.titles)
+    if (SameName(title.uniqueKey, key)) {
+      numbers = title.collections;
+      break;
+    }
+  return true;
+}
+
+std::string NumberList(const std::vector<int32_t> &numbers) {
+  std::string list;
+  for (int32_t nNumber : numbers)
+    if (nNumber >= 0)
+      list += (list.empty() ? "" : ", ") + std::to_string(nNumber);
+  return list.empty() ? "none" : list;
+}
+
 int CheckInCollection(CRegistrarSession &session, const CRequest &request) {
   CReport &report = session.Report();
   const int nCollection = request.nCollection;
   std::string reason;
-  CRegistryLookup registry;
+  std::vector<int32_t> numbers;
   const std::string registryPath = session.HelpDirectory() + "hhcolreg.dat";
   if (!session.Row(nCollection))
     reason = "collection " + std::to_string(nCollection) +
              " does not exist (collections: " + CollectionList(session) + ")";
-  else if (!registry.Read(registryPath))
+  else if (!TitleCollections(request.key, numbers))
     reason = "cannot read " + Shown(registryPath) + " again to look at its collections";
-  else if (!registry.RegisteredIn(request.key, nCollection))
+  else if (std::find(numbers.begin(), numbers.end(), nCollection) == numbers.end())
     reason = request.key + " is registered in " + registryPath + ", but not in " +
              CollectionName(session, nCollection) +
-             " (its collections: " + registry.CollectionsOf(request.key) + ")";
+             " (its collections: " + NumberList(numbers) + ")";
   if (!reason.empty()) {
     report.Reason(reason);
     return report.Finish(request.operation, false);
@@ -164,28 +252,29 @@ int RunInstall(const CCommandLine &line, CReport &report) {
   CRequest request = RequestOf(line);
   if (!OpenSession(session))
     return report.Finish(request.operation, false);
-  const CRegistrarEntries &call = session.Call();
-  void *p = session.Object();
-  int nResult = session.Run(CALL_LOCK_FIRST, true, [&] {
-    return call.pfnInstall(
-        p, line.Text("contents"), line.Text("chm"), line.Text("chi"), line.Text("key"),
-        line.Text("location-ref"), line.Number("title-version", -1), request.nCollection,
-        line.Flag("backup") ? 1 : 0, line.Flag("rebuild-index") ? 1 : 0);
-  });
-  // A generated key is only told in its message.
-  const std::vector<std::string> &messages = report.Messages();
-  int iKey = LastStartingWith(messages, "Generated unique key: ");
-  if (request.key.empty() && iKey >= 0)
-    request.key = messages[(size_t)iKey].substr(22);
+  CInstallRequest install;
+  install.contents = request.contents;
+  install.chmFile = TextOrEmpty(line, "chm");
+  install.chiFile = TextOrEmpty(line, "chi");
+  install.uniqueKey = request.key;
+  install.locationRef = TextOrEmpty(line, "location-ref");
+  install.nVersion = line.Number("title-version", -1);
+  install.nCollection = request.nCollection;
+  install.bBackup = line.Flag("backup");
+  install.bRebuildIndex = line.Flag("rebuild-index");
+  CCommandSession own(report);
+  const CSessionOutcome outcome =
+      own.Run(CALL_LOCK_FIRST, true, [&](CSession &run) { return run.Install(install); });
+  if (!outcome.uniqueKey.empty())
+    request.key = outcome.uniqueKey;
   report.Field("key", JsonOrNull(request.key));
-  int nCollection = request.nCollection;
-  if (nCollection < 0) {
-    int iDefault = LastStartingWith(messages, "Using default collection number (");
-    nCollection = iDefault >= 0 ? std::atoi(messages[(size_t)iDefault].c_str() + 33) : -1;
-  }
-  std::string summary =
-      nResult ? InstallSummary(session, request, messages, nCollection) : std::string();
-  return Conclude(session, request, nResult != 0, summary);
+  const int nCollection =
+      outcome.collections.empty() ? request.nCollection : outcome.collections.front();
+  std::string summary = outcome.Succeeded()
+                            ? InstallSummary(session, request, outcome, nCollection,
+                                             !install.chmFile.empty())
+                            : std::string();
+  return Conclude(session, request, outcome.Succeeded(), summary);
 }
 
 namespace {
@@ -195,9 +284,9 @@ class CRemoveRun {
 public:
   CRemoveRun(const CCommandLine &line, CRegistrarSession &session,
              const CRequest &request)
-      : m_Line(line), m_Session(session), m_Report(session.Report()), m_Request(request),
-        m_bBackup(line.Flag("backup") ? 1 : 0),
-        m_bRebuild(line.Flag("rebuild-index") ? 1 : 0) {}
+      : m_Line(line), m_Session(session), m_Report(session.Report()), m_Own(m_Report),
+        m_Request(request), m_bBackup(line.Flag("backup")),
+        m_bRebuild(line.Flag("rebuild-index")) {}
 
   // The collections to remove from: the one asked for, the default one (as
   // install adds to it), or every one. False (reported) when there is none.
@@ -227,10 +316,10 @@ public:
     return false;
   }
 
-  // One path for every collection: the library's own remove from all.
+  // One path for every collection: the session's remove from all.
   int EveryCollectionAtOnePath() {
-    int nResult = Remove(m_Line.Text("contents"), -1);
-    return Conclude(m_Session, m_Request, nResult != 0,
+    const CSessionOutcome outcome = Remove(m_Request.contents, -1);
+    return Conclude(m_Session, m_Request, outcome.Succeeded(),
                     "removed " + m_Request.key + " from every collection under \"" +
                         m_Request.contents + "\"");
   }
@@ -239,7 +328,7 @@ public:
   // when not given), so that both files lose the title.
   int EachCollection(const std::vector<int> &numbers) {
     bool bAllDone = true;
-    m_Session.HoldInterruptsAcrossCalls();
+    m_Own.HoldInterruptsAcrossCalls();
     for (int nNumber : numbers)
       bAllDone = RemoveFrom(nNumber) && bAllDone;
     for (const std::string &summary : m_Summaries)
@@ -250,59 +339,63 @@ public:
   }
 
 private:
-  int Remove(const char *pszContents, int nNumber) {
-    return m_Session.Run(CALL_LOCK_FIRST, true, [&] {
-      return m_Session.Call().pfnRemove(m_Session.Object(), pszContents,
-                                        m_Line.Text("key"), nNumber, m_bBackup,
-                                        m_bRebuild);
-    });
+  CSessionOutcome Remove(const std::string &contents, int nNumber) {
+    CRemoveRequest remove;
+    remove.contents = contents;
+    remove.uniqueKey = m_Request.key;
+    remove.nCollection = nNumber;
+    remove.bBackup = m_bBackup;
+    remove.bRebuildIndex = m_bRebuild;
+    remove.bFindContents = contents.empty();
+    return m_Own.Run(CALL_LOCK_FIRST, true,
+                     [&](CSession &run) { return run.Remove(remove); });
   }
 
-  // Where the key's title entry stands in the collection's file; false
-  // (reported) when the file cannot be read, as removing from hhcolreg.dat
-  // alone would leave the entry behind.
-  bool FindContents(int nNumber, std::string &contents) {
-    contents = m_Request.contents;
-    const CCollectionRow *pRow = m_Session.Row(nNumber);
-    if (!contents.empty() || !pRow)
-      return true;
-    std::string problem;
-    ETitleLookup found = FindTitleEntry(pRow->Path(), m_Request.key, contents, problem);
-    if (found == TITLE_ABSENT)
-      contents.clear();
-    if (found != TITLE_UNREADABLE)
-      return true;
-    std::string readProblem = ReadProblem(pRow->Path());
-    m_Report.Reason(
-        "cannot read the collection file " + Shown(pRow->Path()) +
-        " to find the title entry: " +
-        (readProblem.empty() ? std::string("it does not parse") : readProblem) +
-        "; nothing removed from " + CollectionName(m_Session, nNumber));
-    return false;
-  }
-
+  // Without --contents the session finds where the key's title entry stands
+  // in the collection's file, under the same lock as the remove, so that
+  // both files lose the title; a file it cannot read removes nothing.
   bool RemoveFrom(int nNumber) {
-    std::string contents;
-    if (!FindContents(nNumber, contents))
-      return false;
-    const size_t nFirst = m_Report.Messages().size();
-    const int nResult = Remove(contents.empty() ? nullptr : contents.c_str(), nNumber);
-    std::vector<std::string> own(m_Report.Messages().begin() + (long)nFirst,
-                                 m_Report.Messages().end());
-    if (!nResult) {
+    const CSessionOutcome outcome = Remove(m_Request.contents, nNumber);
+    std::string contents = m_Request.contents;
+    for (const CSessionEntryAt &at : outcome.entriesAt)
+      if (at.nCollection == nNumber)
+        contents = at.contents;
+    if (!outcome.Succeeded()) {
+      if (m_Request.contents.empty() && Unreadable(outcome.reason))
+        return SayUnreadable(nNumber);
       CRequest one = m_Request;
       one.contents = contents;
       one.nCollection = nNumber;
       one.bCollectionGiven = true;
-      m_Report.Reason(FailureReason(m_Session, one, own));
+      m_Report.Reason(FailureReason(m_Session, one, outcome.messages));
       return false;
     }
-    const bool bFromDat =
-        HasMessage(own, "Deleting LocationHistory entry from DocCompilation");
-    if (!bFromDat && contents.empty())
+    // A .col file without an entry of the key lost nothing.
+    const std::vector<int32_t> &noEntry = outcome.colHadNoEntry;
+    if (std::find(noEntry.begin(), noEntry.end(), nNumber) != noEntry.end())
+      contents.clear();
+    const CSessionFile *pDat = outcome.File(SessionFileKind::Registry);
+    if ((!pDat || pDat->fate != SessionFileFate::Changed) && contents.empty())
       return NothingThere(nNumber);
-    m_Summaries.push_back(RemoveSummary(m_Session, m_Request, own, nNumber, contents));
+    m_Summaries.push_back(
+        RemoveSummary(m_Session, m_Request, outcome, nNumber, contents));
     return true;
+  }
+
+  static bool Unreadable(SessionReason reason) {
+    return reason == SessionReason::FileUnreadable ||
+           reason == SessionReason::FileNotParsed;
+  }
+
+  bool SayUnreadable(int nNumber) {
+    const CCollectionRow *pRow = m_Session.Row(nNumber);
+    const std::string path = pRow ? pRow->Path() : std::string();
+    std::string readProblem = ReadProblem(path);
+    m_Report.Reason(
+        "cannot read the collection file " + Shown(path) + " to find the title entry: " +
+        (readProblem.empty() ? std::string("it does not parse") : readProblem) +
+        "; nothing removed from " + CollectionName(m_Session, nNumber));
+    return false;
   }
 
   // Neither file had the title in the collection.
@@ -328,8 +421,9 @@ private:
   const CCommandLine &m_Line;
   CRegistrarSession &m_Session;
   CReport &m_Report;
+  CCommandSession m_Own; // the all-or-nothing session the removes run in
   const CRequest &m_Request;
-  const int m_bBackup, m_bRebuild;
+  const bool m_bBackup, m_bRebuild;
   std::vector<std::string> m_Summaries;
   std::vector<int> m_Absent; // collections that had nothing of the title
 };
@@ -359,46 +453,25 @@ int RunCheck(const CCommandLine &line, CReport &report) {
     report.Field("key", JsonOrNull(request.key));
   if (!OpenSession(session))
     return report.Finish(request.operation, false);
-  const CRegistrarEntries &call = session.Call();
-  void *p = session.Object();
+  CCommandSession own(report);
   if (!line.Has("contents")) {
-    int bFound = session.Run(CALL_READ_FIRST, false, [&] {
-      return call.pfnCheckDocCompilation(p, line.Text("key"), request.nCollection);
-    });
-    if (bFound && request.bCollectionGiven)
+    CCheckTitleRequest check;
+    check.uniqueKey = request.key;
+    check.nCollection = request.nCollection;
+    const CSessionOutcome outcome = own.Run(
+        CALL_READ_FIRST, false, [&](CSession &run) { return run.CheckTitle(check); });
+    if (outcome.Succeeded() && request.bCollectionGiven)
       return CheckInCollection(session, request);
-    return Conclude(session, request, bFound != 0, request.key + " is registered");
+    return Conclude(session, request, outcome.Succeeded(),
+                    request.key + " is registered");
   }
-  enum { KEY_LENGTH = 260 };
-  char szKey[KEY_LENGTH + 1] = "";
-  int nLevel = -1;
-  int bFound = session.Run(CALL_LOCK_FIRST, false, [&] {
-    return call.pfnCheckCOL(p, line.Text("contents"), line.Text("key"),
-                            request.nCollection, &nLevel, szKey, KEY_LENGTH);
-  });
-  szKey[KEY_LENGTH] = '\0';
-  if (bFound) {
-    report.Line("level: " + std::to_string(nLevel));
-    report.Line(std::string("key: ") + szKey);
-  }
-  report.Field("level", bFound ? std::to_string(nLevel) : "null");
-  report.Field("key", bFound && *szKey ? JsonString(szKey) : "null");
-  // With a key, found means the title entry of that key under the whole
-  // path (one level more than the path has); less is a path that exists in
-  // part, or another title's entry.
-  const int nLevels = PathLevels(request.contents);
-  bool bTrue = bFound && (request.key.empty() || nLevel == nLevels + 1);
-  if (bFound && !bTrue) {
-    report.Reason("no title entry of " + request.key + " under \"" + request.contents +
-                  "\" in " + CollectionName(session, request.nCollection) +
-                  (nLevel >= nLevels
-                       ? ": the folders exist"
-                       : ": the path exists down to level " + std::to_string(nLevel)) +
-                  (*szKey ? std::string(", and the entry found there is ") + szKey
-                          : std::string()));
-    return report.Finish(request.operation, false);
-  }
-  return Conclude(session, request, bTrue, std::string());
+  CCheckContentsRequest check;
+  check.contents = request.contents;
+  check.uniqueKey = request.key;
+  check.nCollection = request.nCollection;
+  const CSessionOutcome outcome = own.Run(
+      CALL_LOCK_FIRST, false, [&](CSession &run) { return run.CheckContents(check); });
+  return ConcludeContentsCheck(session, request, outcome);
 }
 
 int RunLocationInstall(const CCommandLine &line, CReport &report) {

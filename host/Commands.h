@@ -4,7 +4,9 @@
 #include "host/CommandLine.h"
 #include "host/Report.h"
 
-// Through the loaded library, bound by ordinal as a set-up program binds it.
+// install, remove and check in the command's session (all or nothing); the
+// others through the loaded library, bound by ordinal as a set-up program
+// binds it.
 int RunInstall(const CCommandLine &line, CReport &report);
 int RunRemove(const CCommandLine &line, CReport &report);
 int RunCheck(const CCommandLine &line, CReport &report);

@@ -22,6 +22,7 @@ struct CRequest {
   std::string ref;       // a Location's name
   int nCollection = -1;  // as asked (-1: the default)
   bool bCollectionGiven = false;
+  bool bRebuild = false; // --rebuild-index
 };
 
 // The reason of a failed (or not found) operation.

@@ -14,24 +14,3 @@ const CRegisteredLocation *CRegistryLookup::Location(const std::string &name) co
       return &location;
   return nullptr;
 }
-
-bool CRegistryLookup::RegisteredIn(const std::string &key, int nCollection) const {
-  const CRegisteredTitle *pTitle = m_Model.Title(key);
-  if (!pTitle)
-    return false;
-  for (const CTitleHistory &history : pTitle->histories)
-    if (history.bHasCollection && history.nCollection == nCollection)
-      return true;
-  return false;
-}
-
-std::string CRegistryLookup::CollectionsOf(const std::string &key) const {
-  std::string numbers;
-  const CRegisteredTitle *pTitle = m_Model.Title(key);
-  if (!pTitle)
-    return "none";
-  for (const CTitleHistory &history : pTitle->histories)
-    if (history.bHasCollection)
-      numbers += (numbers.empty() ? "" : ", ") + std::to_string(history.nCollection);
-  return numbers.empty() ? "none" : numbers;
-}

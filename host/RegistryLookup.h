@@ -1,7 +1,6 @@
 // RegistryLookup.h - facts of hhcolreg.dat that no exported member answers.
 //
-// check --key --collection asks in which collections a title is
-// registered, location install what a Location holds before it updates it.
+// location install asks what a Location holds before it updates it.
 // The file is read with the survey's parser and model, as list reads it.
 #pragma once
 
@@ -16,10 +15,6 @@ public:
   bool Read(const std::string &registryPath);
   // The first Location of that name (letter case ignored), or null.
   const CRegisteredLocation *Location(const std::string &name) const;
-  // Whether the key's title has a LocationHistory for the collection.
-  bool RegisteredIn(const std::string &key, int nCollection) const;
-  // "1, 3": the collections the key's title is registered in; "none".
-  std::string CollectionsOf(const std::string &key) const;
 
 private:
   CHelpDocument m_Document;

@@ -14,8 +14,8 @@
 ; (a build folder, or an install prefix of shelver). Every message of the
 ; library shows in the details view as it arrives and goes to a log file:
 ; $INSTDIR\shelver-install.log for the installer, $TEMP\gadget-kit-uninstall.log
-; for the uninstaller. On failure both stop with the library's last message
-; (exit status 2 when silent). DETAILS_FILE is for tests of silent runs:
+; for the uninstaller. On failure both stop with the reason the plug-in
+; gives under "error" (exit status 2 when silent), having changed no help file. DETAILS_FILE is for tests of silent runs:
 ; the reason of an abort is appended to it.
 
 !include LogicLib.nsh
@@ -70,8 +70,7 @@ Section "Gadget Kit Help"
   File gadgets.chi
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  ; Install [options] contents chm chi key: "ok", or "error" and the
-  ; library's last message.
+  ; Install [options] contents chm chi key: "ok", or "error" and why.
   ShelverNsis::Install /collection $Collection /version 1 /log "${INSTALL_LOG}" \
       "${TITLE_CONTENTS}" "$INSTDIR\Help\gadgets.chm" "$INSTDIR\Help\gadgets.chi" \
       "${TITLE_KEY}"

@@ -5,14 +5,18 @@
 // one text and hands it to both). Title actions take Contents, Chm, Chi,
 // Key, LocationRef, Version, Collection, Backup and RebuildIndex; Location
 // actions take LocationRef, Title, TitleLocation, Volume, Collection, Backup
-// and RebuildIndex. An empty value is an absent one, as everywhere in the
+// and RebuildIndex. Every action takes Wait, the seconds it waits for the
+// machine-wide lock another set-up holds (0: not at all; absent: the
+// session's two minutes). An empty value is an absent one, as everywhere in the
 // library. Any other name, a name given twice, a malformed number or flag,
 // or a missing required argument is refused before any file is read.
 //
 // The rollbacks of the title actions also take what RecordTitleState
 // (TitleState.h) adds to their data: where the title was before (Before)
 // and, when hhcolreg.dat held it, its values there (BeforeChm, BeforeChi,
-// BeforeLocationRef, BeforeVersion), so that they put back that state.
+// BeforeLocationRef, BeforeVersion), and where its .col entry stood when
+// that was under another contents path (BeforeContents: the install moves
+// it), so that they put back that state.
 #pragma once
 
 #include <string>
@@ -49,6 +53,7 @@ struct CActionArguments {
   bool bAllCollections = false;                     // Collection=all
   bool bBackup = false;
   bool bRebuildIndex = false;
+  int nWaitSeconds = -1; // absent: the session's default bound
 
   // Where the title was in its collection before the action (rollbacks of
   // title actions only); BEFORE_UNKNOWN when the data does not say.
@@ -56,6 +61,9 @@ struct CActionArguments {
   EBefore before = BEFORE_UNKNOWN;
   std::string beforeChm, beforeChi, beforeLocationRef; // its hhcolreg.dat values
   int nBeforeVersion = -1;
+  // Where the .col file held the title's entry when that was under another
+  // contents path (an install moves it there from).
+  std::string beforeContents;
 
   // The library's form of a text: null when absent.
   static const char *Text(const std::string &value) {

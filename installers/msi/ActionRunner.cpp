@@ -3,10 +3,9 @@
 
 #include "installers/common/AnsiText.h"
 
-#include "registrar/RUVURari.h"
 #include "registrar/model/ContentsPath.h"
+#include "registrar/session/Session.h"
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -29,7 +28,7 @@ void OnDiagnostic(int nCode, const char *pszText, int nLine, int nColumn,
 class CActionRun {
 public:
   CActionRun(ECustomAction action, CActionLog &log)
-      : m_Action(action), m_Log(log), m_pReg(new CHelpRegistrar()) {}
+      : m_Action(action), m_Log(log), m_Session(SessionPolicy::AllOrNothing) {}
 
   bool Run(const std::string &data) {
     std::string error;
@@ -38,6 +37,8 @@ public:
       Say("failed");
       return false;
     }
+    if (m_Args.nWaitSeconds >= 0)
+      m_Session.SetLockWait(m_Args.nWaitSeconds * 1000);
     bool bDone = false;
     switch (CustomActionOperation(m_Action)) {
     case OPERATION_INSTALL_TITLE:
@@ -59,16 +60,16 @@ public:
       bDone = RemoveLocation();
       break;
     }
-    if (!bDone)
+    if (!bDone) {
+      // The operation's own sentence, when it gave one, says what to do.
+      if (!m_Reason.empty())
+        Say(m_Reason);
       Say("failed");
+    }
     return bDone;
   }
 
 private:
-  static const char *Text(const std::string &value) {
-    return CActionArguments::Text(value);
-  }
-
   void Say(const std::string &text) {
     const std::string line =
         std::string("ShelverCA: ") + CustomActionName(m_Action) + ": " + text;
@@ -78,12 +79,19 @@ private:
   // Messages and diagnostics on for the operation the action is about;
   // the checks around it stay out of the log.
   void Loud() {
-    m_pReg->SetMessageCallback(OnMessage, &m_Log);
-    m_pReg->SetParserCallback(OnDiagnostic, &m_Log);
+    m_Session.SetMessageCallback(OnMessage, &m_Log);
+    m_Session.SetParserCallback(OnDiagnostic, &m_Log);
   }
   void Quiet() {
-    m_pReg->SetMessageCallback(nullptr, nullptr);
-    m_pReg->SetParserCallback(nullptr, nullptr);
+    m_Session.SetMessageCallback(nullptr, nullptr);
+    m_Session.SetParserCallback(nullptr, nullptr);
+  }
+
+  // The answer of the operation the action is about; its reason is kept
+  // for the failure line.
+  bool Answer(const CSessionOutcome &outcome) {
+    m_Reason = outcome.Succeeded() ? std::string() : outcome.sentence;
+    return outcome.Succeeded();
   }
 
   bool IsRollback() const {
@@ -92,17 +100,23 @@ private:
            m_Action == CA_INSTALL_LOCATION_ROLLBACK ||
            m_Action == CA_REMOVE_LOCATION_ROLLBACK;
   }
-  int Backup() const { return m_Args.bBackup && !IsRollback() ? 1 : 0; }
-  int RebuildIndex() const { return m_Args.bRebuildIndex ? 1 : 0; }
+  bool Backup() const { return m_Args.bBackup && !IsRollback(); }
 
   bool InstallTitle() {
     Loud();
+    CInstallRequest request;
+    request.contents = m_Args.contents;
+    request.chmFile = m_Args.chm;
+    request.chiFile = m_Args.chi;
+    request.uniqueKey = m_Args.key;
+    request.locationRef = m_Args.locationRef;
+    request.nVersion = m_Args.nVersion;
     // Collection=all comes from a removal's data: its rollback installs
     // the title again in the default collection.
-    const int nCollection = m_Args.bAllCollections ? -1 : m_Args.nCollection;
-    return m_pReg->Install(Text(m_Args.contents), Text(m_Args.chm), Text(m_Args.chi),
-                           Text(m_Args.key), Text(m_Args.locationRef), m_Args.nVersion,
-                           nCollection, Backup(), RebuildIndex()) != 0;
+    request.nCollection = m_Args.bAllCollections ? -1 : m_Args.nCollection;
+    request.bBackup = Backup();
+    request.bRebuildIndex = m_Args.bRebuildIndex;
+    return Answer(m_Session.Install(request));
   }
 
   // Installs the title again as it was before: its entry in the .col file
@@ -111,16 +125,36 @@ private:
   bool PutBack(bool bCol, bool bDat) {
     Loud();
     const CActionArguments &a = m_Args;
-    return m_pReg->Install(
-               bCol ? Text(a.contents) : nullptr, bDat ? Text(a.beforeChm) : nullptr,
-               bDat ? Text(a.beforeChi) : nullptr, Text(a.key),
-               bDat ? Text(a.beforeLocationRef) : nullptr, bDat ? a.nBeforeVersion : -1,
-               a.nCollection, 0, RebuildIndex()) != 0;
+    CInstallRequest request;
+    if (bCol)
+      request.contents = a.contents;
+    if (bDat) {
+      request.chmFile = a.beforeChm;
+      request.chiFile = a.beforeChi;
+      request.locationRef = a.beforeLocationRef;
+      request.nVersion = a.nBeforeVersion;
+    }
+    request.uniqueKey = a.key;
+    request.nCollection = a.nCollection;
+    request.bRebuildIndex = a.bRebuildIndex;
+    return Answer(m_Session.Install(request));
   }
 
   // InstallTitleRollback with the state from before InstallTitle: what the
   // install added goes, what it updated gets its old values back.
   bool UndoInstall() {
+    if (!UndoInstallHere())
+      return false;
+    if (m_Args.beforeContents.empty())
+      return true;
+    // The install moved the title's entry from there: it goes back.
+    Say("the title " + m_Args.key + " stood under " + m_Args.beforeContents +
+        " before the install: its entry is put back there");
+    m_Args.contents = m_Args.beforeContents;
+    return PutBack(true, false);
+  }
+
+  bool UndoInstallHere() {
     switch (m_Args.before) {
     case CActionArguments::BEFORE_BOTH:
       Say("the title " + m_Args.key +
@@ -161,36 +195,37 @@ private:
 
   // The collections a removal is about: every row, or the one asked for
   // (the default one when none was).
-  std::vector<int> Collections() {
+  std::vector<int> Collections(const CSessionEnvironment &env) const {
     std::vector<int> numbers;
     if (m_Args.bAllCollections) {
-      const int nCount = m_pReg->GetCollectionCount();
-      for (int i = 0; i < nCount; ++i)
-        numbers.push_back(m_pReg->GetCollectionNumber(i));
+      for (const CSessionCollection &row : env.collections)
+        numbers.push_back(row.nNumber);
     } else if (m_Args.nCollection >= 0) {
       numbers.push_back(m_Args.nCollection);
-    } else {
-      const int nDefault = m_pReg->GetDefaultCollection();
-      if (nDefault >= 0)
-        numbers.push_back(nDefault);
+    } else if (env.nDefaultCollection >= 0) {
+      numbers.push_back(env.nDefaultCollection);
     }
     return numbers;
   }
 
   // Whether hhcolreg.dat holds the title, or (with a contents path) one of
-  // the collections' files holds its entry under that path.
+  // the collections' files holds its entry under that path. Quiet.
   bool TitleRegistered(const std::vector<int> &collections) {
-    if (m_pReg->CheckDocCompilation(Text(m_Args.key), -1))
+    CCheckTitleRequest title;
+    title.uniqueKey = m_Args.key;
+    if (m_Session.CheckTitle(title).Succeeded())
       return true;
     if (m_Args.contents.empty())
       return false;
     const int nLevels = CContentsPath::CountLevels(m_Args.contents.c_str());
+    CCheckContentsRequest check;
+    check.contents = m_Args.contents;
+    check.uniqueKey = m_Args.key;
     for (int nCollection : collections) {
-      int nLevel = 0;
-      char szKey[1] = "";
-      if (m_pReg->CheckCOL(m_Args.contents.c_str(), m_Args.key.c_str(), nCollection,
-                           &nLevel, szKey, 0) &&
-          nLevel == nLevels + 1)
+      check.nCollection = nCollection;
+      const CSessionOutcome found = m_Session.CheckContents(check);
+      // The search counts one level more for the key's own title entry.
+      if (found.Succeeded() && found.nLevelFound == nLevels + 1)
         return true;
     }
     return false;
@@ -200,8 +235,13 @@ private:
     Quiet();
     // When discovery fails, the removal below (or the discovery for the
     // default collection) says why.
-    const bool bDiscovered = m_pReg->Reinitialize() != nullptr;
-    if (bDiscovered && !TitleRegistered(Collections())) {
+    const CSessionOutcome env = m_Session.Environment(CEnvironmentRequest());
+    // Another set-up's lock ends the action at once: each further step
+    // would wait out the bound again.
+    if (env.reason == SessionReason::LockNotObtained)
+      return Answer(env);
+    const bool bDiscovered = env.Succeeded();
+    if (bDiscovered && !TitleRegistered(Collections(env.environment))) {
       Say("the title " + m_Args.key + " is not registered: nothing to remove");
       return true;
     }
@@ -211,52 +251,62 @@ private:
     } else if (nCollection < 0) {
       if (!bDiscovered) {
         Loud();
-        m_pReg->GetHelpDirectory(); // discovery again, with its reasons logged
+        m_Session.Environment(CEnvironmentRequest()); // again, its reasons logged
         Quiet();
         Say("the help environment cannot be read");
         return false;
       }
-      nCollection = m_pReg->GetDefaultCollection();
+      nCollection = env.environment.nDefaultCollection;
       if (nCollection < 0) {
         Say("there is no default collection: give Collection=N or Collection=all");
         return false;
       }
     }
     Loud();
-    const int nResult = m_pReg->Remove(Text(m_Args.contents), Text(m_Args.key),
-                                       nCollection, Backup(), RebuildIndex());
-    Quiet();
-    if (nResult)
-      return true;
-    if (m_Args.bAllCollections && m_pReg->Reinitialize() &&
-        !TitleRegistered(Collections())) {
-      Say("the title " + m_Args.key + " is registered in no collection any more");
-      return true;
-    }
-    return false;
+    CRemoveRequest request;
+    request.contents = m_Args.contents;
+    request.uniqueKey = m_Args.key;
+    request.nCollection = nCollection;
+    request.bBackup = Backup();
+    request.bRebuildIndex = m_Args.bRebuildIndex;
+    return Answer(m_Session.Remove(request));
   }
 
   bool InstallLocation() {
     Loud();
-    return m_pReg->InstallLocation(Text(m_Args.locationRef), Text(m_Args.title),
-                                   Text(m_Args.titleLocation), Text(m_Args.volume),
-                                   m_Args.nCollection, Backup(), RebuildIndex()) != 0;
+    CInstallLocationRequest request;
+    request.locationRef = m_Args.locationRef;
+    request.title = m_Args.title;
+    request.titleLocation = m_Args.titleLocation;
+    request.volume = m_Args.volume;
+    request.nCollection = m_Args.nCollection;
+    request.bBackup = Backup();
+    request.bRebuildIndex = m_Args.bRebuildIndex;
+    return Answer(m_Session.InstallLocation(request));
   }
 
   bool RemoveLocation() {
     Quiet();
-    if (m_pReg->Reinitialize() && !m_pReg->CheckLocation(Text(m_Args.locationRef))) {
+    CCheckLocationRequest check;
+    check.locationRef = m_Args.locationRef;
+    const CSessionOutcome env = m_Session.Environment(CEnvironmentRequest());
+    if (env.reason == SessionReason::LockNotObtained)
+      return Answer(env);
+    if (env.Succeeded() && !m_Session.CheckLocation(check).Succeeded()) {
       Say("the Location " + m_Args.locationRef + " is not registered: nothing to remove");
       return true;
     }
     Loud();
-    return m_pReg->RemoveLocation(Text(m_Args.locationRef)) != 0;
+    CRemoveLocationRequest request;
+    request.locationRef = m_Args.locationRef;
+    return Answer(m_Session.RemoveLocation(request));
   }
 
   ECustomAction m_Action;
   CActionLog &m_Log;
   CActionArguments m_Args;
-  std::unique_ptr<CHelpRegistrar> m_pReg;
+  CSession m_Session;
+  std::string m_Reason; // the last operation's sentence when it failed
 };
 
 } // namespace

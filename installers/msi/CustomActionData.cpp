@@ -56,3 +56,22 @@ void AppendCustomActionPair(std::string &text, const std::string &name,
     text.append(value, i, nSemicolon + 1 - i).append(1, ';');
   text.append(value, i, std::string::npos);
 }
+
+bool BuildCustomActionData(const std::string &recipe, const CustomActionFormatter &format,
+                           std::string &data, std::string &error) {
+  data.clear();
+  CustomActionPairs pairs;
+  if (!SplitCustomActionData(recipe, pairs, error))
+    return false;
+  std::string value;
+  for (const auto &pair : pairs) {
+    std::string why;
+    if (!format(pair.second, value, why)) {
+      error = "the value of \"" + pair.first + "\": " + why;
+      data.clear();
+      return false;
+    }
+    AppendCustomActionPair(data, pair.first, value);
+  }
+  return true;
+}

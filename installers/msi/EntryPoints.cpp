@@ -12,6 +12,7 @@
 // library's texts, which the A functions widen without loss.
 #include "installers/common/AnsiText.h"
 #include "installers/msi/ActionRunner.h"
+#include "installers/msi/CustomActionData.h"
 #include "installers/msi/TitleState.h"
 
 #include <windows.h>
@@ -111,6 +112,92 @@ UINT RecordStates(MSIHANDLE hInstall) {
   return ERROR_SUCCESS;
 }
 
+// Formats one template with the installer's properties, as a type 51
+// setter would format its whole text.
+bool FormatValue(MSIHANDLE hInstall, const std::string &pattern, std::string &value,
+                 std::string &why) {
+  value.clear();
+  if (pattern.empty())
+    return true;
+  MSIHANDLE hRecord = MsiCreateRecord(0);
+  if (!hRecord) {
+    why = "no record for formatting it";
+    return false;
+  }
+  std::wstring formatted;
+  MsiRecordSetStringW(hRecord, 0, AnsiToWide(pattern).c_str());
+  wchar_t szEmpty[1] = L"";
+  DWORD nLength = 0;
+  UINT nResult = MsiFormatRecordW(hInstall, hRecord, szEmpty, &nLength);
+  if (nResult == ERROR_MORE_DATA) {
+    formatted.assign(nLength + 1, L'\0');
+    nLength = static_cast<DWORD>(formatted.size());
+    nResult = MsiFormatRecordW(hInstall, hRecord, &formatted[0], &nLength);
+    formatted.resize(nLength);
+  }
+  MsiCloseHandle(hRecord);
+  if (nResult != ERROR_SUCCESS) {
+    why = "the installer could not format it (error " + std::to_string(nResult) + ")";
+    return false;
+  }
+  std::string held;
+  if (!WideToAnsi(formatted.c_str(), value, held)) {
+    why = "it holds " + held;
+    return false;
+  }
+  return true;
+}
+
+// The properties named in ShelverActionData (separated by ';') get their
+// CustomActionData, built from the recipe in the property of the same name
+// and "Recipe" (CustomActionData.h). Both properties are the package's
+// own: private names, which no command line can set.
+UINT BuildActionData(MSIHANDLE hInstall) {
+  CInstallerLog log(hInstall);
+  const std::wstring names = Property(hInstall, L"ShelverActionData");
+  if (names.empty()) {
+    log.Line("ShelverCA: SetActionData: ShelverActionData names no property");
+    log.Line("ShelverCA: SetActionData: failed");
+    return ERROR_INSTALL_FAILURE;
+  }
+  for (size_t nStart = 0; nStart <= names.size();) {
+    size_t nEnd = names.find(L';', nStart);
+    if (nEnd == std::wstring::npos)
+      nEnd = names.size();
+    const std::wstring name = names.substr(nStart, nEnd - nStart);
+    nStart = nEnd + 1;
+    if (name.empty())
+      continue;
+    std::string label, recipe, data, why;
+    if (!WideToAnsi(name.c_str(), label, why))
+      label = "(a property)";
+    const std::string prefix = "ShelverCA: SetActionData: " + label + ": ";
+    const std::wstring recipeName = name + L"Recipe";
+    if (!WideToAnsi(Property(hInstall, recipeName.c_str()).c_str(), recipe, why) ||
+        recipe.empty()) {
+      log.Line((prefix + "no recipe in its property " + label + "Recipe").c_str());
+      log.Line((prefix + "failed").c_str());
+      return ERROR_INSTALL_FAILURE;
+    }
+    const CustomActionFormatter format = [&](const std::string &pattern,
+                                             std::string &value, std::string &error) {
+      return FormatValue(hInstall, pattern, value, error);
+    };
+    if (!BuildCustomActionData(recipe, format, data, why)) {
+      log.Line((prefix + why + "; nothing was done").c_str());
+      log.Line((prefix + "failed").c_str());
+      return ERROR_INSTALL_FAILURE;
+    }
+    if (MsiSetPropertyW(hInstall, name.c_str(), AnsiToWide(data).c_str()) !=
+        ERROR_SUCCESS) {
+      log.Line((prefix + "cannot set the property").c_str());
+      log.Line((prefix + "failed").c_str());
+      return ERROR_INSTALL_FAILURE;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
 } // namespace
 
 extern "C" {
@@ -136,6 +223,15 @@ UINT __stdcall RemoveLocation(MSIHANDLE hInstall) {
 }
 UINT __stdcall RemoveLocationRollback(MSIHANDLE hInstall) {
   return Run(hInstall, CA_REMOVE_LOCATION_ROLLBACK);
+}
+// Immediate, not in the script: builds the deferred actions' data from
+// their recipes (CustomActionData.h).
+UINT __stdcall SetActionData(MSIHANDLE hInstall) {
+  try {
+    return BuildActionData(hInstall);
+  } catch (...) {
+    return ERROR_INSTALL_FAILURE;
+  }
 }
 // Immediate, not in the script: see TitleState.h.
 UINT __stdcall RecordTitleState(MSIHANDLE hInstall) {

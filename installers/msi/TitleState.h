@@ -8,7 +8,9 @@
 // whether hhcolreg.dat held a LocationHistory of the title for that collection and
 // whether the .col file held its entry under the contents path (none, dat, col or both);
 // when hhcolreg.dat held it, BeforeChm, BeforeChi, BeforeLocationRef and
-// BeforeVersion carry its values there.
+// BeforeVersion carry its values there. When the .col file held the title's
+// entry under another contents path, BeforeContents names that path: an
+// install moves the entry, and its rollback moves it back.
 #pragma once
 
 #include "installers/msi/ActionRunner.h"

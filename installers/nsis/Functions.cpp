@@ -1,22 +1,21 @@
 // Functions.cpp - the plug-in's functions, one per registrar operation.
 //
-// Each call constructs its own registrar (the core is linked in), sends its
-// messages to the call's sink and pushes the result. NSIS may unload the
-// DLL after any call, so nothing is kept between calls. No exception may
-// reach the installer: a failure becomes an "error" result.
+// Each call runs one operation of an all-or-nothing session of its own (the
+// core is linked in): a failed check changes no file. Its messages go to the
+// call's sink as they arrive; every value pushed and the reason under
+// "error" come from the outcome. NSIS may unload the DLL after any call, so
+// nothing is kept between calls. No exception may reach the installer: a
+// failure becomes an "error" result.
 #include "installers/nsis/PluginCall.h"
 
-#include "registrar/RUVURari.h"
+#include "registrar/session/Session.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-std::string Text(const char *psz) { return psz ? psz : ""; }
-
-typedef bool (*OperationFn)(CHelpRegistrar &reg, CPluginCall &call);
+typedef CSessionOutcome (*OperationFn)(CSession &session, CPluginCall &call);
 
 struct CFunctionDef {
   const char *pszName;
@@ -28,91 +27,114 @@ struct CFunctionDef {
 
 const unsigned kChangeOptions = OPTION_COLLECTION | OPTION_BACKUP | OPTION_REBUILD_INDEX;
 
+std::string Positional(const CPluginCall &call, int nIndex) {
+  const char *psz = call.Text(nIndex);
+  return psz ? psz : "";
+}
+
 // Install [/collection N] [/backup] [/rebuildindex] [/version N]
 //         [/locationref REF] contents chm chi key
-bool RunInstall(CHelpRegistrar &reg, CPluginCall &call) {
+CSessionOutcome RunInstall(CSession &session, CPluginCall &call) {
   const CPluginOptions &o = call.Options();
-  return reg.Install(call.Text(0), call.Text(1), call.Text(2), call.Text(3),
-                     o.locationRef.empty() ? nullptr : o.locationRef.c_str(), o.nVersion,
-                     o.nCollection, o.bBackup, o.bRebuildIndex) != 0;
+  CInstallRequest request;
+  request.contents = Positional(call, 0);
+  request.chmFile = Positional(call, 1);
+  request.chiFile = Positional(call, 2);
+  request.uniqueKey = Positional(call, 3);
+  request.locationRef = o.locationRef;
+  request.nVersion = o.nVersion;
+  request.nCollection = o.nCollection;
+  request.bBackup = o.bBackup;
+  request.bRebuildIndex = o.bRebuildIndex;
+  return session.Install(request);
 }
 
 // Remove [/collection N] [/backup] [/rebuildindex] contents key; without
 // /collection from every collection.
-bool RunRemove(CHelpRegistrar &reg, CPluginCall &call) {
+CSessionOutcome RunRemove(CSession &session, CPluginCall &call) {
   const CPluginOptions &o = call.Options();
-  return reg.Remove(call.Text(0), call.Text(1), o.nCollection, o.bBackup,
-                    o.bRebuildIndex) != 0;
+  CRemoveRequest request;
+  request.contents = Positional(call, 0);
+  request.uniqueKey = Positional(call, 1);
+  request.nCollection = o.nCollection;
+  request.bBackup = o.bBackup;
+  request.bRebuildIndex = o.bRebuildIndex;
+  return session.Remove(request);
 }
 
 // CheckDocCompilation [/collection N] key
-bool RunCheckDocCompilation(CHelpRegistrar &reg, CPluginCall &call) {
-  return reg.CheckDocCompilation(call.Text(0), call.Options().nCollection) != 0;
+CSessionOutcome RunCheckDocCompilation(CSession &session, CPluginCall &call) {
+  CCheckTitleRequest request;
+  request.uniqueKey = Positional(call, 0);
+  request.nCollection = call.Options().nCollection;
+  return session.CheckTitle(request);
 }
 
 // CheckCOL [/collection N] contents key: "ok", the level, the key found.
-bool RunCheckCOL(CHelpRegistrar &reg, CPluginCall &call) {
-  enum { KEY_LENGTH = 260 };
-  char szKey[KEY_LENGTH + 1] = "";
-  int nLevel = -1;
-  if (!reg.CheckCOL(call.Text(0), call.Text(1), call.Options().nCollection, &nLevel,
-                    szKey, KEY_LENGTH))
-    return false;
-  szKey[KEY_LENGTH] = 0;
-  call.AddValue(std::to_string(nLevel));
-  call.AddValue(szKey);
-  return true;
+CSessionOutcome RunCheckCOL(CSession &session, CPluginCall &call) {
+  CCheckContentsRequest request;
+  request.contents = Positional(call, 0);
+  request.uniqueKey = Positional(call, 1);
+  request.nCollection = call.Options().nCollection;
+  CSessionOutcome outcome = session.CheckContents(request);
+  if (outcome.Succeeded()) {
+    call.AddValue(std::to_string(outcome.nLevelFound));
+    call.AddValue(outcome.foundKey);
+  }
+  return outcome;
 }
 
 // InstallLocation [/collection N] [/backup] [/rebuildindex] [/title T]
 //                 [/volume V] ref title-location
-bool RunInstallLocation(CHelpRegistrar &reg, CPluginCall &call) {
+CSessionOutcome RunInstallLocation(CSession &session, CPluginCall &call) {
   const CPluginOptions &o = call.Options();
-  return reg.InstallLocation(call.Text(0), o.title.empty() ? nullptr : o.title.c_str(),
-                             call.Text(1), o.volume.empty() ? nullptr : o.volume.c_str(),
-                             o.nCollection, o.bBackup, o.bRebuildIndex) != 0;
+  CInstallLocationRequest request;
+  request.locationRef = Positional(call, 0);
+  request.title = o.title;
+  request.titleLocation = Positional(call, 1);
+  request.volume = o.volume;
+  request.nCollection = o.nCollection;
+  request.bBackup = o.bBackup;
+  request.bRebuildIndex = o.bRebuildIndex;
+  return session.InstallLocation(request);
 }
 
-bool RunCheckLocation(CHelpRegistrar &reg, CPluginCall &call) {
-  return reg.CheckLocation(call.Text(0)) != 0;
+CSessionOutcome RunCheckLocation(CSession &session, CPluginCall &call) {
+  CCheckLocationRequest request;
+  request.locationRef = Positional(call, 0);
+  return session.CheckLocation(request);
 }
 
-bool RunRemoveLocation(CHelpRegistrar &reg, CPluginCall &call) {
-  return reg.RemoveLocation(call.Text(0)) != 0;
+CSessionOutcome RunRemoveLocation(CSession &session, CPluginCall &call) {
+  CRemoveLocationRequest request;
+  request.locationRef = Positional(call, 0);
+  return session.RemoveLocation(request);
 }
 
 // Environment: "ok", the help directory, the default collection, the number
 // of collections N, then N times: number, title, .col file path.
-bool RunEnvironment(CHelpRegistrar &reg, CPluginCall &call) {
-  // Reinitialize says whether discovery worked but resets the callback, so
-  // its reasons show only when discovery runs again with messages on.
-  bool bFound = reg.Reinitialize() != nullptr;
-  reg.SetMessageCallback(CMessageSink::OnLibraryMessage, &call.Sink());
-  if (!bFound) {
-    reg.GetHelpDirectory();
+CSessionOutcome RunEnvironment(CSession &session, CPluginCall &call) {
+  // Discovery's messages show only when it fails: they are its reasons.
+  session.SetMessageCallback(nullptr, nullptr);
+  CSessionOutcome outcome = session.Environment(CEnvironmentRequest());
+  if (!outcome.Succeeded()) {
+    for (const std::string &line : outcome.messages)
+      call.Sink().Message(line);
     if (call.Sink().LastMessage().empty())
       call.Sink().Message("Unable to find the HTML Help environment");
-    return false;
+    return outcome;
   }
-  call.AddValue(Text(reg.GetHelpDirectory()));
-  call.AddValue(std::to_string(reg.GetDefaultCollection()));
-  const int nCount = reg.GetCollectionCount();
-  call.AddValue(std::to_string(nCount));
-  for (int i = 0; i < nCount; ++i) {
-    const int nNumber = reg.GetCollectionNumber(i);
-    std::string title, path;
+  const CSessionEnvironment &env = outcome.environment;
+  call.AddValue(env.helpDirectory);
+  call.AddValue(std::to_string(env.nDefaultCollection));
+  call.AddValue(std::to_string(env.collections.size()));
+  for (const CSessionCollection &row : env.collections) {
+    call.AddValue(std::to_string(row.nNumber));
     // A row without a number cannot be reached by number.
-    if (nNumber >= 0) {
-      if (const CCollectionInfo *pInfo = reg.GetCollectionInfo(nNumber))
-        title.assign(pInfo->szTitle, strnlen(pInfo->szTitle, sizeof pInfo->szTitle));
-      path = Text(reg.GetCollectionFolder(nNumber)) +
-             Text(reg.GetCollectionFileName(nNumber));
-    }
-    call.AddValue(std::to_string(nNumber));
-    call.AddValue(title);
-    call.AddValue(path);
+    call.AddValue(row.nNumber >= 0 ? row.title : std::string());
+    call.AddValue(row.nNumber >= 0 ? row.folder + row.fileName : std::string());
   }
-  return true;
+  return outcome;
 }
 
 const CFunctionDef kInstall = {"Install",
@@ -144,21 +166,27 @@ void Run(const CFunctionDef &def, HWND hwndParent, extra_parameters *pExtra) {
       call.Fail();
       return;
     }
+    std::string reason;
     bool bDone = false;
     try {
-      // On the heap: the registrar is larger than an installer thread's
-      // stack should carry.
-      std::unique_ptr<CHelpRegistrar> reg(new CHelpRegistrar());
-      reg->SetMessageCallback(CMessageSink::OnLibraryMessage, &call.Sink());
-      bDone = def.pfnRun(*reg, call);
+      // On the heap: the session's registrar is larger than an installer
+      // thread's stack should carry.
+      std::unique_ptr<CSession> session(new CSession(SessionPolicy::AllOrNothing));
+      session->SetMessageCallback(CMessageSink::OnLibraryMessage, &call.Sink());
+      if (call.Options().nWaitSeconds >= 0)
+        session->SetLockWait(call.Options().nWaitSeconds * 1000);
+      const CSessionOutcome outcome = def.pfnRun(*session, call);
+      bDone = outcome.Succeeded();
+      reason = outcome.sentence;
     } catch (...) {
       call.Refuse("stopped by an internal error");
       bDone = false;
+      reason.clear();
     }
     if (bDone)
       call.Succeed();
     else
-      call.Fail();
+      call.Fail(reason);
   } catch (...) {
     pushstring(TEXT("error"));
   }

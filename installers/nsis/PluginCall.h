@@ -5,7 +5,9 @@
 // Options come first; "/--" ends them, for a positional text that begins
 // with "/". Exactly the function's positionals are popped, also on errors,
 // so the script's stack stays as it was. The result goes on top: "ok" with
-// the function's values under it, or "error" with the last message under it.
+// the function's values under it, or "error" with one line under it: the
+// operation's reason when it gives one, else the last message (a mistake in
+// the call itself, which never reaches the library).
 #pragma once
 
 #include "installers/nsis/MessageSink.h"
@@ -30,6 +32,7 @@ enum : unsigned {
   // Every function takes these.
   OPTION_LOG = 1u << 7,      // /log FILE
   OPTION_CALLBACK = 1u << 8, // /callback FUNCTION_ADDRESS
+  OPTION_WAIT = 1u << 9,     // /wait SECONDS (default: the session's bound)
 };
 
 struct CPluginOptions {
@@ -37,6 +40,8 @@ struct CPluginOptions {
   bool bBackup = false;
   bool bRebuildIndex = false;
   int nVersion = -1;
+  // Seconds to wait for another set-up's lock; -1: the session's default.
+  int nWaitSeconds = -1;
   std::string locationRef, title, volume;
 };
 
@@ -58,9 +63,10 @@ public:
 
   // A value pushed under "ok", in the order the script pops them.
   void AddValue(const std::string &ansi);
-  // Pushes "ok" and the values, or "error" and the last message.
+  // Pushes "ok" and the values, or "error" and the reason (the last
+  // message when the reason is empty).
   void Succeed();
-  void Fail();
+  void Fail(const std::string &reason = std::string());
   // Shows a failure of the plug-in's own, named after the function.
   void Refuse(const std::string &why);
 

@@ -54,7 +54,6 @@ public:
   // The prefix as a machine to install (InstallMachine).
   CMachine Machine() { return CMachine{this, this, this, this}; }
 
-  const std::string &PrefixDir() const { return m_Prefix; }
   // The host path a Windows path names; 0, or the Win32 error code.
   uint32_t MapPath(const char *pszPath, std::string &host) const;
 

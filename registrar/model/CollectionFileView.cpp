@@ -3,6 +3,8 @@
 
 #include "registrar/model/FoldedText.h"
 
+#include <cstring>
+
 namespace {
 
 bool IsFolder(const CParserObject *pObject) {
@@ -22,16 +24,22 @@ bool CCollectionFileView::Read(const CParserElement *pRoot) {
 }
 
 // Depth first, with a stack of its own: the depth of a file costs heap, not
-// the thread's stack.
+// the thread's stack. Each level keeps, for the reach of a search, which of
+// its folders answers first to each title, and which title entry to each
+// key.
 void CCollectionFileView::ReadFolders(const CParserElement *pTop, int nTopParent,
                                       int nTopDepth) {
   struct CLevel {
     const CParserElement *pParent;
     int nParent;
     int nDepth;
+    bool bReachable;
     int nNext;
+    std::unordered_map<std::string, size_t> firstTitled;
+    std::unordered_map<std::string, size_t> firstEntry;
   };
-  std::vector<CLevel> stack{{pTop, nTopParent, nTopDepth, 0}};
+  std::vector<CLevel> stack;
+  stack.push_back({pTop, nTopParent, nTopDepth, true, 0, {}, {}});
   while (!stack.empty()) {
     CLevel &level = stack.back();
     if (level.nNext >= level.pParent->ObjectCount()) {
@@ -42,6 +50,7 @@ void CCollectionFileView::ReadFolders(const CParserElement *pTop, int nTopParent
     if (!IsFolder(pChild))
       continue;
     const CParserElement *pFolder = static_cast<const CParserElement *>(pChild);
+    const size_t nIndex = m_Nodes.size();
     CColNodeView node;
     node.pElement = pFolder;
     node.nParent = level.nParent;
@@ -53,15 +62,32 @@ void CCollectionFileView::ReadFolders(const CParserElement *pTop, int nTopParent
     node.pszTitle = bText ? pValue->Value() : nullptr;
     node.bTitleEntry = level.nParent >= 0 && bText && *pValue->Value() == '=' &&
                        !pFolder->FindElement("Folder", 0);
-    const size_t nIndex = m_Nodes.size();
+    // A search's step takes the first folder that has the level's title
+    // among any of its TitleString's text values.
+    for (int i = 0, n = pTitle ? pTitle->AttributeCount() : 0; i < n; ++i) {
+      const CParserAttribute *pAttribute = pTitle->Attribute(i);
+      if (pAttribute->ValueType() == PARSER_VALUE_TEXT &&
+          pAttribute->IsText("value", 0) && *pAttribute->Value())
+        level.firstTitled.emplace(FoldedText(pAttribute->Value()), nIndex);
+    }
     if (node.bTitleEntry) {
       node.pszKey = node.pszTitle + 1;
-      m_EntryIndex.emplace(FoldedText(node.pszTitle), nIndex);
+      const std::string folded = FoldedText(node.pszTitle);
+      m_EntryIndex.emplace(folded, nIndex);
+      node.bReachable = level.bReachable &&
+                        level.firstEntry.emplace(folded, nIndex).first->second == nIndex;
+    } else {
+      // A title that is empty or holds a backslash makes no level of a path.
+      node.bReachable = level.bReachable && node.pszTitle && *node.pszTitle &&
+                        !std::strchr(node.pszTitle, '\\') &&
+                        level.firstTitled[FoldedText(node.pszTitle)] == nIndex;
     }
     const int nDepth = level.nDepth;
+    const bool bReachable = node.bReachable;
     m_Nodes.push_back(node);
     // level may move with the stack: nothing below reads it.
-    stack.push_back({pFolder, static_cast<int>(nIndex), nDepth + 1, 0});
+    stack.push_back(
+        {pFolder, static_cast<int>(nIndex), nDepth + 1, bReachable, 0, {}, {}});
   }
 }
 

@@ -30,6 +30,12 @@ struct CColNodeView {
   bool bTitleEntry = false;
   // A title entry's key: its title after the "=" (null for a folder).
   const char *pszKey = nullptr;
+  // A search of ContentsPathOf() (and, for a title entry, of its key)
+  // reaches this node: no folder above it holds an empty title or one with
+  // a backslash, and each is the first among its siblings to answer to its
+  // title; a title entry is the first of its key in its folder. An entry
+  // that is not reachable no operation given its path can find.
+  bool bReachable = false;
 };
 
 class CCollectionFileView {

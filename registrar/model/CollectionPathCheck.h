@@ -1,30 +1,53 @@
-// CollectionPathCheck.h - the collection paths the registrar refuses to use.
+// CollectionPathCheck.h - whether a path read from hhcolreg.dat, or formed
+// from one, may be opened at all.
 //
-// Every ColName in hhcolreg.dat names a .col file the registrar reads,
-// backs up, saves, and whose index it deletes, often with the rights of a
-// set-up that runs as an administrator or LocalSystem. A file another
-// account can write must not steer those to another place: a path is
-// refused when it climbs out of its folder (a "." or ".." segment), uses
-// "/" (a second separator that hides such segments), names a device or
-// pipe (\\.\, \\?\, CON, NUL, COM1, ...), a UNC share (which would send
-// the machine's credentials to another host), or an alternate data stream
-// (":" anywhere but after the drive letter), holds a control character, or
-// is longer than the 260 bytes a path may have (it would be cut to another
-// name).
+// hhcolreg.dat sits in a folder every user may often write to, while
+// set-ups that run shelver are elevated: a collection path is input from
+// another account. So a path is refused, never cut or opened, when it
+// could lead anywhere but to an ordinary file on a local drive: a ".." or
+// "." segment, a "/", a device or pipe namespace ("\\.\", "\\?\", "\??\"),
+// a network share, a device name (NUL, COM1, ... also with an extension),
+// an alternate data stream (a ":" after the drive), a character no Windows
+// name may hold, or more characters than the 260-byte path buffers hold.
+//
+// The check works on bytes: in a double-byte code page a trail byte may
+// look like a backslash, which only makes it refuse more, never less.
 #pragma once
 
-#include "markup/Tree.h"
-#include "registrar/model/ReportSink.h"
-
 #include <cstddef>
+#include <string>
 
-// Null when the path may be used, else why it is refused (a fixed text).
-const char *CollectionPathRefusal(const char *pszPath);
-// The same for a path of nLength bytes.
-const char *CollectionPathRefusal(const char *pszPath, size_t nLength);
+// The most characters a path may have: path buffers are 260 bytes with the
+// terminator.
+enum { COLLECTION_PATH_MAX_CHARS = 259 };
 
-// True, after a message naming the collection (nColNum, or none when it is
-// negative) and saying why, when the row's ColName is refused: the table
-// then leaves the row out.
-bool RefuseCollectionRow(const CParserElement *pCollection, int nColNum,
-                         CReportSink &sink);
+enum class CollectionPathFault {
+  None,
+  TooLong,         // more than COLLECTION_PATH_MAX_CHARS characters
+  DotDotSegment,   // a ".." segment
+  DotSegment,      // a "." segment
+  DotsOnlySegment, // a segment of dots and spaces only, which Windows trims
+  ForwardSlash,    // a "/", which Windows reads as a separator too
+  DeviceNamespace, // begins with "\\.\", "\\?\" or "\??\"
+  NetworkShare,    // begins with "\\" (a UNC path)
+  DeviceName,      // a segment naming a device (NUL, CON, COM1, ...)
+  Stream,          // a ":" other than the drive's
+  BadCharacter,    // a control character or one of < > " | ? *
+};
+
+struct CCollectionPathVerdict {
+  CollectionPathFault fault = CollectionPathFault::None;
+  // Why, as a phrase about the path ("holds a \"..\" segment"); empty when
+  // the path may be used.
+  char szReason[80] = "";
+
+  bool Allowed() const { return fault == CollectionPathFault::None; }
+};
+
+// The verdict on a path (null reads as "").
+CCollectionPathVerdict CheckCollectionPath(const char *pszPath);
+
+// A refused path as a message shows it: whole up to 320 characters, else
+// its first 200 characters and "...", with control characters as "?" so that
+// the message stays one line.
+std::string ShownCollectionPath(const std::string &path);

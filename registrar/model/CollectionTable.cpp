@@ -1,7 +1,6 @@
 // CollectionTable.cpp - the collections table, read from the Collections
 // section of hhcolreg.dat.
 #include "foundation/Registry.h"
-#include "registrar/model/CollectionPathCheck.h"
 #include "registrar/model/CollectionRows.h"
 #include "registrar/model/RegistryFile.h"
 #include "registrar/model/ValueLeaves.h"
@@ -74,10 +73,14 @@ int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pT
       continue;
     CCollectionInfo row;
     bool bHasColNum = false;
-    if (!ReadCollectionRow(static_cast<CParserElement *>(pObject), row, &bHasColNum))
+    CCollectionRowRefusal refusal;
+    if (!ReadCollectionRow(static_cast<CParserElement *>(pObject), row, &bHasColNum,
+                           &refusal)) {
+      // A path that may not be opened leaves the row out, saying so.
+      if (refusal.bRefused)
+        m_Sink.ReportText(refusal.Message().c_str());
       continue;
-    if (RefuseCollectionRow(static_cast<CParserElement *>(pObject), row.nColNum, m_Sink))
-      continue;
+    }
 
     if (nRows == nCapacity) {
       int nNewCapacity = nCapacity ? nCapacity * 2 : 4;

@@ -56,7 +56,7 @@ FAILURE_CASES=(
   "none|check;--contents;Visual Tools;--key;$K|shelver: no title entry of $K under \"Visual Tools\" in $TOOLS: the folders exist, and the entry found there is {6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A53}|level: 1\nkey: {6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A53}"
   "none|check;--contents;Visual Tools\\Samples;--key;$K|shelver: no title entry of $K under \"Visual Tools\\Samples\" in $TOOLS: the path exists down to level 1|level: 1\nkey: "
   "none|check;--contents;Nowhere|shelver: \"Nowhere\" is not in $TOOLS: not even its first folder exists"
-  "none|remove;--key;$K;--contents;Visual Tools|shelver: no title entry of $K under \"Visual Tools\" in $TOOLS: the path exists down to level 1"
+  "none|remove;--key;$K;--contents;Visual Tools;--strict|shelver: $K not registered: nothing removed from $TOOLS"
   "none|location;remove;--ref;NOPE|shelver: no Location NOPE in ${WHELP}hhcolreg.dat"
   "none|location;remove;--ref;MSDNEX-DISC|shelver: Location MSDNEX-DISC is still used by a title: remove the title first"
 )

@@ -75,6 +75,11 @@ read_only_col() { chmod a-w "$HELPDIR/MSDNTOOLS.col"; }
 dat_folder() { rm "$HELPDIR/hhcolreg.dat" && mkdir "$HELPDIR/hhcolreg.dat"; }
 dat_loop() { rm "$HELPDIR/hhcolreg.dat" && ln -s hhcolreg.dat "$HELPDIR/hhcolreg.dat"; }
 col_loop() { rm "$HELPDIR/MSDNTOOLS.col" && ln -s MSDNTOOLS.col "$HELPDIR/MSDNTOOLS.col"; }
+# Registered in both files, then one of them read-only: the other must not
+# change either (all or nothing, a save put back).
+in_three() { run "${P[@]}" -q install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K"; }
+in_three_col_read_only() { in_three && chmod a-w "$HELPDIR/MSDNTOOLS.col"; }
+in_three_dat_read_only() { in_three && chmod a-w "$HELPDIR/hhcolreg.dat"; }
 NO_DAT="no help registry: cannot read ${WHELP}hhcolreg.dat (*)"
 NOR=" (nor C:\\windows\\Help\\hhcolreg.dat (*): No such file or directory)"
 # setup | arguments, separated by ';' | status | standard error
@@ -92,7 +97,11 @@ usage: shelver location install --ref REF --title-location FILE [--title TEXT] [
   "none|remove;--key;$K;--strict|1|shelver: $K not registered: nothing removed from $TOOLS"
   "none|remove;--key;$K;--all;--strict|1|shelver: $K not registered: nothing removed from any collection"
   "read_only_col|install;--contents;$CONTENTS;--key;$K|1|shelver: cannot write ${WHELP}MSDNTOOLS.col (*): Permission denied (the file is read-only)"
-  "none|install;--contents;Widget SDK\\say \"hi\" 'you';--key;$K|1|shelver: cannot write ${WHELP}MSDNTOOLS.col (*): Cannot write attribute 'value' of element 'TitleString': its value holds both quote characters."
+  "none|install;--contents;Widget SDK\\say \"hi\" 'you';--key;$K|1|shelver: cannot install under \"Widget SDK\\say \"hi\" 'you'\": folder 2 holds both quote characters"
+  "read_only_col|install;--contents;$CONTENTS;--chm;$CHM;--chi;$CHI;--key;$K|1|shelver: cannot write ${WHELP}MSDNTOOLS.col (*): Permission denied (the file is read-only)"
+  "in_three_col_read_only|remove;--key;$K|1|shelver: cannot write ${WHELP}MSDNTOOLS.col (*): Permission denied (the file is read-only)"
+  "in_three_dat_read_only|remove;--key;$K|1|shelver: cannot write ${WHELP}hhcolreg.dat (*): Permission denied (the file is read-only)"
+  "in_three_dat_read_only|install;--contents;Widget SDK\\Other;--chm;$CHM;--chi;$CHI;--key;$K|1|shelver: cannot write ${WHELP}hhcolreg.dat (*): Permission denied (the file is read-only)"
   "dat_folder|info|1|shelver: ${NO_DAT}: Is a directory${NOR}"
   "dat_folder|list|1|shelver: ${NO_DAT}: Is a directory${NOR}"
   "dat_folder|doctor|1|shelver: ${NO_DAT}: Is a directory${NOR}"

@@ -5,6 +5,7 @@
 #include "installers/msi/TitleState.h"
 
 #include "RegistrarFixture.h"
+#include "support/LockHolder.h"
 
 #include <string>
 #include <vector>
@@ -74,6 +75,36 @@ TEST_F(ActionRunner, RefusedDataChangesNothing) {
   EXPECT_EQ(Files(), before);
 }
 
+TEST_F(ActionRunner, AnotherSetUpsLockEndsTheActionAfterItsWait) {
+  const Lines before = Files();
+  const std::string location = "LocationRef=Disc;TitleLocation=" + Win("Disc\\d.chm");
+  const struct {
+    ECustomAction action;
+    std::string data;
+    const char *pszWaited;
+  } cases[] = {
+      {CA_INSTALL_TITLE, TitleData() + ";Wait=1", "1 second"},
+      {CA_REMOVE_TITLE, TitleData() + ";Wait=0", "0 seconds"},
+      {CA_INSTALL_TITLE_ROLLBACK, TitleData() + ";Wait=0", "0 seconds"},
+      {CA_INSTALL_LOCATION, location + ";Wait=0", "0 seconds"},
+      {CA_REMOVE_LOCATION, location + ";Wait=0", "0 seconds"},
+  };
+  CLockHolder holder(machine.Platform());
+  ASSERT_TRUE(holder.Held());
+  for (const auto &c : cases) {
+    const std::string prefix = std::string("ShelverCA: ") + CustomActionName(c.action);
+    EXPECT_FALSE(Run(c.action, c.data)) << prefix;
+    ASSERT_GE(log.lines.size(), 2u) << prefix;
+    // The bound given, not the default two minutes, is what was waited.
+    EXPECT_EQ(Lines(log.lines.end() - 2, log.lines.end()),
+              (Lines{prefix + ": Another set-up holds the lock of hhcolreg.dat (waited " +
+                         c.pszWaited + "); nothing was changed.",
+                     prefix + ": failed"}))
+        << Log();
+    EXPECT_EQ(Files(), before) << prefix;
+  }
+}
+
 TEST_F(ActionRunner, InstallTitleRollbackLeavesTheFilesAsBefore) {
   const Lines before = Files();
   ASSERT_TRUE(Run(CA_INSTALL_TITLE, TitleData())) << Log();
@@ -130,19 +161,31 @@ TEST_F(ActionRunner, RemovalWithoutHelpEnvironmentSaysWhyItFails) {
       << Log();
 }
 
-TEST_F(ActionRunner, RemovalFromAllCollectionsJudgedByWhatRemains) {
-  // The title is in collection 1 only; the library answers for the last
-  // row's file (collection 3), where there was nothing to delete.
+TEST_F(ActionRunner, RemovalFromAllCollectionsSucceedsWhereAFileHoldsNoEntry) {
+  // The title is in collection 1 only: collection 3's file holds no entry
+  // of it, which does not stop the removal. (The ordinal member answers
+  // for the last row's file alone, and so fails.)
   const std::string data =
       std::string("Contents=Visual Tools;Key=") + kToolsKey + ";Collection=all";
   ASSERT_TRUE(Run(CA_REMOVE_TITLE, data)) << Log();
-  EXPECT_TRUE(Last(std::string("ShelverCA: RemoveTitle: the title ") + kToolsKey +
-                   " is registered in no collection any more"))
-      << Log();
   EXPECT_FALSE(reg.CheckDocCompilation(kToolsKey, -1));
-  // What the library alone answers for the same removal.
+  EXPECT_EQ(ReadCol1().find(kToolsKey), std::string::npos) << ReadCol1();
   RestoreFiles();
   EXPECT_EQ(reg.Remove("Visual Tools", kToolsKey, -1, 0, 0), 0);
+}
+
+TEST_F(ActionRunner, RemovalRefusedWhereTheEntryStandsElsewhere) {
+  // All or nothing: the .col entry stands under "Visual Tools", not under
+  // the path given, so neither file changes and the action says where.
+  const Lines before = Files();
+  EXPECT_FALSE(Run(CA_REMOVE_TITLE, std::string("Contents=Visual Tools\\Typo;Key=") +
+                                        kToolsKey + ";Collection=1"));
+  ASSERT_GE(log.lines.size(), 2u);
+  EXPECT_NE(log.lines[log.lines.size() - 2].find("stands under \"Visual Tools\""),
+            std::string::npos)
+      << Log();
+  EXPECT_TRUE(Last("ShelverCA: RemoveTitle: failed"));
+  EXPECT_EQ(Files(), before);
 }
 
 TEST_F(ActionRunner, RemovalFromAllCollectionsFailsWhenTheTitleStays) {
@@ -169,8 +212,10 @@ TEST_F(ActionRunner, LocationActions) {
   EXPECT_EQ(Files(), before);
   // A Location a title still names stays, and the action fails.
   EXPECT_FALSE(Run(CA_REMOVE_LOCATION, std::string("LocationRef=") + kToolsLocation));
-  const Lines end(log.lines.end() - 2, log.lines.end());
+  const Lines end(log.lines.end() - 3, log.lines.end());
   EXPECT_EQ(end, (Lines{"LocationRef still in use - will not remove",
+                        "ShelverCA: RemoveLocation: A registered title still refers to "
+                        "this Location; remove the title first.",
                         "ShelverCA: RemoveLocation: failed"}))
       << Log();
 }

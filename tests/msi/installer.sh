@@ -181,16 +181,36 @@ as_before "rollback of an update" "$scratch/help-old"
 
 # 6. A property holding a character the ANSI code page cannot hold
 # (U+0100, as UTF-8 on the command line): refused while the install is
-# planned, before the library is called; every file as before.
+# planned, when its CustomActionData is built, before the library is
+# called; every file as before.
 rm -rf "$scratch/help-old"
 cp -R "$machine/$HELP" "$scratch/help-old"
 rc=0
 LC_ALL=C.UTF-8 msiexec nonansi.log /i 'C:\sprocket-help.msi' \
   "HELP_CONTENTS=Sprocket SDK\Reference "$'\xc4\x80' || rc=$?
 [[ "$rc" != 0 ]] || fail "a package property outside the ANSI code page installed"
-grep -qxF 'ShelverCA: RecordTitleState: InstallTitleRollback: the data holds U+0100 (character 33), which the ANSI code page 1252 cannot hold; nothing was done' \
-  <(action_lines nonansi.log RecordInstallState) ||
-  fail "the refusal of U+0100 is not in the log: $(action_lines nonansi.log RecordInstallState)"
+grep -qxF 'ShelverCA: SetActionData: InstallTitle: the value of "Contents": it holds U+0100 (character 24), which the ANSI code page 1252 cannot hold; nothing was done' \
+  <(action_lines nonansi.log SetActionData) ||
+  fail "the refusal of U+0100 is not in the log: $(action_lines nonansi.log SetActionData)"
 as_before "refused property" "$scratch/help-old"
 
-echo "msi ($arch): install, uninstall and rollback registered and removed the title, logs as the library said"
+# 7. A property value holding ';' and "Name=Value" (set on the command line,
+# as any user can) arrives as one value: the title goes under a folder of
+# exactly that name in the default collection, not into collection 7; the
+# uninstall given the same value removes it again.
+HOSTILE='Sprocket SDK\Reference;Collection=7;Key={00000000-0000-0000-0000-000000000000}'
+"$native" --prefix "$machine" --quiet remove --key "$KEY" --contents "$CONTENTS" ||
+  fail "the command could not remove the older title"
+as_before "removal of the older title"
+msiexec hostile.log /i 'C:\sprocket-help.msi' "HELP_CONTENTS=$HOSTILE" ||
+  fail "the install with ';' in a property failed: $(tail -n 20 "$machine/drive_c/hostile.log")"
+found="$("$native" --prefix "$machine" check --contents "$HOSTILE" --key "$KEY" || true)"
+if ! grep -qx 'level: 3' <<<"$found" || ! grep -qxF "key: $KEY" <<<"$found"; then
+  fail "the title is not under the folder named by the whole value: $found"
+fi
+registered || fail "hhcolreg.dat has no DocCompilation for the title"
+msiexec hostile-x.log /x 'C:\sprocket-help.msi' "HELP_CONTENTS=$HOSTILE" ||
+  fail "the uninstall with ';' in a property failed"
+as_before "install and uninstall with ';' in a property"
+
+echo "msi ($arch): install, uninstall and rollback registered and removed the title, logs as the library said, property values stayed one value"

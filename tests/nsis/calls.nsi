@@ -3,7 +3,10 @@
 ; per popped text, for tests/nsis/calls.sh to check.
 ;
 ;   makensis -DNSIS_TARGET=T -DUNICODE_FLAG=true|false -DSHELVER_PLUGINS=DIR
-;            -DOUTFILE=FILE -DRESULTS=C:\FILE -DLOG=C:\FILE calls.nsi
+;            -DOUTFILE=FILE -DRESULTS=C:\FILE -DLOG=C:\FILE [-DLOCKED] calls.nsi
+;
+; With LOCKED it makes instead the calls for while another set-up holds the
+; lock: each waits its /wait bound and answers error.
 
 Unicode ${UNICODE_FLAG}
 Target ${NSIS_TARGET}
@@ -16,6 +19,8 @@ RequestExecutionLevel user
 SilentInstall silent
 
 !define KEY "{5D2E8F41-7A3B-4C9D-8E1F-2B4A6C8D0E13}"
+!define BACKUP_KEY "{9E4B1C27-6F3A-4D58-B2E0-7C1D9A3F5B64}"
+!define HELP "C:\ProgramData\Microsoft\HTML Help"
 
 Var Results
 
@@ -46,6 +51,19 @@ Function OnMessage
   Pop $0
 FunctionEnd
 
+!ifdef LOCKED
+Section
+  FileOpen $Results "${RESULTS}" w
+  ShelverNsis::Install /wait 1 /version 2 "Gadget Kit\Locked" "C:\Gadgets\gadgets.chm" \
+      "C:\Gadgets\gadgets.chi" "${KEY}"
+  !insertmacro RESULT "Install locked" 0
+  ShelverNsis::InstallLocation /wait 0 /title "Gadget Disc" GadgetDisc "C:\Gadgets\gadgets.chm"
+  !insertmacro RESULT "InstallLocation locked" 0
+  ShelverNsis::Environment /wait 0
+  !insertmacro RESULT "Environment locked" 0
+  FileClose $Results
+SectionEnd
+!else
 Section
   FileOpen $Results "${RESULTS}" w
 
@@ -84,7 +102,7 @@ Section
   ShelverNsis::Install /version 2 "Gadget Kit\Calls" "C:\Gadgets\gadgets.chm" \
       "C:\Gadgets\gadgets.chi" "${KEY}"
   !insertmacro RESULT "Install" 0
-  ShelverNsis::CheckCOL "Gadget Kit\Calls" "${KEY}"
+  ShelverNsis::CheckCOL /wait 0 "Gadget Kit\Calls" "${KEY}"
   !insertmacro RESULT "CheckCOL" 2
   ShelverNsis::CheckCOL "Gadget Kit\Elsewhere" ""
   !insertmacro RESULT "CheckCOL" 2
@@ -105,6 +123,10 @@ Section
   !insertmacro RESULT "twice" 0
   ShelverNsis::CheckLocation /-- /GadgetDisc
   !insertmacro RESULT "after /--" 0
+  ShelverNsis::CheckLocation /wait x GadgetDisc
+  !insertmacro RESULT "wait not a number" 0
+  ShelverNsis::Remove /wait -1 "Gadget Kit\Calls" "${KEY}"
+  !insertmacro RESULT "wait below 0" 0
   ShelverNsis::Environment
   Pop $0
   StrCpy $1 0
@@ -137,5 +159,17 @@ Section
   !insertmacro RESULT "CheckLocation emoji" 0
 !endif
 
+  ; /backup and /rebuildindex, which take no value: each stands right before
+  ; a text the call needs, so that one taking a value would show. The help
+  ; folder after the install is kept for the test to compare.
+  ShelverNsis::Install /version 3 /backup /rebuildindex "Gadget Kit\Backed Up" \
+      "C:\Gadgets\gadgets.chm" "C:\Gadgets\gadgets.chi" "${BACKUP_KEY}"
+  !insertmacro RESULT "Install backup" 0
+  CreateDirectory "C:\after-install"
+  CopyFiles /SILENT "${HELP}\*.*" "C:\after-install"
+  ShelverNsis::Remove /rebuildindex /backup "Gadget Kit\Backed Up" "${BACKUP_KEY}"
+  !insertmacro RESULT "Remove backup" 0
+
   FileClose $Results
 SectionEnd
+!endif

@@ -2,8 +2,10 @@
 # Every function of the ShelverNsis plug-in from a silent set-up program
 # (tests/nsis/calls.nsi) under Wine, on the example help environment: what
 # each call pushed, against the Linux shelver command's answers and
-# messages for the same operations on a copy of the same machine; the
-# calling form's mistakes; and, for Unicode targets, that a character the
+# messages for the same operations on a copy of the same machine (under
+# "error" the operation's reason, or the plug-in's own refusal); the
+# calling form's mistakes; /wait while a Linux process holds the lock file
+# (Wine maps its fcntl lock onto the Windows byte lock); and, for Unicode targets, that a character the
 # ANSI code page holds goes through and one it cannot hold is refused.
 #
 #   calls.sh TARGET TEMPLATE_PREFIX LINUX_SHELVER PLUGINS_DIR
@@ -30,7 +32,9 @@ server=/usr/lib/wine/wineserver
 export WINEDEBUG=-all
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/shelver-nsis-calls-$target.XXXXXX")"
+holder=
 cleanup() {
+  [[ -z "$holder" ]] || kill "$holder" 2>/dev/null || true
   if [[ -d "$scratch/wine-machine" ]]; then
     WINEPREFIX="$scratch/wine-machine" "$server" -k 2>/dev/null || true
   fi
@@ -46,6 +50,7 @@ fail() {
 source "$root/tests/wine/prefix.sh"
 
 KEY='{5D2E8F41-7A3B-4C9D-8E1F-2B4A6C8D0E13}'
+BACKUP_KEY='{9E4B1C27-6F3A-4D58-B2E0-7C1D9A3F5B64}'
 HELP="drive_c/ProgramData/Microsoft/HTML Help"
 # In the locale's encoding (UTF-8) for the command, which hands it to the
 # library as Windows-1252, as the plug-in does with the script's text.
@@ -60,6 +65,10 @@ makensis -V2 -DNSIS_TARGET="$nsis_target" -DUNICODE_FLAG="$unicode" \
 machine="$scratch/wine-machine"
 own_prefix "$template" "$machine"
 example_help_environment "$root/examples/prefix" "$machine" "$loader" "$server"
+# An index beside each .col file, for /rebuildindex to delete.
+for col in "$machine/$HELP"/*.col; do
+  printf 'index of %s\n' "$(basename "$col")" >"${col%.col}.chw"
+done
 own_prefix "$machine" "$scratch/native-machine"
 
 WINEPREFIX="$machine" "$loader" "$setup" /S >/dev/null 2>&1 || fail "the set-up program answered $?"
@@ -67,7 +76,6 @@ WINEPREFIX="$machine" "$server" -w
 
 # The same operations with the command, in the same order.
 cmd() { "$native" --verbose --prefix "$scratch/native-machine" "$@" || true; }
-last_line() { grep -v '^$' | tail -n 1; }
 level_and_key() { sed -n -e 's/^level: /  /p' -e 's/^key: /  /p' -e 's/^key:$/  /p'; }
 
 expected="$scratch/results.expected"
@@ -98,7 +106,7 @@ for row in info["collections"]:
   echo "CheckLocation: ok"
   echo "RemoveLocation: ok"
   echo "CheckLocation: error"
-  echo "  $(last_line <"$scratch/check-location.out")"
+  echo "  No Location of this LocationRef is registered."
   cmd install --contents 'Gadget Kit\Calls' --chm 'C:\Gadgets\gadgets.chm' \
     --chi 'C:\Gadgets\gadgets.chi' --key "$KEY" --title-version 2 >/dev/null
   echo "Install: ok"
@@ -108,16 +116,22 @@ for row in info["collections"]:
   cmd check --contents 'Gadget Kit\Elsewhere' | level_and_key
   cmd remove --contents 'Gadget Kit\Calls' --key "$KEY" --collection 3 | sed 's/^/message: /'
   echo "Remove: ok"
+  cmd check --key "$KEY" >/dev/null
   echo "CheckDocCompilation: error"
-  echo "  $(cmd check --key "$KEY" | last_line)"
+  echo "  No title with this unique key is registered."
   echo "unknown option: error"
   echo '  ShelverNsis::CheckLocation: unknown option /bogus ("/--" ends the options)'
   echo "not a number: error"
   echo "  ShelverNsis::Remove: /collection needs a decimal number, not 'three'"
   echo "twice: error"
   echo "  ShelverNsis::CheckLocation: /log given twice"
+  cmd location check --ref /GadgetDisc >/dev/null
   echo "after /--: error"
-  echo "  $(cmd location check --ref /GadgetDisc | last_line)"
+  echo "  No Location of this LocationRef is registered."
+  echo "wait not a number: error"
+  echo "  ShelverNsis::CheckLocation: /wait needs a decimal number, not 'x'"
+  echo "wait below 0: error"
+  echo "  ShelverNsis::Remove: /wait needs a number of seconds from 0 to 2147483, not '-1'"
   echo "stack: below"
   if [[ "$unicode" == true ]]; then
     cmd install --contents "$CAFE" --chm 'C:\Gadgets\gadgets.chm' \
@@ -132,13 +146,32 @@ for row in info["collections"]:
     echo "  ShelverNsis::CheckLocation: the LocationRef text holds U+1F600 (character 1)," \
       "which the ANSI code page 1252 cannot hold; nothing was done"
   fi
+  cmd install --contents 'Gadget Kit\Backed Up' --chm 'C:\Gadgets\gadgets.chm' \
+    --chi 'C:\Gadgets\gadgets.chi' --key "$BACKUP_KEY" --title-version 3 --backup \
+    --rebuild-index >/dev/null
+  cp -R "$scratch/native-machine/$HELP" "$scratch/after-install"
+  echo "Install backup: ok"
+  cmd remove --contents 'Gadget Kit\Backed Up' --key "$BACKUP_KEY" --all --backup \
+    --rebuild-index >/dev/null
+  echo "Remove backup: ok"
 } >>"$expected"
 
 tr -d '\r' <"$machine/drive_c/results.txt" >"$scratch/results.lf" || fail "no results written"
 diff "$expected" "$scratch/results.lf" || fail "the plug-in's answers differ from the command's"
 tr -d '\r' <"$machine/drive_c/calls.log" >"$scratch/log.lf" || fail "no log written"
 diff "$log_expected" "$scratch/log.lf" || fail "the log file is not the library's messages"
-# Both machines went through the same changes.
+# Both machines went through the same changes: the same backups and the
+# same index files deleted after the install with /backup /rebuildindex,
+# and again after the removal with them.
+[[ -f "$scratch/after-install/Copy of hhcolreg.dat" ]] ||
+  fail "the command's install --backup made no backup"
+indexes=("$scratch/after-install"/*.chw)
+[[ "${#indexes[@]}" == 1 ]] ||
+  fail "the command's install --rebuild-index did not delete the default collection's index alone"
+diff -r "$scratch/after-install" "$machine/drive_c/after-install" ||
+  fail "Install /backup /rebuildindex changed the help files otherwise than the command"
+! compgen -G "$scratch/native-machine/$HELP/*.chw" >/dev/null ||
+  fail "the command's remove --all --rebuild-index left an index"
 diff -r "$scratch/native-machine/$HELP" "$machine/$HELP" ||
   fail "the plug-in changed the help files otherwise than the command"
 if [[ "$unicode" == true ]]; then
@@ -147,4 +180,53 @@ if [[ "$unicode" == true ]]; then
   ! grep -qF 'value="A"' "$machine/$HELP"/*.col ||
     fail "U+0100 reached a .col file as a look-alike"
 fi
+
+# Another set-up holds the lock: a Linux process's fcntl lock on the lock
+# files the calls above made, which the Windows lock under Wine sees. Each
+# call waits its /wait bound (the sentence says how long, where the
+# default would say two minutes), answers error and changes nothing.
+locked="$scratch/locked.exe"
+makensis -V2 -DNSIS_TARGET="$nsis_target" -DUNICODE_FLAG="$unicode" \
+  -DSHELVER_PLUGINS="$plugins" -DOUTFILE="$locked" -DRESULTS='C:\locked.txt' \
+  -DLOG='C:\calls.log' -DLOCKED "$here/calls.nsi" >"$scratch/makensis.out" 2>&1 ||
+  fail "makensis (locked): $(cat "$scratch/makensis.out")"
+mapfile -t locks < <(find "$machine/drive_c" -name 'shelver-*.lock')
+((${#locks[@]} > 0)) || fail "no lock file in the prefix after the calls"
+python3 - "${locks[@]}" <<'PY' &
+import fcntl, sys, time
+held = []
+for path in sys.argv[1:]:
+    f = open(path, "r+")
+    fcntl.lockf(f, fcntl.LOCK_EX)
+    held.append(f)
+open(sys.argv[1] + ".held", "w").close()
+time.sleep(300)
+PY
+holder=$!
+for _ in $(seq 500); do
+  [[ -e "${locks[0]}.held" ]] && break
+  sleep 0.01
+done
+[[ -e "${locks[0]}.held" ]] || fail "the lock holder did not start"
+cp -R "$machine/$HELP" "$scratch/before-locked"
+WINEPREFIX="$machine" "$loader" "$locked" /S >/dev/null 2>&1 ||
+  fail "the locked set-up program answered $?"
+WINEPREFIX="$machine" "$server" -w
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+rm -f "${locks[0]}.held"
+held_for() { echo "  Another set-up holds the lock of hhcolreg.dat (waited $1); nothing was changed."; }
+{
+  echo "Install locked: error"
+  held_for "1 second"
+  echo "InstallLocation locked: error"
+  held_for "0 seconds"
+  echo "Environment locked: error"
+  held_for "0 seconds"
+} >"$scratch/locked.expected"
+tr -d '\r' <"$machine/drive_c/locked.txt" >"$scratch/locked.lf" || fail "no locked results written"
+diff "$scratch/locked.expected" "$scratch/locked.lf" ||
+  fail "a call under another set-up's lock did not answer the lock's reason"
+diff -r "$scratch/before-locked" "$machine/$HELP" ||
+  fail "a call under another set-up's lock changed the help files"
 echo "nsis calls ($target): every function answered as the command does"

@@ -175,15 +175,17 @@ TEST_F(CollectionTableTest, UnreadableRegistryKeepsThePath) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(CollectionTableTest, APathLongerThan260BytesIsRefusedNotCut) {
-  // Cut to 260 bytes it would name another file ("D:\\fff...f"): the row is
-  // left out instead, with a message naming it.
-  const std::string longPath = "D:\\" + std::string(300, 'f') + "\\MSDN.col";
-  ASSERT_EQ(BuildFromCollections(CollectionXml(2, longPath)), 1);
-  EXPECT_EQ(reg.m_nCollections, 0);
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Collection 2 refused: its path is longer than 260 bytes - \"" +
-                             longPath.substr(0, 200) + "...\"");
+TEST_F(CollectionTableTest, LongPathsAreRefusedNotCut) {
+  // Cut, a path would name another file.
+  const std::string longPath = "D:\\" + std::string(400, 'f') + "\\MSDN.col";
+  ASSERT_EQ(BuildFromCollections(CollectionXml(2, longPath) +
+                                 CollectionXml(3, "D:\\Help\\MSDN3.col")),
+            1);
+  ASSERT_EQ(reg.m_nCollections, 1);
+  EXPECT_EQ(reg.m_pCollections[0].nColNum, 3);
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Collection 2 refused: its path \"" + longPath.substr(0, 200) +
+                          "...\" is 412 characters long, over the limit of 259"});
 }
 
 TEST_F(CollectionTableTest, EmptySectionGivesEmptyTable) {

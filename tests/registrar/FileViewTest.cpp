@@ -176,8 +176,8 @@ std::string Col(const std::string &folders) {
          "</Folders></HTMLHelpCollection></XML>";
 }
 
-// Every title entry the view places is the one a search of its contents
-// path and key finds; what the view does not count as one, no search finds.
+// Every node the view calls reachable is the one a search of its contents
+// path (and key) finds, and no search of its path finds one it does not.
 TEST_F(FileViews, TheCollectionViewPlacesEntriesWhereTheSearchFindsThem) {
   const std::string a = kKeyA, b = kKeyB;
   CParserElement *pRoot = ParseCol(Col(
@@ -186,24 +186,44 @@ TEST_F(FileViews, TheCollectionViewPlacesEntriesWhereTheSearchFindsThem) {
       Folder("=" + b) + Folder("Top", "<!-- c -->" + Folder("=" + a) + Folder("=" + b)) +
       Folder("Other", Folder("=" + b + "x", Folder("Deep"))) +
       "<Folder><TitleString value=7/></Folder>" +
-      Folder("Second", Folder("Inner", Folder("=" + std::string("{lower-key}"))))));
+      Folder("Second", Folder("Inner", Folder("=" + std::string("{lower-key}")))) +
+      // Out of reach: under a second folder of a title in other letters, under
+      // a title with a backslash, the second entry of a key in one folder.
+      Folder("TOP", Folder("=" + std::string("{under-second-top}"))) +
+      Folder("A\\B", Folder("=" + std::string("{under-backslash}"))) +
+      Folder("Twice", Folder("=" + std::string("{twice}")) +
+                          Folder("=" + std::string("{TWICE}")))));
   CCollectionFileView view;
   ASSERT_TRUE(view.Read(pRoot));
-  std::vector<std::string> placed;
+  std::vector<std::string> placed, unreachable;
   for (const CColNodeView &node : view.Nodes()) {
-    if (!node.bTitleEntry)
+    std::string path = view.ContentsPathOf(node);
+    if (!node.bTitleEntry) {
+      if (!node.pszTitle)
+        continue;
+      // The folder itself, as the innermost level of a path.
+      path += (path.empty() ? "" : "\\") + std::string(node.pszTitle);
+      const CContentsPath contents(path.c_str());
+      const CColFind found = reg.m_ColFile.Search(pRoot, contents, nullptr, nullptr);
+      EXPECT_EQ(found.pFolder == node.pElement && found.nFolders == contents.LevelCount(),
+                node.bReachable)
+          << path;
       continue;
-    const std::string path = view.ContentsPathOf(node);
-    placed.push_back(path + " " + node.pszKey);
+    }
+    (node.bReachable ? placed : unreachable).push_back(path + " " + node.pszKey);
     const CColFind found =
         reg.m_ColFile.Search(pRoot, CContentsPath(path.c_str()), node.pszKey, nullptr);
-    EXPECT_TRUE(found.bEntryFound) << path;
-    EXPECT_EQ(found.pEntry, node.pElement) << path;
-    EXPECT_EQ(view.FindEntry(node.pszKey), &node);
+    EXPECT_EQ(found.bEntryFound && found.pEntry == node.pElement, node.bReachable)
+        << path;
   }
-  EXPECT_EQ(placed, (std::vector<std::string>{"Top " + a, "Top " + b,
-                                              "Second\\Inner {lower-key}"}));
+  EXPECT_EQ(placed,
+            (std::vector<std::string>{"Top " + a, "Top " + b, "Second\\Inner {lower-key}",
+                                      "Twice {twice}"}));
+  EXPECT_EQ(unreachable,
+            (std::vector<std::string>{"TOP {under-second-top}", "A\\B {under-backslash}",
+                                      "Twice {TWICE}"}));
   EXPECT_EQ(view.FindEntry("{LOWER-KEY}"), view.FindEntry("{lower-key}"));
+  EXPECT_STREQ(view.FindEntry("{twice}")->pszKey, "{twice}");
   EXPECT_EQ(view.FindEntry((b + "x").c_str()), nullptr);
   EXPECT_EQ(view.FindEntry(""), nullptr);
   EXPECT_EQ(view.FindEntry(nullptr), nullptr);
