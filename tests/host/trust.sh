@@ -80,6 +80,21 @@ col_loop() { rm "$HELPDIR/MSDNTOOLS.col" && ln -s MSDNTOOLS.col "$HELPDIR/MSDNTO
 in_three() { run "${P[@]}" -q install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K"; }
 in_three_col_read_only() { in_three && chmod a-w "$HELPDIR/MSDNTOOLS.col"; }
 in_three_dat_read_only() { in_three && chmod a-w "$HELPDIR/hhcolreg.dat"; }
+# An earlier folder "Visual Tools" shadows the one holding K53's entry: no
+# search of that path reaches the entry, so remove must not clean
+# hhcolreg.dat alone.
+shadowed_entry() {
+  python3 - "$HELPDIR" <<'PY'
+import sys
+path = sys.argv[1] + "/MSDNTOOLS.col"
+col = open(path, "rb").read()
+shadow = (b"         <Folder>\r\n            <TitleString value=\"Visual Tools\"/>\r\n"
+          b"            <Folder>\r\n               <TitleString value=\"Old\"/>\r\n"
+          b"               <Folder>\r\n                  <TitleString value=\"Notes\"/>\r\n"
+          b"               </Folder>\r\n            </Folder>\r\n         </Folder>\r\n")
+open(path, "wb").write(col.replace(b"      <Folders>\r\n", b"      <Folders>\r\n" + shadow, 1))
+PY
+}
 NO_DAT="no help registry: cannot read ${WHELP}hhcolreg.dat (*)"
 NOR=" (nor C:\\windows\\Help\\hhcolreg.dat (*): No such file or directory)"
 # setup | arguments, separated by ';' | status | standard error
@@ -106,6 +121,7 @@ usage: shelver location install --ref REF --title-location FILE [--title TEXT] [
   "dat_folder|list|1|shelver: ${NO_DAT}: Is a directory${NOR}"
   "dat_folder|doctor|1|shelver: ${NO_DAT}: Is a directory${NOR}"
   "dat_loop|check;--key;$K|1|shelver: ${NO_DAT}: Too many levels of symbolic links${NOR}"
+  "shadowed_entry|remove;--key;$K53|1|shelver: the title entry of $K53 in ${WHELP}MSDNTOOLS.col (*) stands under \"Visual Tools\", where no search of that path reaches it (an earlier folder of the same title); nothing removed from $TOOLS"
   "col_loop|tree|1|shelver: cannot read ${WHELP}MSDNTOOLS.col (*): Too many levels of symbolic links"
 )
 for entry in "${REFUSALS[@]}"; do
