@@ -28,7 +28,7 @@
  * and the title list: any collection; for a remove: every collection); bBackup and
  * bRebuildIndex are 0 or 1; nVersion -1 means none; a null or empty LocationRef means
  * none, as in the ordinal members. nLockWaitMs bounds the wait for the machine-wide lock
- * another set-up may hold: 0 does not wait, -1 waits as long as it takes.
+ * another set-up may hold: 0 does not wait, -1 waits the default two minutes.
  *
  * Every function answers a result code: SHELVER_OK (0) or one of the
  * codes below, the same on every platform. A failed operation changes no

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -28,7 +29,14 @@ const CActionDef kActions[CA_COUNT] = {
     {"RemoveLocationRollback", OPERATION_INSTALL_LOCATION, OPERATION_REMOVE_LOCATION},
 };
 
-enum EValueKind { VALUE_TEXT, VALUE_NUMBER, VALUE_COLLECTION, VALUE_FLAG, VALUE_BEFORE };
+enum EValueKind {
+  VALUE_TEXT,
+  VALUE_NUMBER,
+  VALUE_COLLECTION,
+  VALUE_FLAG,
+  VALUE_BEFORE,
+  VALUE_WAIT
+};
 
 // Who takes an argument.
 enum : unsigned {
@@ -60,6 +68,7 @@ const CArgumentDef kArguments[] = {
     {"Collection", VALUE_COLLECTION, kBoth, nullptr, nullptr},
     {"Backup", VALUE_FLAG, kBoth, nullptr, nullptr},
     {"RebuildIndex", VALUE_FLAG, kBoth, nullptr, nullptr},
+    {"Wait", VALUE_WAIT, kBoth, nullptr, &A::nWaitSeconds},
     {"Before", VALUE_BEFORE, TAKEN_BY_TITLE_ROLLBACK, nullptr, nullptr},
     {"BeforeChm", VALUE_TEXT, TAKEN_BY_TITLE_ROLLBACK, &A::beforeChm, nullptr},
     {"BeforeChi", VALUE_TEXT, TAKEN_BY_TITLE_ROLLBACK, &A::beforeChi, nullptr},
@@ -136,6 +145,16 @@ bool ReadValue(const CArgumentDef &def, const std::string &value,
       return false;
     }
     (name == "Backup" ? args.bBackup : args.bRebuildIndex) = value == "1";
+    return true;
+  case VALUE_WAIT:
+    // Seconds the session takes in milliseconds, which an int must hold.
+    if (!ReadNumber(value, args.nWaitSeconds) || args.nWaitSeconds < 0 ||
+        args.nWaitSeconds > INT_MAX / 1000) {
+      args.nWaitSeconds = -1;
+      error = Quoted(name) + " must be a number of seconds (0 to " +
+              std::to_string(INT_MAX / 1000) + "), not " + Quoted(value);
+      return false;
+    }
     return true;
   case VALUE_BEFORE:
     for (int i = CActionArguments::BEFORE_NONE; i <= CActionArguments::BEFORE_BOTH; ++i)

@@ -5,7 +5,9 @@
 // one text and hands it to both). Title actions take Contents, Chm, Chi,
 // Key, LocationRef, Version, Collection, Backup and RebuildIndex; Location
 // actions take LocationRef, Title, TitleLocation, Volume, Collection, Backup
-// and RebuildIndex. An empty value is an absent one, as everywhere in the
+// and RebuildIndex. Every action takes Wait, the seconds it waits for the
+// machine-wide lock another set-up holds (0: not at all; absent: the
+// session's two minutes). An empty value is an absent one, as everywhere in the
 // library. Any other name, a name given twice, a malformed number or flag,
 // or a missing required argument is refused before any file is read.
 //
@@ -51,6 +53,7 @@ struct CActionArguments {
   bool bAllCollections = false;                     // Collection=all
   bool bBackup = false;
   bool bRebuildIndex = false;
+  int nWaitSeconds = -1; // absent: the session's default bound
 
   // Where the title was in its collection before the action (rollbacks of
   // title actions only); BEFORE_UNKNOWN when the data does not say.

@@ -37,6 +37,8 @@ public:
       Say("failed");
       return false;
     }
+    if (m_Args.nWaitSeconds >= 0)
+      m_Session.SetLockWait(m_Args.nWaitSeconds * 1000);
     bool bDone = false;
     switch (CustomActionOperation(m_Action)) {
     case OPERATION_INSTALL_TITLE:
@@ -234,6 +236,10 @@ private:
     // When discovery fails, the removal below (or the discovery for the
     // default collection) says why.
     const CSessionOutcome env = m_Session.Environment(CEnvironmentRequest());
+    // Another set-up's lock ends the action at once: each further step
+    // would wait out the bound again.
+    if (env.reason == SessionReason::LockNotObtained)
+      return Answer(env);
     const bool bDiscovered = env.Succeeded();
     if (bDiscovered && !TitleRegistered(Collections(env.environment))) {
       Say("the title " + m_Args.key + " is not registered: nothing to remove");
@@ -283,8 +289,10 @@ private:
     Quiet();
     CCheckLocationRequest check;
     check.locationRef = m_Args.locationRef;
-    if (m_Session.Environment(CEnvironmentRequest()).Succeeded() &&
-        !m_Session.CheckLocation(check).Succeeded()) {
+    const CSessionOutcome env = m_Session.Environment(CEnvironmentRequest());
+    if (env.reason == SessionReason::LockNotObtained)
+      return Answer(env);
+    if (env.Succeeded() && !m_Session.CheckLocation(check).Succeeded()) {
       Say("the Location " + m_Args.locationRef + " is not registered: nothing to remove");
       return true;
     }

@@ -31,6 +31,8 @@ bool AddTitleState(const char *pszLabel, const std::string &data, std::string &a
   // One quiet look at both files under the lock: only the action's own
   // lines go to the log here.
   CSession session(SessionPolicy::AllOrNothing);
+  if (args.nWaitSeconds >= 0)
+    session.SetLockWait(args.nWaitSeconds * 1000);
   CTitleStateRequest request;
   request.uniqueKey = args.key;
   request.contents = args.contents;

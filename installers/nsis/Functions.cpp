@@ -173,6 +173,8 @@ void Run(const CFunctionDef &def, HWND hwndParent, extra_parameters *pExtra) {
       // thread's stack should carry.
       std::unique_ptr<CSession> session(new CSession(SessionPolicy::AllOrNothing));
       session->SetMessageCallback(CMessageSink::OnLibraryMessage, &call.Sink());
+      if (call.Options().nWaitSeconds >= 0)
+        session->SetLockWait(call.Options().nWaitSeconds * 1000);
       const CSessionOutcome outcome = def.pfnRun(*session, call);
       bDone = outcome.Succeeded();
       reason = outcome.sentence;

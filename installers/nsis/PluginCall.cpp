@@ -33,6 +33,7 @@ const COptionName kOptionNames[] = {
     {TEXT("/volume"), OPTION_VOLUME},
     {TEXT("/log"), OPTION_LOG},
     {TEXT("/callback"), OPTION_CALLBACK},
+    {TEXT("/wait"), OPTION_WAIT},
 };
 
 unsigned FindOption(const TString &text) {
@@ -97,7 +98,7 @@ bool CPluginCall::ReadNumber(const TString &text, const char *pszOption, int &nO
 
 bool CPluginCall::PopArguments(unsigned nAccepted, int nPositionals,
                                const char *const *pNames) {
-  nAccepted |= OPTION_LOG | OPTION_CALLBACK;
+  nAccepted |= OPTION_LOG | OPTION_CALLBACK | OPTION_WAIT;
   bool bGood = true;
   unsigned nSeen = 0;
   TString arg;
@@ -142,6 +143,17 @@ bool CPluginCall::PopArguments(unsigned nAccepted, int nPositionals,
         break;
       case OPTION_VERSION:
         bGood = ReadNumber(value, "/version", m_Options.nVersion);
+        break;
+      case OPTION_WAIT:
+        // The session counts milliseconds in an int.
+        bGood = ReadNumber(value, "/wait", m_Options.nWaitSeconds);
+        if (bGood &&
+            (m_Options.nWaitSeconds < 0 || m_Options.nWaitSeconds > INT_MAX / 1000)) {
+          Refuse("/wait needs a number of seconds from 0 to " +
+                 std::to_string(INT_MAX / 1000) + ", not '" +
+                 std::to_string(m_Options.nWaitSeconds) + "'");
+          bGood = false;
+        }
         break;
       case OPTION_BACKUP:
         m_Options.bBackup = true;

@@ -32,6 +32,7 @@ enum : unsigned {
   // Every function takes these.
   OPTION_LOG = 1u << 7,      // /log FILE
   OPTION_CALLBACK = 1u << 8, // /callback FUNCTION_ADDRESS
+  OPTION_WAIT = 1u << 9,     // /wait SECONDS (default: the session's bound)
 };
 
 struct CPluginOptions {
@@ -39,6 +40,8 @@ struct CPluginOptions {
   bool bBackup = false;
   bool bRebuildIndex = false;
   int nVersion = -1;
+  // Seconds to wait for another set-up's lock; -1: the session's default.
+  int nWaitSeconds = -1;
   std::string locationRef, title, volume;
 };
 

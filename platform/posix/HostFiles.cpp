@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -77,12 +78,14 @@ bool NoWriteBits(const struct stat &st) {
 
 uint32_t OpenLockedHostFile(const std::string &path, HostOpen purpose, HostShare share,
                             CUniqueFd &fd, struct stat &st) {
-  CUniqueFd opened(OpenHost(path.c_str(), O_RDONLY));
+  // O_NONBLOCK: a FIFO planted under a file's name must not hold the
+  // operation (and its lock) until some writer comes.
+  CUniqueFd opened(OpenHost(path.c_str(), O_RDONLY | O_NONBLOCK));
   if (!opened.Valid())
     return Win32FromErrno(errno);
   if (fstat(opened.Get(), &st) != 0)
     return Win32FromErrno(errno);
-  if (S_ISDIR(st.st_mode) || (purpose == HostOpen::Replace && NoWriteBits(st)))
+  if (!S_ISREG(st.st_mode) || (purpose == HostOpen::Replace && NoWriteBits(st)))
     return PLATFORM_ERROR_ACCESS_DENIED;
   int nOp = share == HostShare::Exclusive ? LOCK_EX : LOCK_SH;
   if (FlockRetry(opened.Get(), nOp | LOCK_NB) != 0)
@@ -141,7 +144,7 @@ void RemoveStaleTemps(const std::string &folder) {
       stale.push_back(folder + "/" + pEntry->d_name);
   closedir(pDir);
   for (const std::string &path : stale) {
-    CUniqueFd fd(OpenHost(path.c_str(), O_RDONLY | O_NOFOLLOW));
+    CUniqueFd fd(OpenHost(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
     struct stat held, named;
     if (!fd.Valid() || fstat(fd.Get(), &held) != 0 || !S_ISREG(held.st_mode))
       continue;
@@ -161,9 +164,16 @@ uint32_t MakeLockedTemp(const std::string &folder, const std::string &base,
                         std::string &temp, CUniqueFd &out) {
   std::string stem = folder + "/" + PosixTempStem(base) + ".shelver-";
   for (int nTry = 0; nTry < 100; ++nTry) {
+    // 64 random bits after the process number: a name another account
+    // cannot guess and plant beforehand (the counter keeps names apart
+    // should the system give no random bytes).
+    uint64_t nRandom = 0;
+    if (getrandom(&nRandom, sizeof nRandom, 0) != (ssize_t)sizeof nRandom)
+      nRandom = ((uint64_t)time(nullptr) << 20) ^ (uint64_t)(uintptr_t)&nRandom;
+    nRandom ^= g_nTempCounter.fetch_add(1);
     char suffix[48];
-    snprintf(suffix, sizeof suffix, "%ld-%u", (long)getpid(),
-             g_nTempCounter.fetch_add(1));
+    snprintf(suffix, sizeof suffix, "%ld-%llu", (long)getpid(),
+             (unsigned long long)nRandom);
     temp = stem + suffix;
     CUniqueFd fd(OpenHost(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
     if (!fd.Valid()) {
@@ -194,10 +204,12 @@ uint32_t MakeLockedTemp(const std::string &folder, const std::string &base,
 // that another opener of this library sees 32 rather than a file in use.
 // Any failure removes the temp file and leaves the target untouched.
 uint32_t ReplaceHostFile(std::string target, CHostSource &source,
-                         const struct stat *pSourceStat) {
+                         const struct stat *pSourceStat, HostLinkAtTarget link) {
   // Through a symbolic link the file it names is replaced; the link stays.
+  // Or the link is what goes, when the caller says so.
   struct stat lst;
-  if (lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+  const bool bLink = lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+  if (bLink && link == HostLinkAtTarget::Follow) {
     char *pszReal = realpath(target.c_str(), nullptr);
     if (pszReal) {
       target = pszReal;
@@ -206,8 +218,10 @@ uint32_t ReplaceHostFile(std::string target, CHostSource &source,
   }
   CUniqueFd held;
   struct stat st;
-  uint32_t nError =
-      OpenLockedHostFile(target, HostOpen::Replace, HostShare::Exclusive, held, st);
+  uint32_t nError = PLATFORM_ERROR_FILE_NOT_FOUND;
+  if (!bLink || link == HostLinkAtTarget::Follow)
+    nError =
+        OpenLockedHostFile(target, HostOpen::Replace, HostShare::Exclusive, held, st);
   bool bExists = nError == PLATFORM_OK;
   if (nError && nError != PLATFORM_ERROR_FILE_NOT_FOUND)
     return nError;
@@ -331,10 +345,10 @@ CFileIdentity HostIdentityOf(const struct stat &st) {
 
 uint32_t LoadHostFile(const std::string &path, HostBytes &out, bool bMap) {
   out = HostBytes();
-  CUniqueFd fd(OpenHost(path.c_str(), O_RDONLY));
+  CUniqueFd fd(OpenHost(path.c_str(), O_RDONLY | O_NONBLOCK));
   if (!fd.Valid())
     return Win32FromErrno(errno);
-  if (fstat(fd.Get(), &out.st) != 0 || S_ISDIR(out.st.st_mode))
+  if (fstat(fd.Get(), &out.st) != 0 || !S_ISREG(out.st.st_mode))
     return PLATFORM_ERROR_ACCESS_DENIED;
   // A mapping spares the copy and the fresh pages of a read: most of a
   // registry file is never looked at. Only a plain file of one name, named

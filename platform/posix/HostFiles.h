@@ -77,7 +77,9 @@ enum class HostOpen { Read, Replace };
 
 // Opens an existing host file for reading and takes its lock without
 // waiting; on success fd holds it and st its status. A folder, and a
-// read-only file opened to be replaced, are refused with 5.
+// read-only file opened to be replaced, are refused with 5, and so is
+// anything but a regular file (a FIFO or device is opened without waiting
+// for a peer and never read).
 uint32_t OpenLockedHostFile(const std::string &path, HostOpen purpose, HostShare share,
                             CUniqueFd &fd, struct stat &st);
 
@@ -151,11 +153,19 @@ private:
   int m_fd;
 };
 
+// What a replace does with a symbolic link at the target's name.
+enum class HostLinkAtTarget {
+  Follow, // the file it names is replaced and the link stays (a save)
+  Replace // the link itself is replaced, its target never touched (a copy,
+          // whose destination is a name nobody should have planted)
+};
+
 // Creates or replaces a host file whole and atomically (see HostFiles.cpp).
 // pSourceStat: the status of a copied file's source, whose read-only state
 // a new copy takes.
 uint32_t ReplaceHostFile(std::string target, CHostSource &source,
-                         const struct stat *pSourceStat);
+                         const struct stat *pSourceStat,
+                         HostLinkAtTarget link = HostLinkAtTarget::Follow);
 
 // Removes the stale temporary files of killed saves in folder (see
 // HostFiles.cpp); a save in progress keeps its own.

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using posixerr::Win32FromErrno;
 
@@ -30,19 +31,41 @@ uint32_t LockByteZero(int fd, RecordLock kind, bool bWait) {
 
 namespace {
 
-// Opens the lock file, making it when missing.
+// Opens the lock file, making it when missing. It is made 0644: another
+// account that may write it could hold its write lock for ever; one that
+// may only read it can still hold a read lock, which the bounded wait of
+// every operation outlasts with a reason. No link is followed and only a
+// regular file is taken (a folder or FIFO planted there fails the lock,
+// and the operation with it, instead of being waited on or worked around).
 uint32_t OpenLockFile(const std::string &path, CUniqueFd &opened) {
-  opened.Reset(OpenHost(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666));
+  const int nFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK;
+  opened.Reset(OpenHost(path.c_str(), nFlags | O_CREAT | O_EXCL, 0644));
   if (opened.Valid()) {
-    // Whoever comes first makes it; every later user of the prefix, under
-    // whatever umask, must be able to open it for writing to lock it.
-    fchmod(opened.Get(), 0666);
+    // Under a umask that takes the owner's write bit the next opener
+    // could not lock it.
+    fchmod(opened.Get(), 0644);
   } else if (errno == EEXIST) {
-    opened.Reset(OpenHost(path.c_str(), O_RDWR));
+    opened.Reset(OpenHost(path.c_str(), nFlags));
   }
   if (!opened.Valid())
-    return errno == ENOENT ? (uint32_t)PLATFORM_ERROR_PATH_NOT_FOUND
-                           : Win32FromErrno(errno);
+    return errno == ENOENT   ? (uint32_t)PLATFORM_ERROR_PATH_NOT_FOUND
+           : errno == ELOOP  ? (uint32_t)PLATFORM_ERROR_ACCESS_DENIED
+           : errno == EISDIR ? (uint32_t)PLATFORM_ERROR_ACCESS_DENIED
+                             : Win32FromErrno(errno);
+  struct stat st;
+  if (fstat(opened.Get(), &st) != 0) {
+    const int nErrno = errno;
+    opened.Reset();
+    return Win32FromErrno(nErrno);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    opened.Reset();
+    return PLATFORM_ERROR_ACCESS_DENIED;
+  }
+  // A lock file an earlier version made writable for everyone: its owner
+  // takes that away.
+  if (st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)))
+    fchmod(opened.Get(), st.st_mode & 0755);
   return PLATFORM_OK;
 }
 

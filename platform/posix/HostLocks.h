@@ -26,9 +26,9 @@ enum class RecordLock {
 // with 32 while another holds a conflicting one.
 uint32_t LockByteZero(int fd, RecordLock kind, bool bWait);
 
-// Opens (making it when missing, writable for every user of the prefix) the
-// lock file at path and waits for the write lock of its byte 0; 0 with fd
-// holding it, or a Win32 code.
+// Opens (making it 0644 when missing; a link, folder or other non-regular
+// file there fails with 5) the lock file at path and waits for the write lock of its byte
+// 0; 0 with fd holding it, or a Win32 code.
 uint32_t WaitForLockFile(const std::string &path, CUniqueFd &fd);
 // The same, giving up with PLATFORM_ERROR_TIMEOUT at the deadline.
 uint32_t WaitForLockFileUntil(const std::string &path, CUniqueFd &fd,

@@ -216,6 +216,9 @@ bool CWinePrefixPlatform::CopyFile(const char *pszFrom, const char *pszTo) {
   if (nError)
     return Fail(nError);
   CFileSource source(fd.Get());
-  nError = ReplaceHostFile(to, source, &st);
+  // A copy makes a backup beside the help files, where another account may
+  // have planted a link under the backup's name: the link is replaced, its
+  // target left alone.
+  nError = ReplaceHostFile(to, source, &st, HostLinkAtTarget::Replace);
   return nError ? Fail(nError) : true;
 }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using posixerr::Fail;
@@ -117,21 +118,36 @@ PlatformLock CWinePrefixPlatform::AcquireLockWithin(const char *pszName, int nWa
   if (!CommonAppDataFolder(szFolder))
     return nullptr;
   std::string fileName = LockFileNameOf(pszName);
-  std::string host;
-  uint32_t nError = MapPath((std::string(szFolder) + "\\" + fileName).c_str(), host);
-  if (nError) {
-    Fail(nError);
-    return nullptr;
-  }
   if (nWaitMs < 0) {
     ProcessLocks().Take(fileName);
   } else if (!ProcessLocks().TakeBefore(fileName, deadline)) {
     Fail(PLATFORM_ERROR_TIMEOUT);
     return nullptr;
   }
+  // With no drive C: at all (no prefix there) there is no file any set-up
+  // could change, and nothing to guard: the operation fails on its files.
+  struct stat st;
+  if (lstat((m_Prefix + "/dosdevices/c:").c_str(), &st) != 0 &&
+      lstat((m_Prefix + "/drive_c").c_str(), &st) != 0)
+    return new CLockHandle{kLockMagic, CUniqueFd(), fileName};
+  std::string host;
+  uint32_t nError = MapPath((std::string(szFolder) + "\\" + fileName).c_str(), host);
+  if (nError) {
+    ProcessLocks().Give(fileName);
+    Fail(nError);
+    return nullptr;
+  }
   CUniqueFd fd;
   nError =
       nWaitMs < 0 ? WaitForLockFile(host, fd) : WaitForLockFileUntil(host, fd, deadline);
+  if (nError == PLATFORM_ERROR_PATH_NOT_FOUND) {
+    // Every Wine prefix has the folder; one made by hand may lack it: it is
+    // made as Wine makes it.
+    const std::string folder = host.substr(0, host.rfind('/'));
+    if (mkdir(folder.c_str(), 0755) == 0)
+      nError = nWaitMs < 0 ? WaitForLockFile(host, fd)
+                           : WaitForLockFileUntil(host, fd, deadline);
+  }
   if (nError) {
     ProcessLocks().Give(fileName);
     Fail(nError);

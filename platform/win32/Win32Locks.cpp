@@ -4,6 +4,8 @@
 #include "platform/common/OwnFiles.h"
 #include "platform/win32/Win32Platform.h"
 
+#include <sddl.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -88,20 +90,91 @@ HANDLE OpenLockFile(const std::string &fileName) {
     path += '\\';
   path += fileName;
   const DWORD nShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // A pipe planted at the path gets no right to act in our name.
+  const DWORD kLockFileFlags =
+      FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
   HANDLE hFile = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, nShare,
-                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                               nullptr, OPEN_ALWAYS, kLockFileFlags, nullptr);
   // Made by another user: reading is enough to lock it.
   if (hFile == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED)
     hFile = ::CreateFileA(path.c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+                          kLockFileFlags, nullptr);
+  // A pipe or device planted at the path is not a lock file.
+  if (hFile != INVALID_HANDLE_VALUE && ::GetFileType(hFile) != FILE_TYPE_DISK) {
+    ::CloseHandle(hFile);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
   return hFile;
+}
+
+// True when this process runs with an elevated token (an administrator's
+// set-up, or LocalSystem).
+bool CallerIsElevated() {
+  HANDLE hToken = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &hToken))
+    return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD nSize = 0;
+  const bool bElevated = ::GetTokenInformation(hToken, TokenElevation, &elevation,
+                                               sizeof elevation, &nSize) &&
+                         elevation.TokenIsElevated;
+  ::CloseHandle(hToken);
+  return bElevated;
+}
+
+// The private namespace of elevated callers: its boundary holds the
+// Administrators group, which only a token with that group enabled (an
+// elevated administrator, LocalSystem) can match, and its own DACL admits
+// only Administrators and SYSTEM. A standard account can neither make nor
+// open it, so it cannot own the mutex inside nor plant another object
+// under its name. Opened once and kept for the life of the process (the
+// namespace goes when its last handle closes). Null when it cannot be
+// made: the lock then fails, it never falls back to a name anyone may take.
+// A system that cannot make boundary descriptors at all (Wine, which
+// enforces no ACL either) sets bUnsupported: the Local\\ name is all it has.
+HANDLE ElevatedNamespace(DWORD &nError, bool &bUnsupported) {
+  static SRWLOCK s_Lock = SRWLOCK_INIT;
+  static HANDLE s_hNamespace = nullptr;
+  ::AcquireSRWLockExclusive(&s_Lock);
+  static bool s_bUnsupported = false;
+  nError = ERROR_SUCCESS;
+  if (!s_hNamespace && !s_bUnsupported) {
+    HANDLE hBoundary = ::CreateBoundaryDescriptorW(L"shelver", 0);
+    s_bUnsupported = !hBoundary;
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD nSid = sizeof sid;
+    PSECURITY_DESCRIPTOR pSd = nullptr;
+    if (hBoundary &&
+        ::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &nSid) &&
+        ::AddSIDToBoundaryDescriptor(&hBoundary, sid) &&
+        ::ConvertStringSecurityDescriptorToSecurityDescriptorA(
+            "D:P(A;;GA;;;SY)(A;;GA;;;BA)", SDDL_REVISION_1, &pSd, nullptr)) {
+      SECURITY_ATTRIBUTES sa = {sizeof sa, pSd, FALSE};
+      s_hNamespace = ::CreatePrivateNamespaceW(&sa, hBoundary, L"shelver");
+      if (!s_hNamespace && ::GetLastError() == ERROR_ALREADY_EXISTS)
+        s_hNamespace = ::OpenPrivateNamespaceW(hBoundary, L"shelver");
+    }
+    if (!s_hNamespace && !s_bUnsupported)
+      nError = ::GetLastError() ? ::GetLastError() : ERROR_ACCESS_DENIED;
+    if (pSd)
+      ::LocalFree(pSd);
+    if (hBoundary)
+      ::DeleteBoundaryDescriptor(hBoundary);
+  }
+  HANDLE hNamespace = s_hNamespace;
+  bUnsupported = s_bUnsupported;
+  ::ReleaseSRWLockExclusive(&s_Lock);
+  return hNamespace;
 }
 
 // The kernel object name of a lock: letter case folded, and no backslash
 // after the namespace (object names cannot hold one). Names too long for
-// the object namespace keep their start and end in a hash.
-void LockObjectName(const char *pszName, char *pszObject, size_t nSize) {
-  static const char kPrefix[] = "Local\\shelver-";
+// the object namespace keep their start and end in a hash. Elevated
+// callers name it in their private namespace, others in the session's
+// Local\ namespace.
+void LockObjectName(const char *pszName, char *pszObject, size_t nSize, bool bElevated) {
+  const char *const kPrefix = bElevated ? "shelver\\shelver-" : "Local\\shelver-";
   const size_t nMaxName = 200;
   char szLower[MAX_PATH * 4];
   size_t nName = strlen(pszName);
@@ -127,8 +200,22 @@ void LockObjectName(const char *pszName, char *pszObject, size_t nSize) {
 namespace win32 {
 
 HANDLE WaitForLockMutex(const char *pszName, DWORD &nWait, DWORD nTimeoutMs) {
+  bool bElevated = CallerIsElevated();
+  if (bElevated) {
+    DWORD nError = ERROR_SUCCESS;
+    bool bUnsupported = false;
+    if (!ElevatedNamespace(nError, bUnsupported)) {
+      if (!bUnsupported) {
+        ::SetLastError(nError);
+        return nullptr;
+      }
+      bElevated = false;
+    }
+  }
   char szObject[MAX_PATH];
-  LockObjectName(pszName ? pszName : "", szObject, sizeof szObject);
+  LockObjectName(pszName ? pszName : "", szObject, sizeof szObject, bElevated);
+  // Fails when another kind of object holds the name (an event planted
+  // there): the lock is then not taken at all.
   HANDLE hMutex = ::CreateMutexA(nullptr, FALSE, szObject);
   if (!hMutex)
     return nullptr;
@@ -168,16 +255,19 @@ PlatformLock CWin32Locks::AcquireLockWithin(const char *pszName, int nWaitMs) {
   if (!hMutex)
     return nullptr;
   // The file lock comes second: threads of this process queue on the
-  // mutex, so that only one of them waits for the file. Without it (no
-  // folder) the mutex still excludes the Windows set-ups.
+  // mutex, so that only one of them waits for the file. It is what the
+  // Linux library under Wine takes, so without it the lock fails: a folder
+  // or a file that cannot be opened at its path fails the operation.
   std::string fileName = LockFileNameOf(pszName ? pszName : "");
   HANDLE hFile = INVALID_HANDLE_VALUE;
   if (nWait == WAIT_ABANDONED)
     hFile = TakeOverAbandoned(fileName);
   bool bTimedOut = false;
+  DWORD nFileError = ERROR_SUCCESS;
   if (hFile == INVALID_HANDLE_VALUE) {
-    CSavedError saved;
     hFile = OpenLockFile(fileName);
+    if (hFile == INVALID_HANDLE_VALUE)
+      nFileError = ::GetLastError();
     bool bLocked = false;
     if (hFile != INVALID_HANDLE_VALUE && !bBounded)
       bLocked = LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK);
@@ -194,13 +284,15 @@ PlatformLock CWin32Locks::AcquireLockWithin(const char *pszName, int nWaitMs) {
       ::Sleep(5);
     }
     if (hFile != INVALID_HANDLE_VALUE && !bLocked) {
+      nFileError = ::GetLastError();
       ::CloseHandle(hFile);
       hFile = INVALID_HANDLE_VALUE;
     }
   }
-  if (bTimedOut) {
+  if (bTimedOut || hFile == INVALID_HANDLE_VALUE) {
+    const DWORD nError = bTimedOut ? ERROR_TIMEOUT : nFileError;
     win32::ReleaseLockMutex(hMutex);
-    ::SetLastError(ERROR_TIMEOUT);
+    ::SetLastError(nError ? nError : ERROR_ACCESS_DENIED);
     return nullptr;
   }
   COperationLockHandle *p = new COperationLockHandle{hMutex, hFile, fileName};

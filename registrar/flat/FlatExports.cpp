@@ -9,7 +9,6 @@
 #include "shelver/ShelverApi.h"
 
 #include "foundation/Windows1252.h"
-#include "registrar/OperationLock.h"
 #include "registrar/flat/FlatCodes.h"
 #include "registrar/flat/FlatMessages.h"
 #include "registrar/flat/FlatText.h"
@@ -128,21 +127,15 @@ int FromOutcome(CFailure &failure, const CSessionOutcome &outcome) {
 }
 
 // Runs one request through an all-or-nothing session whose messages go to
-// the host. The lock is taken here first, with the host's bound on the
-// wait: the session's own taking of it then nests under this one.
+// the host. The session takes the lock itself, within the host's bound
+// (-1: the session's default), so there is one lock and one bound.
 template <class Request>
 CSessionOutcome Ask(CSessionOutcome (CSession::*pfnOperation)(const Request &),
                     const Request &request, int nLockWaitMs) {
-  COperationLock lock(nLockWaitMs);
-  if (lock.TimedOut()) {
-    CSessionOutcome outcome;
-    outcome.reason = SessionReason::LockNotObtained;
-    outcome.sentence = "another set-up held the lock of hhcolreg.dat for more than " +
-                       std::to_string(nLockWaitMs) + " ms; nothing was done";
-    return outcome;
-  }
   CMessageDelivery delivery;
   CSession session(SessionPolicy::AllOrNothing);
+  if (nLockWaitMs >= 0)
+    session.SetLockWait(nLockWaitMs);
   session.SetMessageCallback(&CMessageDelivery::OnMessage, &delivery);
   return (session.*pfnOperation)(request);
 }

@@ -79,7 +79,8 @@ namespace {
 
 // Runs one operation: the outcome of OutOfMemory when there is no
 // registrar, or when memory ran out on the way.
-template <typename Step> CSessionOutcome Run(CHelpRegistrar *pRegistrar, Step step) {
+template <typename Step>
+CSessionOutcome Run(CHelpRegistrar *pRegistrar, int nLockWaitMs, Step step) {
   CSessionOutcome outcome;
   if (!pRegistrar) {
     outcome.reason = SessionReason::OutOfMemory;
@@ -87,8 +88,9 @@ template <typename Step> CSessionOutcome Run(CHelpRegistrar *pRegistrar, Step st
     return outcome;
   }
   try {
-    CSessionRun run(*pRegistrar, outcome);
-    step(run);
+    CSessionRun run(*pRegistrar, outcome, nLockWaitMs);
+    if (run.Guarded())
+      step(run);
   } catch (const std::bad_alloc &) {
     outcome.nResult = 0;
     outcome.reason = SessionReason::OutOfMemory;
@@ -101,7 +103,7 @@ template <typename Step> CSessionOutcome Run(CHelpRegistrar *pRegistrar, Step st
 
 CSessionOutcome CSession::Install(const CInstallRequest &request) {
   const bool bOrdinal = m_Policy == SessionPolicy::OrdinalOrder;
-  return Run(m_pRegistrar, [&](CSessionRun &run) {
+  return Run(m_pRegistrar, m_nLockWaitMs, [&](CSessionRun &run) {
     if (bOrdinal)
       run.OrdinalInstall(request);
     else
@@ -111,7 +113,7 @@ CSessionOutcome CSession::Install(const CInstallRequest &request) {
 
 CSessionOutcome CSession::Remove(const CRemoveRequest &request) {
   const bool bOrdinal = m_Policy == SessionPolicy::OrdinalOrder;
-  return Run(m_pRegistrar, [&](CSessionRun &run) {
+  return Run(m_pRegistrar, m_nLockWaitMs, [&](CSessionRun &run) {
     if (bOrdinal)
       run.OrdinalRemove(request);
     else
@@ -122,34 +124,40 @@ CSessionOutcome CSession::Remove(const CRemoveRequest &request) {
 // The checks and the Location operations read or write one file only: both
 // policies take the same steps.
 CSessionOutcome CSession::CheckTitle(const CCheckTitleRequest &request) {
-  return Run(m_pRegistrar, [&](CSessionRun &run) { run.OrdinalCheckTitle(request); });
+  return Run(m_pRegistrar, m_nLockWaitMs,
+             [&](CSessionRun &run) { run.OrdinalCheckTitle(request); });
 }
 
 CSessionOutcome CSession::CheckContents(const CCheckContentsRequest &request) {
-  return Run(m_pRegistrar, [&](CSessionRun &run) { run.OrdinalCheckContents(request); });
+  return Run(m_pRegistrar, m_nLockWaitMs,
+             [&](CSessionRun &run) { run.OrdinalCheckContents(request); });
 }
 
 CSessionOutcome CSession::InstallLocation(const CInstallLocationRequest &request) {
-  return Run(m_pRegistrar,
+  return Run(m_pRegistrar, m_nLockWaitMs,
              [&](CSessionRun &run) { run.OrdinalInstallLocation(request); });
 }
 
 CSessionOutcome CSession::CheckLocation(const CCheckLocationRequest &request) {
-  return Run(m_pRegistrar, [&](CSessionRun &run) { run.OrdinalCheckLocation(request); });
+  return Run(m_pRegistrar, m_nLockWaitMs,
+             [&](CSessionRun &run) { run.OrdinalCheckLocation(request); });
 }
 
 CSessionOutcome CSession::RemoveLocation(const CRemoveLocationRequest &request) {
-  return Run(m_pRegistrar, [&](CSessionRun &run) { run.OrdinalRemoveLocation(request); });
+  return Run(m_pRegistrar, m_nLockWaitMs,
+             [&](CSessionRun &run) { run.OrdinalRemoveLocation(request); });
 }
 
 CSessionOutcome CSession::Environment(const CEnvironmentRequest &) {
-  return Run(m_pRegistrar, [&](CSessionRun &run) { run.Environment(); });
+  return Run(m_pRegistrar, m_nLockWaitMs, [&](CSessionRun &run) { run.Environment(); });
 }
 
 CSessionOutcome CSession::ListTitles(const CListTitlesRequest &request) {
-  return Run(m_pRegistrar, [&](CSessionRun &run) { run.ListTitles(request); });
+  return Run(m_pRegistrar, m_nLockWaitMs,
+             [&](CSessionRun &run) { run.ListTitles(request); });
 }
 
 CSessionOutcome CSession::TitleState(const CTitleStateRequest &request) {
-  return Run(m_pRegistrar, [&](CSessionRun &run) { run.TitleState(request); });
+  return Run(m_pRegistrar, m_nLockWaitMs,
+             [&](CSessionRun &run) { run.TitleState(request); });
 }

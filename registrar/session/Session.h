@@ -55,6 +55,7 @@
 //   else remember(outcome.uniqueKey);
 #pragma once
 
+#include "registrar/OperationLock.h"
 #include "registrar/session/SessionTypes.h"
 #include "shelver/HelpRegistrar.h"
 
@@ -76,6 +77,15 @@ public:
 
   SessionPolicy Policy() const { return m_Policy; }
 
+  // How long each operation waits for the machine-wide lock another set-up
+  // holds, in milliseconds (0: not at all); by default two minutes. Past it
+  // the operation fails with SessionReason::LockNotObtained and changes
+  // nothing.
+  void SetLockWait(int nMilliseconds) {
+    m_nLockWaitMs = nMilliseconds < 0 ? 0 : nMilliseconds;
+  }
+  int LockWait() const { return m_nLockWaitMs; }
+
   // The message and parser callbacks, as ordinals 4 and 3 set them. With a
   // host's registrar these are that registrar's callbacks.
   void SetMessageCallback(MessageCallback pfnCallback, void *pUserData);
@@ -96,4 +106,5 @@ private:
   CHelpRegistrar *m_pRegistrar; // null when memory ran out
   bool m_bOwnsRegistrar;
   SessionPolicy m_Policy;
+  int m_nLockWaitMs = kDefaultLockWaitMs;
 };

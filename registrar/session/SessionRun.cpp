@@ -5,12 +5,20 @@
 
 #include <cstdlib>
 
-CSessionRun::CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome)
-    : m_Registrar(registrar), m_Outcome(outcome), m_Lock(),
+CSessionRun::CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome,
+                         int nLockWaitMs)
+    : m_Registrar(registrar), m_Outcome(outcome), m_Lock(nLockWaitMs),
       m_Documents(registrar.m_ColRegFile, registrar.m_ColFile),
       m_pOuterLog(registrar.m_pMessageLog), m_bFailed(false) {
   m_Registrar.m_pMessageLog = &m_Outcome.messages;
-  m_Outcome.bUnguarded = !m_Lock.Held();
+  m_Outcome.bUnguarded = false;
+  // Fail closed: without the lock another set-up could be saving the same
+  // files, so nothing is read or changed.
+  if (!m_Lock.Held()) {
+    const std::string why = m_Lock.Why();
+    m_Registrar.ReportMessage("%s", why.c_str());
+    Fail(SessionReason::LockNotObtained, why);
+  }
 }
 
 CSessionRun::~CSessionRun() { m_Registrar.m_pMessageLog = m_pOuterLog; }

@@ -27,7 +27,9 @@ typedef std::vector<std::unique_ptr<CColWork>> CColWorks;
 
 class CSessionRun {
 public:
-  CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome);
+  // Waits nLockWaitMs at most for the lock (COperationLock); when it is not
+  // taken the run has failed with LockNotObtained before any step.
+  CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome, int nLockWaitMs);
   ~CSessionRun();
 
   CSessionRun(const CSessionRun &) = delete;
@@ -87,6 +89,9 @@ public:
   void ListTitles(const CListTitlesRequest &request);
   // TitleState.cpp
   void TitleState(const CTitleStateRequest &request);
+
+  // False when the lock was not taken: no step may run.
+  bool Guarded() const { return m_Lock.Held(); }
 
   // SessionRun.cpp: the outcome's bookkeeping.
   void Succeed();

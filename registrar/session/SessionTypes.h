@@ -52,10 +52,9 @@ enum class SessionReason : int32_t {
   EntryElsewhere = 8,   // remove: the key's title entry stands under
                         // another contents path (EntryFoundAt says where)
   InUse = 9,            // remove Location: a title still refers to it
-  LockNotObtained = 10, // the machine-wide lock could not be taken (not
-                        // given today: where the platform gives no lock an
-                        // operation runs unguarded, as the ordinal members
-                        // always have, and says so in bUnguarded)
+  LockNotObtained = 10, // the machine-wide lock could not be taken: another
+                        // set-up held it past the wait, or the lock file or
+                        // mutex could not be made; nothing was changed
   BackupFailed = 11,    // a requested "Copy of" backup could not be made
   KeyNotGenerated = 12, // no unique key given and none could be made
   OutOfMemory = 13,     // memory ran out
@@ -296,7 +295,9 @@ struct CSessionOutcome {
   CSessionEnvironment environment;
   std::vector<CSessionTitle> titles;
 
-  // The platform gave no machine-wide lock: the operation ran unguarded.
+  // Always false now: an operation without the machine-wide lock fails
+  // with LockNotObtained instead of running unguarded. Kept for the doors
+  // that still read it.
   bool bUnguarded = false;
 
   // Every message line, exactly as the message callback got them.

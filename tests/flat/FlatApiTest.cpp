@@ -5,13 +5,11 @@
 #include "platform/Platform.h"
 #include "registrar/RegistrarFixture.h"
 #include "registrar/flat/FlatText.h"
+#include "support/LockHolder.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -195,40 +193,6 @@ TEST_F(FlatApi, TheEnvironmentGettersNeedAReadingFirst) {
                              nullptr),
             SHELVER_E_INVALID_ARGUMENT);
 }
-
-// Holds the machine-wide lock on a thread of its own, as another set-up
-// would, until released.
-class CLockHolder {
-public:
-  explicit CLockHolder(CLocks &platform)
-      : m_Thread([this, &platform] {
-          PlatformLock hLock = platform.AcquireLock("hhcolreg.dat");
-          std::unique_lock<std::mutex> guard(m_Mutex);
-          m_bHeld = hLock != nullptr;
-          m_bTaken = true;
-          m_Changed.notify_all();
-          m_Changed.wait(guard, [this] { return m_bRelease; });
-          platform.ReleaseLock(hLock);
-        }) {
-    std::unique_lock<std::mutex> guard(m_Mutex);
-    m_Changed.wait(guard, [this] { return m_bTaken; });
-  }
-  ~CLockHolder() {
-    {
-      std::lock_guard<std::mutex> guard(m_Mutex);
-      m_bRelease = true;
-    }
-    m_Changed.notify_all();
-    m_Thread.join();
-  }
-  bool Held() const { return m_bHeld; }
-
-private:
-  std::mutex m_Mutex;
-  std::condition_variable m_Changed;
-  bool m_bTaken = false, m_bHeld = false, m_bRelease = false;
-  std::thread m_Thread;
-};
 
 TEST_F(FlatApi, ALockNotObtainedWithinTheBoundChangesNothing) {
   const std::string before = Files();

@@ -14,7 +14,9 @@ TEST(ActionArguments, EveryTitleArgument) {
       CA_INSTALL_TITLE,
       std::string(
           "Contents=Sprocket SDK\\Reference;Chm=C:\\H\\s.chm;Chi=C:\\H\\s.chi;Key=") +
-          kKey + ";LocationRef=Disc;;1;Version=-2;Collection=3;Backup=1;RebuildIndex=1",
+          kKey +
+          ";LocationRef=Disc;;1;Version=-2;Collection=3;Backup=1;RebuildIndex=1;"
+          "Wait=0",
       args, error))
       << error;
   EXPECT_EQ(args.contents, "Sprocket SDK\\Reference");
@@ -27,6 +29,7 @@ TEST(ActionArguments, EveryTitleArgument) {
   EXPECT_FALSE(args.bAllCollections);
   EXPECT_TRUE(args.bBackup);
   EXPECT_TRUE(args.bRebuildIndex);
+  EXPECT_EQ(args.nWaitSeconds, 0);
 }
 
 TEST(ActionArguments, StateRecordedForARollback) {
@@ -61,6 +64,7 @@ TEST(ActionArguments, DefaultsOfAbsentArguments) {
   EXPECT_EQ(args.nVersion, -1);
   EXPECT_EQ(args.nCollection, -1);
   EXPECT_FALSE(args.bAllCollections || args.bBackup || args.bRebuildIndex);
+  EXPECT_EQ(args.nWaitSeconds, -1);
 }
 
 TEST(ActionArguments, EveryLocationArgument) {
@@ -69,7 +73,7 @@ TEST(ActionArguments, EveryLocationArgument) {
   ASSERT_TRUE(
       ParseActionArguments(CA_INSTALL_LOCATION,
                            "LocationRef=Disc;Title=Sprocket Disc;TitleLocation=D:\\s."
-                           "chm;Volume=SPROCKETS;Collection=0;Backup=0",
+                           "chm;Volume=SPROCKETS;Collection=0;Backup=0;Wait=2147483",
                            args, error))
       << error;
   EXPECT_EQ(args.locationRef, "Disc");
@@ -78,6 +82,7 @@ TEST(ActionArguments, EveryLocationArgument) {
   EXPECT_EQ(args.volume, "SPROCKETS");
   EXPECT_EQ(args.nCollection, 0);
   EXPECT_FALSE(args.bBackup);
+  EXPECT_EQ(args.nWaitSeconds, 2147483);
 }
 
 TEST(ActionArguments, AllCollectionsForRemovalsOnly) {
@@ -155,6 +160,15 @@ const RefusalCase kRefusals[] = {
      "CustomActionData: \"Backup\" must be 0 or 1, not \"yes\""},
     {CA_REMOVE_TITLE, "Key=K;RebuildIndex=2",
      "CustomActionData: \"RebuildIndex\" must be 0 or 1, not \"2\""},
+    {CA_INSTALL_TITLE, "Key=K;Wait=x",
+     "CustomActionData: \"Wait\" must be a number of seconds (0 to 2147483), not \"x\""},
+    {CA_REMOVE_TITLE_ROLLBACK, "Key=K;Wait=-1",
+     "CustomActionData: \"Wait\" must be a number of seconds (0 to 2147483), not "
+     "\"-1\""},
+    // In milliseconds it would not fit the session's int.
+    {CA_REMOVE_LOCATION, "LocationRef=D;Wait=2147484",
+     "CustomActionData: \"Wait\" must be a number of seconds (0 to 2147483), not "
+     "\"2147484\""},
     // The recorded state is for the rollbacks of title actions only.
     {CA_INSTALL_TITLE, "Key=K;Before=none",
      "CustomActionData: unknown argument \"Before\""},

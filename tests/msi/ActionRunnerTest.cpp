@@ -5,6 +5,7 @@
 #include "installers/msi/TitleState.h"
 
 #include "RegistrarFixture.h"
+#include "support/LockHolder.h"
 
 #include <string>
 #include <vector>
@@ -72,6 +73,36 @@ TEST_F(ActionRunner, RefusedDataChangesNothing) {
             (Lines{"ShelverCA: InstallTitle: CustomActionData: \"Key\" is missing",
                    "ShelverCA: InstallTitle: failed"}));
   EXPECT_EQ(Files(), before);
+}
+
+TEST_F(ActionRunner, AnotherSetUpsLockEndsTheActionAfterItsWait) {
+  const Lines before = Files();
+  const std::string location = "LocationRef=Disc;TitleLocation=" + Win("Disc\\d.chm");
+  const struct {
+    ECustomAction action;
+    std::string data;
+    const char *pszWaited;
+  } cases[] = {
+      {CA_INSTALL_TITLE, TitleData() + ";Wait=1", "1 second"},
+      {CA_REMOVE_TITLE, TitleData() + ";Wait=0", "0 seconds"},
+      {CA_INSTALL_TITLE_ROLLBACK, TitleData() + ";Wait=0", "0 seconds"},
+      {CA_INSTALL_LOCATION, location + ";Wait=0", "0 seconds"},
+      {CA_REMOVE_LOCATION, location + ";Wait=0", "0 seconds"},
+  };
+  CLockHolder holder(machine.Platform());
+  ASSERT_TRUE(holder.Held());
+  for (const auto &c : cases) {
+    const std::string prefix = std::string("ShelverCA: ") + CustomActionName(c.action);
+    EXPECT_FALSE(Run(c.action, c.data)) << prefix;
+    ASSERT_GE(log.lines.size(), 2u) << prefix;
+    // The bound given, not the default two minutes, is what was waited.
+    EXPECT_EQ(Lines(log.lines.end() - 2, log.lines.end()),
+              (Lines{prefix + ": Another set-up holds the lock of hhcolreg.dat (waited " +
+                         c.pszWaited + "); nothing was changed.",
+                     prefix + ": failed"}))
+        << Log();
+    EXPECT_EQ(Files(), before) << prefix;
+  }
 }
 
 TEST_F(ActionRunner, InstallTitleRollbackLeavesTheFilesAsBefore) {

@@ -3,7 +3,10 @@
 ; per popped text, for tests/nsis/calls.sh to check.
 ;
 ;   makensis -DNSIS_TARGET=T -DUNICODE_FLAG=true|false -DSHELVER_PLUGINS=DIR
-;            -DOUTFILE=FILE -DRESULTS=C:\FILE -DLOG=C:\FILE calls.nsi
+;            -DOUTFILE=FILE -DRESULTS=C:\FILE -DLOG=C:\FILE [-DLOCKED] calls.nsi
+;
+; With LOCKED it makes instead the calls for while another set-up holds the
+; lock: each waits its /wait bound and answers error.
 
 Unicode ${UNICODE_FLAG}
 Target ${NSIS_TARGET}
@@ -48,6 +51,19 @@ Function OnMessage
   Pop $0
 FunctionEnd
 
+!ifdef LOCKED
+Section
+  FileOpen $Results "${RESULTS}" w
+  ShelverNsis::Install /wait 1 /version 2 "Gadget Kit\Locked" "C:\Gadgets\gadgets.chm" \
+      "C:\Gadgets\gadgets.chi" "${KEY}"
+  !insertmacro RESULT "Install locked" 0
+  ShelverNsis::InstallLocation /wait 0 /title "Gadget Disc" GadgetDisc "C:\Gadgets\gadgets.chm"
+  !insertmacro RESULT "InstallLocation locked" 0
+  ShelverNsis::Environment /wait 0
+  !insertmacro RESULT "Environment locked" 0
+  FileClose $Results
+SectionEnd
+!else
 Section
   FileOpen $Results "${RESULTS}" w
 
@@ -86,7 +102,7 @@ Section
   ShelverNsis::Install /version 2 "Gadget Kit\Calls" "C:\Gadgets\gadgets.chm" \
       "C:\Gadgets\gadgets.chi" "${KEY}"
   !insertmacro RESULT "Install" 0
-  ShelverNsis::CheckCOL "Gadget Kit\Calls" "${KEY}"
+  ShelverNsis::CheckCOL /wait 0 "Gadget Kit\Calls" "${KEY}"
   !insertmacro RESULT "CheckCOL" 2
   ShelverNsis::CheckCOL "Gadget Kit\Elsewhere" ""
   !insertmacro RESULT "CheckCOL" 2
@@ -107,6 +123,10 @@ Section
   !insertmacro RESULT "twice" 0
   ShelverNsis::CheckLocation /-- /GadgetDisc
   !insertmacro RESULT "after /--" 0
+  ShelverNsis::CheckLocation /wait x GadgetDisc
+  !insertmacro RESULT "wait not a number" 0
+  ShelverNsis::Remove /wait -1 "Gadget Kit\Calls" "${KEY}"
+  !insertmacro RESULT "wait below 0" 0
   ShelverNsis::Environment
   Pop $0
   StrCpy $1 0
@@ -152,3 +172,4 @@ Section
 
   FileClose $Results
 SectionEnd
+!endif

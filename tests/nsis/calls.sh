@@ -4,7 +4,8 @@
 # each call pushed, against the Linux shelver command's answers and
 # messages for the same operations on a copy of the same machine (under
 # "error" the operation's reason, or the plug-in's own refusal); the
-# calling form's mistakes; and, for Unicode targets, that a character the
+# calling form's mistakes; /wait while a Linux process holds the lock file
+# (Wine maps its fcntl lock onto the Windows byte lock); and, for Unicode targets, that a character the
 # ANSI code page holds goes through and one it cannot hold is refused.
 #
 #   calls.sh TARGET TEMPLATE_PREFIX LINUX_SHELVER PLUGINS_DIR
@@ -31,7 +32,9 @@ server=/usr/lib/wine/wineserver
 export WINEDEBUG=-all
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/shelver-nsis-calls-$target.XXXXXX")"
+holder=
 cleanup() {
+  [[ -z "$holder" ]] || kill "$holder" 2>/dev/null || true
   if [[ -d "$scratch/wine-machine" ]]; then
     WINEPREFIX="$scratch/wine-machine" "$server" -k 2>/dev/null || true
   fi
@@ -125,6 +128,10 @@ for row in info["collections"]:
   cmd location check --ref /GadgetDisc >/dev/null
   echo "after /--: error"
   echo "  No Location of this LocationRef is registered."
+  echo "wait not a number: error"
+  echo "  ShelverNsis::CheckLocation: /wait needs a decimal number, not 'x'"
+  echo "wait below 0: error"
+  echo "  ShelverNsis::Remove: /wait needs a number of seconds from 0 to 2147483, not '-1'"
   echo "stack: below"
   if [[ "$unicode" == true ]]; then
     cmd install --contents "$CAFE" --chm 'C:\Gadgets\gadgets.chm' \
@@ -173,4 +180,53 @@ if [[ "$unicode" == true ]]; then
   ! grep -qF 'value="A"' "$machine/$HELP"/*.col ||
     fail "U+0100 reached a .col file as a look-alike"
 fi
+
+# Another set-up holds the lock: a Linux process's fcntl lock on the lock
+# files the calls above made, which the Windows lock under Wine sees. Each
+# call waits its /wait bound (the sentence says how long, where the
+# default would say two minutes), answers error and changes nothing.
+locked="$scratch/locked.exe"
+makensis -V2 -DNSIS_TARGET="$nsis_target" -DUNICODE_FLAG="$unicode" \
+  -DSHELVER_PLUGINS="$plugins" -DOUTFILE="$locked" -DRESULTS='C:\locked.txt' \
+  -DLOG='C:\calls.log' -DLOCKED "$here/calls.nsi" >"$scratch/makensis.out" 2>&1 ||
+  fail "makensis (locked): $(cat "$scratch/makensis.out")"
+mapfile -t locks < <(find "$machine/drive_c" -name 'shelver-*.lock')
+((${#locks[@]} > 0)) || fail "no lock file in the prefix after the calls"
+python3 - "${locks[@]}" <<'PY' &
+import fcntl, sys, time
+held = []
+for path in sys.argv[1:]:
+    f = open(path, "r+")
+    fcntl.lockf(f, fcntl.LOCK_EX)
+    held.append(f)
+open(sys.argv[1] + ".held", "w").close()
+time.sleep(300)
+PY
+holder=$!
+for _ in $(seq 500); do
+  [[ -e "${locks[0]}.held" ]] && break
+  sleep 0.01
+done
+[[ -e "${locks[0]}.held" ]] || fail "the lock holder did not start"
+cp -R "$machine/$HELP" "$scratch/before-locked"
+WINEPREFIX="$machine" "$loader" "$locked" /S >/dev/null 2>&1 ||
+  fail "the locked set-up program answered $?"
+WINEPREFIX="$machine" "$server" -w
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+rm -f "${locks[0]}.held"
+held_for() { echo "  Another set-up holds the lock of hhcolreg.dat (waited $1); nothing was changed."; }
+{
+  echo "Install locked: error"
+  held_for "1 second"
+  echo "InstallLocation locked: error"
+  held_for "0 seconds"
+  echo "Environment locked: error"
+  held_for "0 seconds"
+} >"$scratch/locked.expected"
+tr -d '\r' <"$machine/drive_c/locked.txt" >"$scratch/locked.lf" || fail "no locked results written"
+diff "$scratch/locked.expected" "$scratch/locked.lf" ||
+  fail "a call under another set-up's lock did not answer the lock's reason"
+diff -r "$scratch/before-locked" "$machine/$HELP" ||
+  fail "a call under another set-up's lock changed the help files"
 echo "nsis calls ($target): every function answered as the command does"

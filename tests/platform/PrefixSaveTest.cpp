@@ -123,6 +123,9 @@ std::string CheckDurableOrder(const std::vector<Call> &calls, const std::string 
       nWritten += c.nBytes;
     } else if (c.name == "fsync" && step == WRITE && c.fd == fdTemp) {
       bFlushed = true;
+    } else if (c.name == "close" && step == WRITE && c.fd == fdTemp) {
+      // Its lock goes with the descriptor: a cleaner could remove it.
+      return "the temporary file is closed before its rename";
     } else if (c.name == "rename") {
       if (step != WRITE || c.path != temp || Real(c.to) != target)
         return "the rename is not of the temporary file over the target";
@@ -192,6 +195,19 @@ TEST(PrefixSave, SystemCallsComeInTheDurableOrder) {
       noFolderFlush.push_back(c);
   EXPECT_EQ("the folder is not flushed after the rename",
             CheckDurableOrder(noFolderFlush, target, bytes.size()));
+  // A save that closes its temporary file (dropping its lock) first.
+  std::vector<Call> closedEarly;
+  int fdTemp = -1;
+  for (const Call &c : calls) {
+    if (c.name == "open" && (c.nFlags & O_CREAT))
+      fdTemp = c.fd;
+    if (c.name == "rename")
+      closedEarly.push_back({"close", fdTemp, "", "", 0, 0});
+    if (!(c.name == "close" && c.fd == fdTemp))
+      closedEarly.push_back(c);
+  }
+  EXPECT_EQ("the temporary file is closed before its rename",
+            CheckDurableOrder(closedEarly, target, bytes.size()));
   {
     CRecording rec;
     ASSERT_TRUE(SaveInPlace(target, bytes));

@@ -442,9 +442,20 @@ TEST_F(Install, HoldsTheOperationLock) {
   machine.Faults().ResetCounts();
   EXPECT_EQ(reg.Install("Tools", nullptr, nullptr, kNewKey, nullptr, -1, 3, 0, 0), 1);
   EXPECT_EQ(Calls(FAULT_ACQUIRE_LOCK), 1);
-  // A refused lock does not stop the operation.
+  // A refused lock stops the operation before it reads or writes anything:
+  // another set-up may be saving the same files.
+  const std::string before = ReadCol3();
   machine.Faults().FailNth(FAULT_ACQUIRE_LOCK, 1, 0);
-  EXPECT_EQ(reg.Install("Tools", nullptr, nullptr, kNewKey, nullptr, -1, 3, 0, 0), 1);
+  messages.clear();
+  EXPECT_EQ(reg.Install("Tools", nullptr, nullptr,
+                        "{F00DF00D-0000-4000-8000-000000000001}", nullptr, -1, 3, 0, 0),
+            0);
+  EXPECT_EQ(ReadCol3(), before);
+  ASSERT_EQ(messages.size(), 1u) << Transcript();
+  EXPECT_NE(messages[0].find("The lock of hhcolreg.dat could not be taken"),
+            std::string::npos)
+      << messages[0];
+  EXPECT_NE(messages[0].find("nothing was changed"), std::string::npos) << messages[0];
 }
 
 } // namespace

@@ -316,11 +316,13 @@ TEST_F(LocationOps, EachOperationHoldsTheLockOnce) {
   EXPECT_EQ(machine.Faults().CallCount(FAULT_ACQUIRE_LOCK), 3);
 }
 
-TEST_F(LocationOps, AnUnavailableLockDoesNotStopTheOperation) {
+TEST_F(LocationOps, AnUnavailableLockStopsTheOperationAndChangesNothing) {
+  const std::string dat = ReadDat();
   machine.Faults().FailNth(FAULT_ACQUIRE_LOCK, 1, 0, true);
-  EXPECT_EQ(reg.InstallLocation("Disc2", "T", "D:\\t.chm", "V", 1, 0, 0), 1)
+  EXPECT_EQ(reg.InstallLocation("Disc2", "T", "D:\\t.chm", "V", 1, 0, 0), 0)
       << Transcript();
-  EXPECT_EQ(reg.CheckLocation("Disc2"), 1);
+  EXPECT_EQ(reg.CheckLocation("Disc2"), 0);
+  EXPECT_EQ(ReadDat(), dat);
 }
 
 // ---- Host texts and the shape of the file ---------------------------------

@@ -16,34 +16,40 @@ public:
   // Every text given to DebugOutput goes to inner, then is appended to the
   // file at logPath (a path the C++ library opens as it stands).
   CDebugLogSystem(CSystem &inner, std::string logPath);
+  // The same over the system's own part, looked up at each call: a wrapper
+  // installed as a library loads must not make the system's machine before
+  // its host has said which one (the command's --prefix).
+  explicit CDebugLogSystem(std::string logPath);
 
-  uint32_t LastError() override { return m_Inner.LastError(); }
-  void SetLastError(uint32_t nCode) override { m_Inner.SetLastError(nCode); }
+  uint32_t LastError() override { return Inner().LastError(); }
+  void SetLastError(uint32_t nCode) override { Inner().SetLastError(nCode); }
   bool SystemErrorText(uint32_t nCode, std::string &text) override {
-    return m_Inner.SystemErrorText(nCode, text);
+    return Inner().SystemErrorText(nCode, text);
   }
-  int MajorVersion() override { return m_Inner.MajorVersion(); }
+  int MajorVersion() override { return Inner().MajorVersion(); }
   bool CommonAppDataFolder(char *pszBuffer) override {
-    return m_Inner.CommonAppDataFolder(pszBuffer);
+    return Inner().CommonAppDataFolder(pszBuffer);
   }
   bool WindowsDirectory(char *pszBuffer, unsigned nSize) override {
-    return m_Inner.WindowsDirectory(pszBuffer, nSize);
+    return Inner().WindowsDirectory(pszBuffer, nSize);
   }
-  bool NewGuidText(char szText[40]) override { return m_Inner.NewGuidText(szText); }
+  bool NewGuidText(char szText[40]) override { return Inner().NewGuidText(szText); }
   void DebugOutput(const char *pszText) override;
-  PlatformHeap HeapCreate() override { return m_Inner.HeapCreate(); }
+  PlatformHeap HeapCreate() override { return Inner().HeapCreate(); }
   void *HeapAlloc(PlatformHeap hHeap, size_t nSize) override {
-    return m_Inner.HeapAlloc(hHeap, nSize);
+    return Inner().HeapAlloc(hHeap, nSize);
   }
   bool HeapFree(PlatformHeap hHeap, void *p) override {
-    return m_Inner.HeapFree(hHeap, p);
+    return Inner().HeapFree(hHeap, p);
   }
-  bool HeapDestroy(PlatformHeap hHeap) override { return m_Inner.HeapDestroy(hHeap); }
+  bool HeapDestroy(PlatformHeap hHeap) override { return Inner().HeapDestroy(hHeap); }
   void PrefaultForWrite(void *p, size_t nSize) override {
-    m_Inner.PrefaultForWrite(p, nSize);
+    Inner().PrefaultForWrite(p, nSize);
   }
 
 private:
-  CSystem &m_Inner;
+  CSystem &Inner();
+
+  CSystem *m_pInner; // null: the system's own
   const std::string m_LogPath;
 };

@@ -46,7 +46,7 @@ public:
     CMachine machine;
     const std::string log = Variable("SHELVER_DEBUG_LOG");
     if (!log.empty()) {
-      m_pLog.reset(new CDebugLogSystem(*SystemMachine().pSystem, log));
+      m_pLog.reset(new CDebugLogSystem(log));
       machine.pSystem = m_pLog.get();
     }
 #if defined(_WIN32)
