@@ -347,7 +347,9 @@ private:
     remove.bBackup = m_bBackup;
     remove.bRebuildIndex = m_bRebuild;
     remove.bFindContents = contents.empty();
-    return m_Own.Run(CALL_LOCK_FIRST, true,
+    // Finding the entry, the session reads both files before its first
+    // message.
+    return m_Own.Run(remove.bFindContents ? CALL_READ_FIRST : CALL_LOCK_FIRST, true,
                      [&](CSession &run) { return run.Remove(remove); });
   }
 
