@@ -167,8 +167,8 @@ def check_outline(body, paths):
     for path in paths:
         names |= set(re.findall(r"<(\w+)", tree_file(path)))
         names |= set(re.findall(r"\b(\w+)\s*=", tree_file(path)))
-    missing = sorted({w for w in re.findall(r"\b[A-Z][A-Za-z]+\b", body)
-                      if any(c.isupper() for c in w[1:])} - names)
+    # The outline's names are capitalised; its own words are not.
+    missing = sorted(set(re.findall(r"\b[A-Z][A-Za-z]+\b", body)) - names)
     if missing:
         raise LookupError("names no file of the outline holds: " + ", ".join(missing))
 

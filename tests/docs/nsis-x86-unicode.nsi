@@ -1,13 +1,13 @@
-; The NSIS examples of the front page and doc/nsis.md, as a set-up program
-; makensis builds against the plug-ins of the build (tests/docs/nsis.sh).
+; The NSIS examples of the front page, doc/nsis.md and doc/release.md, as a
+; set-up program that makensis builds against the plug-ins of the build
+; (tests/docs/nsis.sh).
 ; The examples name an installed plug-in folder; SHELVER_PLUGINS is the
-; build's.
+; build's, and SHELVER_INCLUDE the folder of Shelver.nsh.
 Unicode true
 Target x86-unicode
 !include LogicLib.nsh
+!addincludedir "${SHELVER_INCLUDE}"
 !addplugindir /x86-unicode "${SHELVER_PLUGINS}/x86-unicode"
-; The macros header of the release, from the tree.
-!addincludedir "../../installers/nsis" ; makensis works from the script's folder
 OutFile "${OUT}"
 InstallDir "$TEMP\Gadget Kit"
 RequestExecutionLevel user
@@ -32,7 +32,7 @@ Section "With a log"
   ${EndIf}
 SectionEnd
 
-Section "The release's macros (doc/release.md)"
+Section "The header's macros"
   !include Shelver.nsh
   ${ShelverInstall} "" "Gadget Kit\Reference" "$INSTDIR\gadgets.chm" \
       "$INSTDIR\gadgets.chi" "{3A7C5E91-2D4B-4F6A-9C8E-1B0D2F4A6C83}" $0
