@@ -347,7 +347,9 @@ private:
     remove.bBackup = m_bBackup;
     remove.bRebuildIndex = m_bRebuild;
     remove.bFindContents = contents.empty();
-    return m_Own.Run(CALL_LOCK_FIRST, true,
+    // Finding the entry, the session reads both files before its first
+    // message.
+    return m_Own.Run(remove.bFindContents ? CALL_READ_FIRST : CALL_LOCK_FIRST, true,
                      [&](CSession &run) { return run.Remove(remove); });
   }
 
@@ -363,6 +365,8 @@ private:
     if (!outcome.Succeeded()) {
       if (m_Request.contents.empty() && Unreadable(outcome.reason))
         return SayUnreadable(nNumber);
+      if (m_Request.contents.empty() && outcome.reason == SessionReason::EntryElsewhere)
+        return SayUnreachable(nNumber, outcome.entryFoundAt);
       CRequest one = m_Request;
       one.contents = contents;
       one.nCollection = nNumber;
@@ -385,6 +389,19 @@ private:
   static bool Unreadable(SessionReason reason) {
     return reason == SessionReason::FileUnreadable ||
            reason == SessionReason::FileNotParsed;
+  }
+
+  // The entry stands behind an earlier folder of the same title: removing
+  // the title from hhcolreg.dat alone would leave it for good.
+  bool SayUnreachable(int nNumber, const std::string &where) {
+    const CCollectionRow *pRow = m_Session.Row(nNumber);
+    m_Report.Reason("the title entry of " + m_Request.key + " in " +
+                    Shown(pRow ? pRow->Path() : std::string()) + " stands under \"" +
+                    where +
+                    "\", where no search of that path reaches it (an earlier folder of "
+                    "the same title); nothing removed from " +
+                    CollectionName(m_Session, nNumber));
+    return false;
   }
 
   bool SayUnreadable(int nNumber) {
