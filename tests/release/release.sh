@@ -80,7 +80,8 @@ expected=(LICENSE CHANGELOG.md include/shelver/HelpRegistrar.h include/shelver/S
   nsis/Include/Shelver.nsh nsis/Plugins/x86-ansi/ShelverNsis.dll
   nsis/Plugins/x86-unicode/ShelverNsis.dll nsis/Plugins/amd64-unicode/ShelverNsis.dll
   nsis/Examples/gadget-kit.nsh nsis/Examples/gadget-kit-x64.nsi nsis/Examples/gadgets.chm
-  wix/sprocket-help.wxs wix/build.sh wix/sprockets.chm inno/shelver-example.iss
+  wix/sprocket-help.wxs wix/Shelver.wxi wix/build.sh wix/sprockets.chm
+  inno/shelver-example.iss inno/Shelver.isi
   doc/nsis.md doc/release.md doc/shelver.1)
 for arch in x64 x86; do
   for file in shelver.dll shelver.exe shelverapi.dll shelverapi.dll.a shelverapi.lib ShelverCA.dll; do
@@ -94,6 +95,10 @@ for header in "$root"/include/shelver/*.h; do
   cmp -s "$header" "$unz/include/shelver/${header##*/}" ||
     fail "the zip's ${header##*/} is not the tree's"
 done
+# The Inno Setup example finds its include in the zip's inno/ folder.
+python3 "$root/tests/flat/check_inno.py" "$unz/inno/shelver-example.iss" \
+  "$root/registrar/flat/shelverapi.def" >/dev/null ||
+  fail "the zip's inno/shelver-example.iss does not read its declarations from inno/Shelver.isi"
 # Nothing of a build folder: no test programs, no CMake files.
 if stray="$(cd "$unz" && find . -name '*.cmake' -o -name 'CMakeCache.txt' -o -name '*Test*.exe' |
   grep .)"; then
