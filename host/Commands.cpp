@@ -11,7 +11,6 @@
 #include "host/Reasons.h"
 #include "host/RegistrarSession.h"
 #include "host/RegistryLookup.h"
-#include "host/TitleLookup.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -361,39 +360,27 @@ private:
     remove.nCollection = nNumber;
     remove.bBackup = m_bBackup;
     remove.bRebuildIndex = m_bRebuild;
-    return m_Own.Run(CALL_LOCK_FIRST, true,
+    remove.bFindContents = contents.empty();
+    // Finding the entry, the session reads both files before its first
+    // message.
+    return m_Own.Run(remove.bFindContents ? CALL_READ_FIRST : CALL_LOCK_FIRST, true,
                      [&](CSession &run) { return run.Remove(remove); });
   }
 
-  // Where the key's title entry stands in the collection's file; false
-  // (reported) when the file cannot be read, as removing from hhcolreg.dat
-  // alone would leave the entry behind.
-  bool FindContents(int nNumber, std::string &contents) {
-    contents = m_Request.contents;
-    const CCollectionRow *pRow = m_Session.Row(nNumber);
-    if (!contents.empty() || !pRow)
-      return true;
-    std::string problem;
-    ETitleLookup found = FindTitleEntry(pRow->Path(), m_Request.key, contents, problem);
-    if (found == TITLE_ABSENT)
-      contents.clear();
-    if (found != TITLE_UNREADABLE)
-      return true;
-    std::string readProblem = ReadProblem(pRow->Path());
-    m_Report.Reason(
-        "cannot read the collection file " + Shown(pRow->Path()) +
-        " to find the title entry: " +
-        (readProblem.empty() ? std::string("it does not parse") : readProblem) +
-        "; nothing removed from " + CollectionName(m_Session, nNumber));
-    return false;
-  }
-
+  // Without --contents the session finds where the key's title entry stands
+  // in the collection's file, under the same lock as the remove, so that
+  // both files lose the title; a file it cannot read removes nothing.
   bool RemoveFrom(int nNumber) {
-    std::string contents;
-    if (!FindContents(nNumber, contents))
-      return false;
-    const CSessionOutcome outcome = Remove(contents, nNumber);
+    const CSessionOutcome outcome = Remove(m_Request.contents, nNumber);
+    std::string contents = m_Request.contents;
+    for (const CSessionEntryAt &at : outcome.entriesAt)
+      if (at.nCollection == nNumber)
+        contents = at.contents;
     if (!outcome.Succeeded()) {
+      if (m_Request.contents.empty() && Unreadable(outcome.reason))
+        return SayUnreadable(nNumber);
+      if (m_Request.contents.empty() && outcome.reason == SessionReason::EntryElsewhere)
+        return SayUnreachable(nNumber, outcome.entryFoundAt);
       CRequest one = m_Request;
       one.contents = contents;
       one.nCollection = nNumber;
@@ -411,6 +398,35 @@ private:
     m_Summaries.push_back(
         RemoveSummary(m_Session, m_Request, outcome, nNumber, contents));
     return true;
+  }
+
+  static bool Unreadable(SessionReason reason) {
+    return reason == SessionReason::FileUnreadable ||
+           reason == SessionReason::FileNotParsed;
+  }
+
+  // The entry stands behind an earlier folder of the same title: removing
+  // the title from hhcolreg.dat alone would leave it for good.
+  bool SayUnreachable(int nNumber, const std::string &where) {
+    const CCollectionRow *pRow = m_Session.Row(nNumber);
+    m_Report.Reason("the title entry of " + m_Request.key + " in " +
+                    Shown(pRow ? pRow->Path() : std::string()) + " stands under \"" +
+                    where +
+                    "\", where no search of that path reaches it (an earlier folder of "
+                    "the same title); nothing removed from " +
+                    CollectionName(m_Session, nNumber));
+    return false;
+  }
+
+  bool SayUnreadable(int nNumber) {
+    const CCollectionRow *pRow = m_Session.Row(nNumber);
+    const std::string path = pRow ? pRow->Path() : std::string();
+    std::string readProblem = ReadProblem(path);
+    m_Report.Reason(
+        "cannot read the collection file " + Shown(path) + " to find the title entry: " +
+        (readProblem.empty() ? std::string("it does not parse") : readProblem) +
+        "; nothing removed from " + CollectionName(m_Session, nNumber));
+    return false;
   }
 
   // Neither file had the title in the collection.

@@ -7,12 +7,16 @@
 // that found them. Before its first change --fix copies each file it will
 // change to "Copy of NAME" beside it, the library's backup name, so that
 // the copies hold the files as they were before doctor. Interrupts wait
-// while it mends.
+// while it mends. A key's second title entry, which no operation of the
+// library reaches, doctor deletes itself from the .col file it read under
+// the lock, when hhcolreg.dat registers the key there and the first entry
+// stands under a path; hhcolreg.dat is left alone.
 #include "host/LibraryLock.h"
 #include "host/Loader.h"
 #include "host/SurveyCommands.h"
 #include "host/SurveyEnvironment.h"
 #include "host/survey/Doctor.h"
+#include "markup/Output.h"
 #include "platform/Platform.h"
 
 #include <set>
@@ -70,6 +74,11 @@ public:
     for (const CDoctorFinding *pFinding : mendable)
       if (!BackUp(*pFinding))
         return false;
+    // The stray entries first, from the documents as this round read
+    // them: the library's removes after them read the files again.
+    for (const CDoctorFinding *pFinding : mendable)
+      if (pFinding->mend == MEND_DELETE_SECOND_ENTRY)
+        DeleteSecondEntry(*pFinding);
     CBoundRegistrar reg;
     std::string error;
     if (!reg.Open(error)) {
@@ -77,7 +86,8 @@ public:
       return false;
     }
     for (const CDoctorFinding *pFinding : mendable)
-      Mend(reg, *pFinding);
+      if (pFinding->mend != MEND_DELETE_SECOND_ENTRY)
+        Mend(reg, *pFinding);
     return true;
   }
 
@@ -106,13 +116,43 @@ private:
   }
 
   bool BackUp(const CDoctorFinding &finding) {
-    if (!BackUpFile(m_Environment->RegistryPath()))
+    // Deleting a stray entry leaves hhcolreg.dat as it is.
+    if (finding.mend != MEND_DELETE_SECOND_ENTRY &&
+        !BackUpFile(m_Environment->RegistryPath()))
       return false;
-    if (finding.mend != MEND_REMOVE_ENTRY)
+    if (finding.mend != MEND_REMOVE_ENTRY && finding.mend != MEND_DELETE_SECOND_ENTRY)
       return true;
     const CSurveyedCollection *pCollection =
         m_Environment->Collection(finding.nCollection);
     return !pCollection || BackUpFile(pCollection->path);
+  }
+
+  // Deletes the entry from the surveyed document and writes the file: no
+  // operation of the library reaches a key's second entry.
+  void DeleteSecondEntry(const CDoctorFinding &finding) {
+    CSurveyedCollection *pCollection = nullptr;
+    for (CSurveyedCollection &collection : m_Environment->collections)
+      if (collection.nNumber == finding.nCollection)
+        pCollection = &collection;
+    std::string problem;
+    CParserElement *pEntry = const_cast<CParserElement *>(finding.pEntry);
+    CParserObject *pParent = pEntry ? pEntry->Parent() : nullptr;
+    CMarkupOutput out;
+    if (!pCollection || !pCollection->document || !pParent ||
+        pParent->Type() != PARSER_ELEMENT ||
+        !static_cast<CParserElement *>(pParent)->DeleteObject(pEntry))
+      problem = "the entry is no longer where it was read";
+    else if (!pCollection->document->Parser().WriteDocument(out))
+      problem = "the file cannot be written back faithfully";
+    else if (!Files().ReplaceWholeFile(pCollection->path.c_str(), out.Data(), out.Size()))
+      problem = WriteProblem(pCollection->path);
+    const bool bDone = problem.empty();
+    const std::string change =
+        "deleted the second title entry of " + finding.key + " under \"" +
+        finding.contents + "\" from " +
+        (pCollection ? pCollection->FileName()
+                     : "collection " + std::to_string(finding.nCollection));
+    Said(finding, bDone, change, bDone ? std::string() : problem);
   }
 
   void Mend(CBoundRegistrar &reg, const CDoctorFinding &finding) {
@@ -144,10 +184,18 @@ private:
       change = "removed the Location \"" + finding.location + "\" from " +
                m_Environment->registryFileName;
       break;
+    case MEND_DELETE_SECOND_ENTRY: // DeleteSecondEntry
     case MEND_NONE:
+      call.pfnSetMessageCallback(p, nullptr, nullptr);
       return;
     }
     call.pfnSetMessageCallback(p, nullptr, nullptr);
+    Said(finding, bDone != 0, change, last);
+  }
+
+  // The line and the JSON record of one mend.
+  void Said(const CDoctorFinding &finding, bool bDone, const std::string &change,
+            const std::string &last) {
     if (bDone) {
       m_Report.Line("fixed " + std::string(finding.pszCode) + ": " + change);
     } else {

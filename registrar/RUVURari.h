@@ -75,6 +75,7 @@ private:
   // below are a face over it.
   friend class CSessionRun;
   friend class CQuietRegistrar;
+  friend class CHeldMessages;
   // The registrar as its file models see it: the message sink they report
   // through and the help environment they ask for the default collection,
   // the files' paths, the registry file's name and the language id. A

@@ -4,7 +4,8 @@
 ; Build one installer per architecture: iscc shelver-example.iss (x86) or
 ; iscc /DArch=x64 shelver-example.iss. Each ships the shelverapi.dll of its
 ; architecture (from that build's "cmake --install" bin folder) into {app},
-; so that the uninstaller can load it after setup has gone.
+; so that the uninstaller can load it after setup has gone. Shelver.isi
+; declares the library's functions.
 
 #ifndef Arch
   #define Arch "x86"
@@ -25,38 +26,22 @@ Source: "{#Arch}\shelverapi.dll"; DestDir: "{app}"; Flags: ignoreversion
 Source: "Help\widgets.chm"; DestDir: "{app}\Help"
 Source: "Help\widgets.chi"; DestDir: "{app}\Help"
 
+; The declarations of shelverapi.dll: Shelver.isi lies beside this script
+; in the release zip's inno/ folder, and in installers/inno/ of the source
+; tree. #include resolves a relative name from the including file's folder.
+#if FileExists(AddBackslash(SourcePath) + "Shelver.isi")
+  #include "Shelver.isi"
+#else
+  #include "..\..\installers\inno\Shelver.isi"
+#endif
+
 [Code]
 const
   WidgetContents = 'Widget SDK\Reference';
   NoLockWaitBound = -1;
 
-type
-  TShelverMessage = procedure(Line: String; UserData: Integer);
-
 var
   WidgetKey: String;
-
-// Setup loads the DLL from {app} once the files are installed; the
-// uninstaller loads the copy left in {app}. Both are stdcall with
-// undecorated names on x86 and x64 alike.
-function ShelverSetMessageCallbackW(Callback: Longword; UserData: Integer): Integer;
-  external 'ShelverSetMessageCallbackW@{app}\shelverapi.dll stdcall delayload setuponly';
-function ShelverInstallW(Contents, ChmFile, ChiFile, UniqueKey, LocationRef: String;
-  Version, Collection, Backup, RebuildIndex, LockWaitMs: Integer;
-  KeyBuffer: String; KeySize: Integer; var KeyNeeded: Integer;
-  var CollectionUsed: Integer): Integer;
-  external 'ShelverInstallW@{app}\shelverapi.dll stdcall delayload setuponly';
-function ShelverCheckTitleW(UniqueKey: String; Collection, LockWaitMs: Integer): Integer;
-  external 'ShelverCheckTitleW@{app}\shelverapi.dll stdcall delayload setuponly';
-function ShelverGetLastFailureW(var Code: Integer; Buffer: String; Size: Integer;
-  var Needed: Integer): Integer;
-  external 'ShelverGetLastFailureW@{app}\shelverapi.dll stdcall delayload setuponly';
-
-function UninstallSetMessageCallbackW(Callback: Longword; UserData: Integer): Integer;
-  external 'ShelverSetMessageCallbackW@{app}\shelverapi.dll stdcall delayload uninstallonly';
-function UninstallRemoveW(Contents, UniqueKey: String;
-  Collection, Backup, RebuildIndex, LockWaitMs: Integer): Integer;
-  external 'ShelverRemoveW@{app}\shelverapi.dll stdcall delayload uninstallonly';
 
 procedure OnShelverMessage(Line: String; UserData: Integer);
 begin

@@ -34,6 +34,12 @@ for tool in wixl msibuild; do
   }
 done
 
+# The package includes Shelver.wxi: beside this script in the release zip's
+# wix/ folder, in installers/msi/ in the source tree.
+include="$here/Shelver.wxi"
+[[ -f "$include" ]] || include="$root/installers/msi/Shelver.wxi"
+[[ -f "$include" ]] || { echo "build.sh: no Shelver.wxi beside it or in installers/msi" >&2; exit 1; }
+
 build_one() { # arch, ShelverCA.dll, output file
   local arch="$1" dll="$2" msi="$3" stage
   [[ -f "$dll" ]] || { echo "build.sh: no $dll" >&2; return 1; }
@@ -42,6 +48,7 @@ build_one() { # arch, ShelverCA.dll, output file
   stage="$(mktemp -d "${TMPDIR:-/tmp}/shelver-msi.XXXXXX")"
   cp "$here/sprocket-help.wxs" "$here/sprockets.chm" "$here/sprockets.chi" "$stage/"
   cp "$dll" "$stage/ShelverCA.dll"
+  cp "$include" "$stage/"
   mkdir -p "$(dirname "$msi")"
   local rc=0
   (cd "$stage" && wixl -a "$arch" -D Arch="$arch" -D ShelverCA=ShelverCA.dll \

@@ -1,12 +1,37 @@
-// ContentsModel.cpp - the folder tree of a .col file as plain records.
+// ContentsModel.cpp - the folder tree of a .col file as plain records, from
+// the read-only view of the file (CollectionFileView.h): which elements are
+// folders, their titles and which are title entries are the view's; the
+// records add what is shown (the folder order) and the nesting.
 #include "host/survey/ContentsModel.h"
 
 #include "host/survey/HelpDocument.h"
+#include "registrar/model/CollectionFileView.h"
 
 namespace {
 
-bool IsFolder(const CParserObject *pNode) {
-  return pNode->Type() == PARSER_ELEMENT && pNode->IsText("Folder");
+// The records of the view's nodes that stand in nParent, and below them.
+void Build(const CCollectionFileView &view,
+           const std::vector<std::vector<size_t>> &children, size_t nSlot,
+           std::vector<CContentsNode> &folders) {
+  for (size_t nIndex : children[nSlot]) {
+    const CColNodeView &source = view.Nodes()[nIndex];
+    CContentsNode node;
+    node.pElement = source.pElement;
+    node.bHasTitle = source.pszTitle != nullptr;
+    if (source.pszTitle)
+      node.title = source.pszTitle;
+    node.bHasOrder = ChildInteger(source.pElement, "FolderOrder", node.nOrder);
+    Build(view, children, nIndex + 1, node.folders);
+    node.bTitleEntry = source.bTitleEntry;
+    // A "=" folder directly under Folders is no title entry to the
+    // registrar, but a survey shows it as the entry it was meant to be.
+    if (source.nParent < 0 && node.folders.empty() && node.bHasTitle &&
+        !node.title.empty() && node.title[0] == '=')
+      node.bTitleEntry = true;
+    if (node.bTitleEntry)
+      node.key = node.title.substr(1);
+    folders.push_back(std::move(node));
+  }
 }
 
 void Place(const std::vector<CContentsNode> &folders, const std::string &path,
@@ -26,30 +51,19 @@ void Place(const std::vector<CContentsNode> &folders, const std::string &path,
 
 } // namespace
 
-const CParserElement *FindFoldersElement(const CParserElement *pRoot) {
-  return pRoot->FindElement("XML\\HTMLHelpCollection\\Folders");
-}
-
-void ReadContents(const CParserElement *pFolders, std::vector<CContentsNode> &folders) {
+bool ReadContents(const CParserElement *pRoot, std::vector<CContentsNode> &folders) {
   folders.clear();
-  if (!pFolders)
-    return;
-  for (int i = 0; i < pFolders->ObjectCount(); ++i) {
-    if (!IsFolder(pFolders->Object(i)))
-      continue;
-    const CParserElement *pFolder =
-        static_cast<const CParserElement *>(pFolders->Object(i));
-    CContentsNode node;
-    node.pElement = pFolder;
-    node.bHasTitle = ChildText(pFolder, "TitleString", node.title);
-    node.bHasOrder = ChildInteger(pFolder, "FolderOrder", node.nOrder);
-    ReadContents(pFolder, node.folders);
-    node.bTitleEntry = node.folders.empty() && node.bHasTitle && !node.title.empty() &&
-                       node.title[0] == '=';
-    if (node.bTitleEntry)
-      node.key = node.title.substr(1);
-    folders.push_back(std::move(node));
-  }
+  CCollectionFileView view;
+  if (!view.Read(pRoot))
+    return false;
+  // Slot 0 holds the folders directly under Folders, slot i + 1 those of
+  // node i; the view lists each folder before those inside it.
+  const std::vector<CColNodeView> &nodes = view.Nodes();
+  std::vector<std::vector<size_t>> children(nodes.size() + 1);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    children[static_cast<size_t>(nodes[i].nParent + 1)].push_back(i);
+  Build(view, children, 0, folders);
+  return true;
 }
 
 void PlaceTitleEntries(const std::vector<CContentsNode> &folders,

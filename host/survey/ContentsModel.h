@@ -1,10 +1,11 @@
 // ContentsModel.h - a .col file's table of contents, read as the library
 // searches it.
 //
-// A folder is a Folder element; its title is its TitleString's text value.
-// A title entry is a Folder without Folder children whose title is "="
-// followed by the title's key. Its contents path is the titles of the
-// folders above it from the outermost, joined by backslashes.
+// The folders, their titles and the title entries are the read-only view's
+// of the file (registrar/model/CollectionFileView.h); a "=" folder directly
+// under Folders is shown as a title entry too. An entry's contents path is
+// the titles of the folders above it from the outermost, joined by
+// backslashes.
 #pragma once
 
 #include "markup/Tree.h"
@@ -29,10 +30,9 @@ struct CPlacedEntry {
   const CParserElement *pElement = nullptr;
 };
 
-// The Folders element as the library finds it, or null.
-const CParserElement *FindFoldersElement(const CParserElement *pRoot);
-// The Folder children of pFolders, recursively.
-void ReadContents(const CParserElement *pFolders, std::vector<CContentsNode> &folders);
+// The folders below the document's Folders element, recursively; false
+// (none) when it has no Folders element.
+bool ReadContents(const CParserElement *pRoot, std::vector<CContentsNode> &folders);
 // Every title entry in document order, with its contents path.
 void PlaceTitleEntries(const std::vector<CContentsNode> &folders,
                        std::vector<CPlacedEntry> &entries);

@@ -130,8 +130,12 @@ std::string Placed(const std::string &contents) {
 }
 
 // The library's operations reach the first title entry of a key; a second
-// one stays behind every remove.
-void CheckDuplicateEntries(const CSurveyedCollection &collection,
+// one stays behind every remove. When hhcolreg.dat registers the key in the
+// collection (one DocCompilation of it) and the first entry stands under a
+// path, the second is a stray that can go alone.
+void CheckDuplicateEntries(const CSurveyedEnvironment &environment,
+                           const CSurveyedCollection &collection,
+                           const std::set<std::string> &duplicates,
                            std::vector<CDoctorFinding> &findings) {
   std::map<std::string, const CPlacedEntry *> first;
   for (const CPlacedEntry &entry : collection.entries) {
@@ -145,6 +149,13 @@ void CheckDuplicateEntries(const CSurveyedCollection &collection,
     finding.key = entry.key;
     finding.nCollection = collection.nNumber;
     finding.contents = entry.contents;
+    const CRegisteredTitle *pTitle = environment.model.Title(entry.key);
+    if (pTitle && RegisteredIn(*pTitle, collection.nNumber) &&
+        !duplicates.count(FoldedName(entry.key)) &&
+        !inserted.first->second->contents.empty()) {
+      finding.mend = MEND_DELETE_SECOND_ENTRY;
+      finding.pEntry = entry.pElement;
+    }
     finding.text = collection.FileName() + " has a second title entry for " + entry.key +
                    " " + Placed(entry.contents) + " (the first is " +
                    Placed(inserted.first->second->contents) + ")";
@@ -180,7 +191,7 @@ void CheckTitleEntries(const CSurveyedEnvironment &environment,
                      std::to_string(collection.nNumber);
       findings.push_back(finding);
     }
-    CheckDuplicateEntries(collection, findings);
+    CheckDuplicateEntries(environment, collection, duplicates, findings);
   }
 }
 

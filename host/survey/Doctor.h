@@ -19,7 +19,10 @@ enum EDoctorMend {
   // Remove(contents, key, collection): the title entry leaves the .col file.
   MEND_REMOVE_ENTRY,
   // RemoveLocation(name).
-  MEND_REMOVE_LOCATION
+  MEND_REMOVE_LOCATION,
+  // A key's second title entry (pEntry) leaves the .col file, and nothing
+  // else: hhcolreg.dat and the first entry, which it registers, stay.
+  MEND_DELETE_SECOND_ENTRY
 };
 
 struct CDoctorFinding {
@@ -30,6 +33,8 @@ struct CDoctorFinding {
   int nCollection = -1;
   std::string contents;
   std::string location;
+  // MEND_DELETE_SECOND_ENTRY: the entry's element in the surveyed document.
+  const CParserElement *pEntry = nullptr;
 };
 
 // Codes, one per kind of finding.

@@ -28,9 +28,7 @@ void ReadCollectionFile(CSurveyedCollection &collection, ParserReportCallback pf
   collection.bParsed = document.Parse(pfnReport, pUserData);
   if (!collection.bParsed)
     return;
-  const CParserElement *pFolders = FindFoldersElement(document.Root());
-  collection.bHasFolders = pFolders != nullptr;
-  ReadContents(pFolders, collection.folders);
+  collection.bHasFolders = ReadContents(document.Root(), collection.folders);
   PlaceTitleEntries(collection.folders, collection.entries);
   for (size_t i = 0; i < collection.entries.size(); ++i)
     collection.entryIndex.emplace(FoldedName(collection.entries[i].key), i);

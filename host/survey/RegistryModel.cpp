@@ -1,62 +1,24 @@
-// RegistryModel.cpp - the sections of hhcolreg.dat as plain records.
+// RegistryModel.cpp - the sections of hhcolreg.dat as plain records, from
+// the read-only view of the file (RegistryFileView.h): which elements are
+// collections, titles, histories and Locations, and which title a key
+// finds, are the view's; the records copy the texts that are shown.
 #include "host/survey/RegistryModel.h"
-
-#include "host/survey/HelpDocument.h"
 
 namespace {
 
-// The children of pSection that are elements of that name, in order.
-std::vector<const CParserElement *> Entries(const CParserElement *pSection,
-                                            const char *pszName) {
-  std::vector<const CParserElement *> entries;
-  if (!pSection)
-    return entries;
-  for (int i = 0; i < pSection->ObjectCount(); ++i) {
-    const CParserObject *pChild = pSection->Object(i);
-    if (pChild->Type() == PARSER_ELEMENT && pChild->IsText(pszName))
-      entries.push_back(static_cast<const CParserElement *>(pChild));
-  }
-  return entries;
-}
+std::string TextOf(const char *pszText) { return pszText ? pszText : std::string(); }
 
-CRegisteredCollection ReadCollection(const CParserElement *pElement) {
-  CRegisteredCollection collection;
-  collection.pElement = pElement;
-  collection.bHasNumber = ChildInteger(pElement, "ColNum", collection.nNumber);
-  collection.bHasFile = ChildText(pElement, "ColName", collection.file);
-  return collection;
-}
-
-CTitleHistory ReadHistory(const CParserElement *pElement) {
+CTitleHistory ReadHistory(const CHistoryView &source) {
   CTitleHistory history;
-  history.pElement = pElement;
-  history.bHasCollection = ChildInteger(pElement, "ColNum", history.nCollection);
-  ChildText(pElement, "TitleLocation", history.chm);
-  ChildText(pElement, "IndexLocation", history.chi);
-  ChildText(pElement, "LocationRef", history.locationRef);
-  history.bHasVersion = ChildInteger(pElement, "Version", history.nVersion);
+  history.pElement = source.pElement;
+  history.bHasCollection = source.bHasCollection;
+  history.nCollection = source.nCollection;
+  history.chm = TextOf(source.pszTitleLocation);
+  history.chi = TextOf(source.pszIndexLocation);
+  history.locationRef = TextOf(source.pszLocationRef);
+  history.bHasVersion = source.bHasVersion;
+  history.nVersion = source.nVersion;
   return history;
-}
-
-CRegisteredTitle ReadTitle(const CParserElement *pElement) {
-  CRegisteredTitle title;
-  title.pElement = pElement;
-  title.bHasKey = ChildText(pElement, "DocCompId", title.key);
-  title.bHasLanguage = ChildInteger(pElement, "DocCompLanguage", title.nLanguage);
-  for (const CParserElement *pHistory : Entries(pElement, "LocationHistory"))
-    title.histories.push_back(ReadHistory(pHistory));
-  return title;
-}
-
-CRegisteredLocation ReadLocation(const CParserElement *pElement) {
-  CRegisteredLocation location;
-  location.pElement = pElement;
-  location.bHasName = ChildText(pElement, "LocName", location.name);
-  location.bHasCollection = ChildInteger(pElement, "LocColNum", location.nCollection);
-  ChildText(pElement, "TitleString", location.title);
-  ChildText(pElement, "LocPath", location.path);
-  ChildText(pElement, "Volume", location.volume);
-  return location;
 }
 
 } // namespace
@@ -69,24 +31,47 @@ const CRegisteredCollection *CRegistryModel::Collection(int nNumber) const {
 }
 
 const CRegisteredTitle *CRegistryModel::Title(const std::string &key) const {
-  auto it = titleIndex.find(FoldedName(key));
-  return it == titleIndex.end() ? nullptr : &titles[it->second];
+  const CTitleView *pTitle = view.FindTitle(key.c_str());
+  return pTitle ? &titles[static_cast<size_t>(pTitle - view.Titles().data())] : nullptr;
 }
 
 void ReadRegistryModel(const CParserElement *pRoot, CRegistryModel &model) {
   model = CRegistryModel();
-  model.pCollections = pRoot->FindElement("XML\\HTMLHelpDocInfo\\Collections");
-  model.pDocCompilations = pRoot->FindElement("XML\\HTMLHelpDocInfo\\DocCompilations");
-  model.pLocations = pRoot->FindElement("XML\\HTMLHelpDocInfo\\Locations");
-  for (const CParserElement *pElement : Entries(model.pCollections, "Collection"))
-    model.collections.push_back(ReadCollection(pElement));
-  for (const CParserElement *pElement :
-       Entries(model.pDocCompilations, "DocCompilation")) {
-    model.titles.push_back(ReadTitle(pElement));
-    const CRegisteredTitle &title = model.titles.back();
-    if (title.bHasKey)
-      model.titleIndex.emplace(FoldedName(title.key), model.titles.size() - 1);
+  model.view.Read(pRoot);
+  const CRegistryFileView &view = model.view;
+  model.pCollections = view.CollectionsSection();
+  model.pDocCompilations = view.DocCompilationsSection();
+  model.pLocations = view.LocationsSection();
+  for (const CCollectionView &source : view.Collections()) {
+    CRegisteredCollection collection;
+    collection.pElement = source.pElement;
+    collection.bHasNumber = source.bHasNumber;
+    collection.nNumber = source.nNumber;
+    collection.bHasFile = source.pszFile != nullptr;
+    collection.file = TextOf(source.pszFile);
+    model.collections.push_back(std::move(collection));
   }
-  for (const CParserElement *pElement : Entries(model.pLocations, "Location"))
-    model.locations.push_back(ReadLocation(pElement));
+  for (const CTitleView &source : view.Titles()) {
+    CRegisteredTitle title;
+    title.pElement = source.pElement;
+    title.bHasKey = source.pszKey != nullptr;
+    title.key = TextOf(source.pszKey);
+    title.bHasLanguage = source.bHasLanguage;
+    title.nLanguage = source.nLanguage;
+    for (const CHistoryView &history : source.histories)
+      title.histories.push_back(ReadHistory(history));
+    model.titles.push_back(std::move(title));
+  }
+  for (const CLocationView &source : view.Locations()) {
+    CRegisteredLocation location;
+    location.pElement = source.pElement;
+    location.bHasName = source.pszName != nullptr;
+    location.name = TextOf(source.pszName);
+    location.bHasCollection = source.bHasCollection;
+    location.nCollection = source.nCollection;
+    location.title = TextOf(source.pszTitle);
+    location.path = TextOf(source.pszPath);
+    location.volume = TextOf(source.pszVolume);
+    model.locations.push_back(std::move(location));
+  }
 }

@@ -1,14 +1,15 @@
 // RegistryModel.h - what hhcolreg.dat registers, read as the library reads it.
 //
-// Sections by the library's lenient path lookup, the first child of each
-// name, integers only from integer values and texts only from text values.
-// The elements stay reachable for findings about their position.
+// The records of the read-only view of the file (registrar/model/
+// RegistryFileView.h), whose rules find the sections, entries and values:
+// integers only from integer values and texts only from text values. The
+// elements stay reachable for findings about their position.
 #pragma once
 
 #include "markup/Tree.h"
+#include "registrar/model/RegistryFileView.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct CRegisteredCollection {
@@ -56,12 +57,12 @@ struct CRegistryModel {
 
   // The first Collection of that number, or null.
   const CRegisteredCollection *Collection(int nNumber) const;
-  // The first DocCompilation of that key, or null.
+  // The first DocCompilation of that key, or null: one hash probe, as
+  // files of tens of thousands of titles are looked up once per entry.
   const CRegisteredTitle *Title(const std::string &key) const;
 
-  // Folded key -> index in titles of its first DocCompilation: files of tens
-  // of thousands of titles are looked up once per title entry.
-  std::unordered_map<std::string, size_t> titleIndex;
+  // The view the records come from; it points into the parsed document.
+  CRegistryFileView view;
 };
 
 // Reads the three sections below the document's root; a missing section

@@ -203,15 +203,13 @@ void CLinter::Folders(const std::vector<CContentsNode> &folders,
 }
 
 void CLinter::Collection() {
-  const CParserElement *pFolders = FindFoldersElement(m_Document.Root());
-  if (!pFolders) {
+  std::vector<CContentsNode> top;
+  if (!ReadContents(m_Document.Root(), top)) {
     const CParserElement *pXml = FirstElementChild(m_Document.Root());
     const CParserElement *pCollection = ChildElement(pXml, "HTMLHelpCollection");
     Section(nullptr, pCollection ? pCollection : pXml, "Folders");
     return;
   }
-  std::vector<CContentsNode> top;
-  ReadContents(pFolders, top);
   std::map<std::string, const CParserElement *> keys;
   Folders(top, keys);
 }

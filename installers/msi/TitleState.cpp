@@ -2,97 +2,7 @@
 #include "installers/msi/TitleState.h"
 
 #include "installers/msi/CustomActionData.h"
-#include "markup/Parser.h"
-#include "registrar/model/ContentsPath.h"
-#include "registrar/model/ValueLeaves.h"
-#include "registrar/session/KeyEntries.h"
 #include "registrar/session/Session.h"
-
-namespace {
-
-struct CDatState {
-  bool bFound = false;
-  std::string chm, chi, locationRef;
-  int nVersion = -1;
-};
-
-const char *LeafText(const CParserElement *pParent, const char *pszName) {
-  const CParserElement *pLeaf = FirstChildElement(pParent, pszName);
-  const CParserAttribute *pValue = pLeaf ? pLeaf->FindAttribute("value") : nullptr;
-  const char *pszText = pValue ? pValue->Value() : nullptr;
-  return pszText ? pszText : "";
-}
-
-// The title's LocationHistory for the collection, found as the registrar
-// finds it (first DocCompilation of the key, first history of the number).
-CDatState ReadDatState(const std::string &path, const std::string &key, int nCollection) {
-  CDatState state;
-  CParser document;
-  if (!document.Load(path.c_str()))
-    return state;
-  const CParserElement *pSection =
-      document.Root()->FindElement("XML\\HTMLHelpDocInfo\\DocCompilations");
-  if (!pSection)
-    return state;
-  const CParserElement *pEntry = nullptr;
-  for (int i = 0; i < pSection->ObjectCount() && !pEntry; ++i) {
-    const CParserObject *pNode = pSection->Object(i);
-    if (pNode->Type() != PARSER_ELEMENT || !pNode->IsText("DocCompilation"))
-      continue;
-    const auto *pCandidate = static_cast<const CParserElement *>(pNode);
-    const CParserElement *pId = FirstChildElement(pCandidate, "DocCompId");
-    if (pId && pId->FindAttributeText("value", key.c_str()))
-      pEntry = pCandidate;
-  }
-  for (int i = 0; pEntry && i < pEntry->ObjectCount(); ++i) {
-    const CParserObject *pNode = pEntry->Object(i);
-    if (pNode->Type() != PARSER_ELEMENT || !pNode->IsText("LocationHistory"))
-      continue;
-    const auto *pHistory = static_cast<const CParserElement *>(pNode);
-    const CParserElement *pNumber = FirstChildElement(pHistory, "ColNum");
-    if (!pNumber || !pNumber->FindAttributeInt("value", nCollection))
-      continue;
-    state.bFound = true;
-    state.chm = LeafText(pHistory, "TitleLocation");
-    state.chi = LeafText(pHistory, "IndexLocation");
-    state.locationRef = LeafText(pHistory, "LocationRef");
-    const CParserElement *pVersion = FirstChildElement(pHistory, "Version");
-    const CParserAttribute *pValue =
-        pVersion ? pVersion->FindAttribute("value") : nullptr;
-    if (pValue && pValue->ValueType() == PARSER_VALUE_INT)
-      state.nVersion = pValue->IntValue();
-    break;
-  }
-  return state;
-}
-
-// Whether the collection's .col file holds the title's own entry under the
-// contents path (the search counts one level more for it).
-bool InColFile(CSession &session, const std::string &contents, const std::string &key,
-               int nCollection) {
-  if (contents.empty())
-    return false;
-  CCheckContentsRequest request;
-  request.contents = contents;
-  request.uniqueKey = key;
-  request.nCollection = nCollection;
-  const CSessionOutcome found = session.CheckContents(request);
-  return found.Succeeded() &&
-         found.nLevelFound == CContentsPath::CountLevels(contents.c_str()) + 1;
-}
-
-// The contents path the key's first title entry stands under in the .col
-// file, or "" when it holds none (or cannot be read).
-std::string EntryContents(const std::string &colPath, const std::string &key) {
-  CParser document;
-  if (colPath.empty() || !document.Load(colPath.c_str()))
-    return std::string();
-  const std::vector<CKeyEntry> entries = FindKeyEntries(
-      document.Root()->FindElement("XML\\HTMLHelpCollection\\Folders", 0), key.c_str());
-  return entries.empty() ? std::string() : entries.front().contents;
-}
-
-} // namespace
 
 bool AddTitleState(const char *pszLabel, const std::string &data, std::string &amended,
                    CActionLog &log) {
@@ -118,34 +28,40 @@ bool AddTitleState(const char *pszLabel, const std::string &data, std::string &a
         "default collection)");
     return true;
   }
-  // Quiet: only the action's own lines go to the log here.
+  // One quiet look at both files under the lock: only the action's own
+  // lines go to the log here.
   CSession session(SessionPolicy::AllOrNothing);
   if (args.nWaitSeconds >= 0)
     session.SetLockWait(args.nWaitSeconds * 1000);
-  const CSessionOutcome env = session.Environment(CEnvironmentRequest());
-  if (!env.Succeeded()) {
+  CTitleStateRequest request;
+  request.uniqueKey = args.key;
+  request.contents = args.contents;
+  request.nCollection = args.nCollection;
+  const CSessionOutcome found = session.TitleState(request);
+  if (found.reason == SessionReason::NoEnvironment) {
     say("the help environment cannot be read: nothing recorded");
     return true;
   }
-  const int nCollection =
-      args.nCollection >= 0 ? args.nCollection : env.environment.nDefaultCollection;
-  if (nCollection < 0) {
+  if (found.reason == SessionReason::NoSuchCollection && args.nCollection < 0) {
     say("there is no default collection: nothing recorded");
     return true;
   }
-  const CDatState dat =
-      ReadDatState(env.environment.colRegFilePath, args.key, nCollection);
-  const bool bInCol = InColFile(session, args.contents, args.key, nCollection);
-  std::string elsewhere;
-  if (!bInCol) {
-    for (const CSessionCollection &row : env.environment.collections)
-      if (row.nNumber == nCollection)
-        elsewhere = EntryContents(row.colFilePath, args.key);
+  if (!found.Succeeded() && found.reason != SessionReason::NoSuchCollection) {
+    say("the title's state cannot be read (" +
+        std::string(SessionReasonName(found.reason)) + "): nothing recorded");
+    return true;
   }
+  const CSessionTitleState &state = found.titleState;
+  const int nCollection = found.Succeeded() ? state.nCollection : args.nCollection;
+  const bool bInDat = state.bInRegistry;
+  const bool bInCol = state.bUnderContents;
+  // An entry under another contents path: an install moves it, and its
+  // rollback moves it back.
+  const std::string elsewhere =
+      state.bInCollection && !bInCol ? state.entryContents : std::string();
   const CActionArguments::EBefore before =
-      dat.bFound
-          ? (bInCol ? CActionArguments::BEFORE_BOTH : CActionArguments::BEFORE_DAT)
-          : (bInCol ? CActionArguments::BEFORE_COL : CActionArguments::BEFORE_NONE);
+      bInDat ? (bInCol ? CActionArguments::BEFORE_BOTH : CActionArguments::BEFORE_DAT)
+             : (bInCol ? CActionArguments::BEFORE_COL : CActionArguments::BEFORE_NONE);
 
   // Written out again pair by pair, so that the new pairs follow a proper
   // separator whatever the text ended with.
@@ -155,12 +71,12 @@ bool AddTitleState(const char *pszLabel, const std::string &data, std::string &a
   for (const auto &pair : pairs)
     AppendCustomActionPair(amended, pair.first, pair.second);
   AppendCustomActionPair(amended, "Before", BeforeWord(before));
-  if (dat.bFound) {
-    AppendCustomActionPair(amended, "BeforeChm", dat.chm);
-    AppendCustomActionPair(amended, "BeforeChi", dat.chi);
-    AppendCustomActionPair(amended, "BeforeLocationRef", dat.locationRef);
-    if (dat.nVersion >= 0)
-      AppendCustomActionPair(amended, "BeforeVersion", std::to_string(dat.nVersion));
+  if (bInDat) {
+    AppendCustomActionPair(amended, "BeforeChm", state.titleLocation);
+    AppendCustomActionPair(amended, "BeforeChi", state.indexLocation);
+    AppendCustomActionPair(amended, "BeforeLocationRef", state.locationRef);
+    if (state.nVersion >= 0)
+      AppendCustomActionPair(amended, "BeforeVersion", std::to_string(state.nVersion));
   }
   if (!elsewhere.empty())
     AppendCustomActionPair(amended, "BeforeContents", elsewhere);

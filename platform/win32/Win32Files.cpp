@@ -3,6 +3,8 @@
 #include "platform/common/OwnFiles.h"
 #include "platform/win32/Win32Platform.h"
 
+#include <aclapi.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -66,23 +68,55 @@ private:
   size_t m_nSize;
 };
 
+// Every open of a file the registrar names: no client of a pipe or device
+// a planted name leads to may act in our name (identification only).
+const DWORD kOpenFlags =
+    FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+
+// Only a file on a disk is read or written: a pipe, console or device
+// opened under a file's name is closed again at once (error 5).
+HANDLE OnlyDiskFile(HANDLE hFile) {
+  if (hFile != INVALID_HANDLE_VALUE && ::GetFileType(hFile) != FILE_TYPE_DISK) {
+    ::CloseHandle(hFile);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return hFile;
+}
+
+// 64 bits another account cannot guess, for temporary names; the counter
+// alone should the system give no random bytes.
+unsigned long long RandomBits(unsigned nCounter) {
+  typedef BOOLEAN(WINAPI * RandomFn)(PVOID, ULONG);
+  static RandomFn s_pfnRandom = reinterpret_cast<RandomFn>(reinterpret_cast<void *>(
+      ::GetProcAddress(::LoadLibraryA("advapi32.dll"), "SystemFunction036")));
+  unsigned long long nBits = 0;
+  if (!s_pfnRandom || !s_pfnRandom(&nBits, sizeof nBits))
+    nBits = (static_cast<unsigned long long>(::GetTickCount64()) << 16) ^
+            reinterpret_cast<uintptr_t>(&nBits);
+  return nBits ^ nCounter;
+}
+
 // Creates a new, uniquely named file in the folder of pszTarget, locked
 // (byte 0) until it is closed, and answers its handle and name
 // (INVALID_HANDLE_VALUE on failure). The lock tells a cleaner on either
-// side of Wine that the save is in progress.
+// side of Wine that the save is in progress; the file is shared for
+// deletion only, so that it can be renamed while still open and locked.
 HANDLE CreateTempBeside(const char *pszTarget, char *pszTemp, size_t nTempSize) {
   static std::atomic<unsigned> s_nCounter{0};
   size_t nFolder = FolderLength(pszTarget);
-  if (nFolder + 32 > nTempSize) {
+  if (nFolder + 40 > nTempSize) {
     ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return INVALID_HANDLE_VALUE;
   }
   memcpy(pszTemp, pszTarget, nFolder);
   for (int nTry = 0; nTry < 100; nTry++) {
-    snprintf(pszTemp + nFolder, nTempSize - nFolder, "~shv%lx-%x.tmp",
-             static_cast<unsigned long>(::GetCurrentProcessId()), s_nCounter++);
-    HANDLE hFile = ::CreateFileA(pszTemp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    snprintf(pszTemp + nFolder, nTempSize - nFolder, "~shv%lx-%016llx.tmp",
+             static_cast<unsigned long>(::GetCurrentProcessId()),
+             RandomBits(s_nCounter++));
+    HANDLE hFile =
+        ::CreateFileA(pszTemp, GENERIC_WRITE | DELETE | WRITE_DAC | READ_CONTROL,
+                      FILE_SHARE_DELETE, nullptr, CREATE_NEW, kOpenFlags, nullptr);
     if (hFile == INVALID_HANDLE_VALUE) {
       DWORD nError = ::GetLastError();
       if (nError != ERROR_FILE_EXISTS && nError != ERROR_ALREADY_EXISTS)
@@ -98,6 +132,36 @@ HANDLE CreateTempBeside(const char *pszTarget, char *pszTemp, size_t nTempSize) 
   }
   ::SetLastError(ERROR_FILE_EXISTS);
   return INVALID_HANDLE_VALUE;
+}
+
+// True when the open file is the plain file of that one name: no link or
+// other reparse point, no second name, and the name still leads to it.
+bool IsPlainFileNamed(HANDLE hFile, const std::string &path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileType(hFile) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(hFile, &info))
+    return false;
+  if ((info.dwFileAttributes &
+       (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      info.nNumberOfLinks != 1)
+    return false;
+  char szFinal[MAX_PATH * 4];
+  DWORD n = ::GetFinalPathNameByHandleA(hFile, szFinal, sizeof szFinal,
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0 || n >= sizeof szFinal)
+    return false;
+  const char *pszFinal = szFinal;
+  if (strncmp(pszFinal, "\\\\?\\", 4) == 0)
+    pszFinal += 4;
+  return ::lstrcmpiA(pszFinal, path.c_str()) == 0;
+}
+
+// Deletes the open file through its handle (it must have DELETE access):
+// whatever the name leads to by then is never touched.
+bool DeleteByHandle(HANDLE hFile) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return ::SetFileInformationByHandle(hFile, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
 }
 
 // Removes the temporary files that killed saves left in pszTarget's folder:
@@ -120,14 +184,18 @@ void RemoveStaleTemps(const char *pszTarget) {
       continue;
     std::string path(pszTarget, nFolder);
     path += found.cFileName;
-    // A Windows writer holds its file unshared; a Linux one holds a lock.
-    HANDLE hFile = ::CreateFileA(path.c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A Windows writer holds its file shared for deletion only; a Linux
+    // one (as Wine shows it) shared, with a lock. Opened without following
+    // a link, checked to be the plain file of that name, and deleted
+    // through the handle while its lock shows no writer.
+    HANDLE hFile =
+        ::CreateFileA(path.c_str(), GENERIC_READ | DELETE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, kOpenFlags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
       continue;
-    if (LockByteZero(hFile, LOCKFILE_FAIL_IMMEDIATELY)) {
-      ::DeleteFileA(path.c_str());
+    if (IsPlainFileNamed(hFile, path) && LockByteZero(hFile, LOCKFILE_FAIL_IMMEDIATELY)) {
+      DeleteByHandle(hFile);
       UnlockByteZero(hFile);
     }
     ::CloseHandle(hFile);
@@ -136,8 +204,30 @@ void RemoveStaleTemps(const char *pszTarget) {
 }
 
 HANDLE OpenForWholeRead(const char *pszPath) {
-  return ::CreateFileA(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
+  return OnlyDiskFile(::CreateFileA(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    kOpenFlags | FILE_FLAG_RANDOM_ACCESS, nullptr));
+}
+
+// Gives the temporary file the DACL the target has, so that a replace
+// keeps who may read and change the file (an explicit, protected DACL set
+// on hhcolreg.dat stays). Inherited entries come from the folder, which
+// both share. Nothing is done when the target has none to read.
+void KeepSecurityOf(const char *pszTarget, HANDLE hTemp) {
+  PACL pDacl = nullptr;
+  PSECURITY_DESCRIPTOR pSd = nullptr;
+  if (::GetNamedSecurityInfoA(pszTarget, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &pDacl, nullptr, &pSd) != ERROR_SUCCESS)
+    return;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD nRevision = 0;
+  if (pDacl && ::GetSecurityDescriptorControl(pSd, &control, &nRevision)) {
+    const SECURITY_INFORMATION info =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    ::SetSecurityInfo(hTemp, SE_FILE_OBJECT, info, nullptr, nullptr, pDacl, nullptr);
+  }
+  ::LocalFree(pSd);
 }
 
 // A FILETIME (100 ns since 1601) as seconds and nanoseconds.
@@ -285,15 +375,11 @@ bool CWin32Files::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &produ
   bool bWritten = producer.Produce(sink) && ::FlushFileBuffers(hTemp);
   if (!bWritten) {
     CSavedError saved;
+    DeleteByHandle(hTemp);
     ::CloseHandle(hTemp);
-    ::DeleteFileA(szTemp);
     return false;
   }
-  if (!::CloseHandle(hTemp)) {
-    CSavedError saved;
-    ::DeleteFileA(szTemp);
-    return false;
-  }
+  KeepSecurityOf(pszPath, hTemp);
   // Another opener holds the target unshared: leave it to them.
   HANDLE hTarget = ::CreateFileA(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -301,28 +387,52 @@ bool CWin32Files::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &produ
     ::CloseHandle(hTarget);
   } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
     CSavedError saved;
-    ::DeleteFileA(szTemp);
+    DeleteByHandle(hTemp);
+    ::CloseHandle(hTemp);
     return false;
   }
+  // Renamed while still open and locked: a cleaner never sees it unlocked.
+  // The rename replaces whatever name is there (a link planted under the
+  // target's name included) and follows nothing.
   if (!::MoveFileExA(szTemp, pszPath,
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     CSavedError saved;
-    ::DeleteFileA(szTemp);
+    DeleteByHandle(hTemp);
+    ::CloseHandle(hTemp);
     return false;
   }
-  return true;
+  return ::CloseHandle(hTemp) != 0;
 }
 
 bool CWin32Files::ProbeFile(const char *pszPath) {
-  HANDLE hFile = ::CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE hFile = OnlyDiskFile(::CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, kOpenFlags, nullptr));
   if (hFile == INVALID_HANDLE_VALUE)
     return false;
   ::CloseHandle(hFile);
   return true;
 }
 
-bool CWin32Files::DeleteFile(const char *pszPath) { return ::DeleteFileA(pszPath) != 0; }
+// Through a handle opened on the name itself: a link planted there goes,
+// never the file it leads to.
+bool CWin32Files::DeleteFile(const char *pszPath) {
+  HANDLE hFile =
+      ::CreateFileA(pszPath, DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, kOpenFlags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (hFile == INVALID_HANDLE_VALUE)
+    return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileInformationByHandle(hFile, &info) &&
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+    ::CloseHandle(hFile);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  const bool bDeleted = DeleteByHandle(hFile);
+  CSavedError saved;
+  ::CloseHandle(hFile);
+  return bDeleted;
+}
 
 bool CWin32Files::AppendToFile(const char *pszPath, const void *pData, size_t nSize) {
   HANDLE hFile =
@@ -335,6 +445,58 @@ bool CWin32Files::AppendToFile(const char *pszPath, const void *pData, size_t nS
   return ::CloseHandle(hFile) != 0 && bWritten;
 }
 
+namespace {
+
+// The bytes of an open file, read in pieces.
+class CHandleProducer : public CFileProducer {
+public:
+  explicit CHandleProducer(HANDLE hFile) : m_hFile(hFile) {}
+  bool Produce(CFileSink &sink) override {
+    static const DWORD kPiece = 1u << 16;
+    std::string buffer(kPiece, '\0');
+    for (;;) {
+      DWORD nDone = 0;
+      if (!::ReadFile(m_hFile, &buffer[0], kPiece, &nDone, nullptr))
+        return false;
+      if (nDone == 0)
+        return true;
+      if (!sink.Write(buffer.data(), nDone))
+        return false;
+    }
+  }
+
+private:
+  HANDLE m_hFile;
+};
+
+} // namespace
+
+// Written as every save is (a new temporary file renamed over the name),
+// not through CopyFileA: a copy lands on a backup's fixed name, where a
+// link or hard link another account planted would be followed.
 bool CWin32Files::CopyFile(const char *pszFrom, const char *pszTo) {
-  return ::CopyFileA(pszFrom, pszTo, FALSE) != 0;
+  HANDLE hFrom = OnlyDiskFile(::CreateFileA(pszFrom, GENERIC_READ, FILE_SHARE_READ,
+                                            nullptr, OPEN_EXISTING, kOpenFlags, nullptr));
+  if (hFrom == INVALID_HANDLE_VALUE)
+    return false;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  const bool bReadOnly = ::GetFileInformationByHandle(hFrom, &info) &&
+                         (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+  // As CopyFileA: a read-only destination is not replaced.
+  const DWORD nToAttributes = ::GetFileAttributesA(pszTo);
+  if (nToAttributes != INVALID_FILE_ATTRIBUTES &&
+      (nToAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) &&
+      !(nToAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    ::CloseHandle(hFrom);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  CHandleProducer producer(hFrom);
+  bool bCopied = ReplaceWholeFileFrom(pszTo, producer);
+  CSavedError saved;
+  ::CloseHandle(hFrom);
+  // A read-only source gives a read-only copy, as CopyFileA does.
+  if (bCopied && bReadOnly)
+    ::SetFileAttributesA(pszTo, FILE_ATTRIBUTE_READONLY);
+  return bCopied;
 }

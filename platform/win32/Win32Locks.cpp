@@ -90,12 +90,15 @@ HANDLE OpenLockFile(const std::string &fileName) {
     path += '\\';
   path += fileName;
   const DWORD nShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // A pipe planted at the path gets no right to act in our name.
+  const DWORD kLockFileFlags =
+      FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
   HANDLE hFile = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, nShare,
-                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                               nullptr, OPEN_ALWAYS, kLockFileFlags, nullptr);
   // Made by another user: reading is enough to lock it.
   if (hFile == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED)
     hFile = ::CreateFileA(path.c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+                          kLockFileFlags, nullptr);
   // A pipe or device planted at the path is not a lock file.
   if (hFile != INVALID_HANDLE_VALUE && ::GetFileType(hFile) != FILE_TYPE_DISK) {
     ::CloseHandle(hFile);
@@ -128,13 +131,17 @@ bool CallerIsElevated() {
 // under its name. Opened once and kept for the life of the process (the
 // namespace goes when its last handle closes). Null when it cannot be
 // made: the lock then fails, it never falls back to a name anyone may take.
-HANDLE ElevatedNamespace(DWORD &nError) {
+// A system that cannot make boundary descriptors at all (Wine, which
+// enforces no ACL either) sets bUnsupported: the Local\\ name is all it has.
+HANDLE ElevatedNamespace(DWORD &nError, bool &bUnsupported) {
   static SRWLOCK s_Lock = SRWLOCK_INIT;
   static HANDLE s_hNamespace = nullptr;
   ::AcquireSRWLockExclusive(&s_Lock);
+  static bool s_bUnsupported = false;
   nError = ERROR_SUCCESS;
-  if (!s_hNamespace) {
-    HANDLE hBoundary = ::CreateBoundaryDescriptorA("shelver", 0);
+  if (!s_hNamespace && !s_bUnsupported) {
+    HANDLE hBoundary = ::CreateBoundaryDescriptorW(L"shelver", 0);
+    s_bUnsupported = !hBoundary;
     BYTE sid[SECURITY_MAX_SID_SIZE];
     DWORD nSid = sizeof sid;
     PSECURITY_DESCRIPTOR pSd = nullptr;
@@ -144,11 +151,11 @@ HANDLE ElevatedNamespace(DWORD &nError) {
         ::ConvertStringSecurityDescriptorToSecurityDescriptorA(
             "D:P(A;;GA;;;SY)(A;;GA;;;BA)", SDDL_REVISION_1, &pSd, nullptr)) {
       SECURITY_ATTRIBUTES sa = {sizeof sa, pSd, FALSE};
-      s_hNamespace = ::CreatePrivateNamespaceA(&sa, hBoundary, "shelver");
+      s_hNamespace = ::CreatePrivateNamespaceW(&sa, hBoundary, L"shelver");
       if (!s_hNamespace && ::GetLastError() == ERROR_ALREADY_EXISTS)
-        s_hNamespace = ::OpenPrivateNamespaceA(hBoundary, "shelver");
+        s_hNamespace = ::OpenPrivateNamespaceW(hBoundary, L"shelver");
     }
-    if (!s_hNamespace)
+    if (!s_hNamespace && !s_bUnsupported)
       nError = ::GetLastError() ? ::GetLastError() : ERROR_ACCESS_DENIED;
     if (pSd)
       ::LocalFree(pSd);
@@ -156,6 +163,7 @@ HANDLE ElevatedNamespace(DWORD &nError) {
       ::DeleteBoundaryDescriptor(hBoundary);
   }
   HANDLE hNamespace = s_hNamespace;
+  bUnsupported = s_bUnsupported;
   ::ReleaseSRWLockExclusive(&s_Lock);
   return hNamespace;
 }
@@ -192,12 +200,16 @@ void LockObjectName(const char *pszName, char *pszObject, size_t nSize, bool bEl
 namespace win32 {
 
 HANDLE WaitForLockMutex(const char *pszName, DWORD &nWait, DWORD nTimeoutMs) {
-  const bool bElevated = CallerIsElevated();
+  bool bElevated = CallerIsElevated();
   if (bElevated) {
     DWORD nError = ERROR_SUCCESS;
-    if (!ElevatedNamespace(nError)) {
-      ::SetLastError(nError);
-      return nullptr;
+    bool bUnsupported = false;
+    if (!ElevatedNamespace(nError, bUnsupported)) {
+      if (!bUnsupported) {
+        ::SetLastError(nError);
+        return nullptr;
+      }
+      bElevated = false;
     }
   }
   char szObject[MAX_PATH];

@@ -5,6 +5,8 @@
 #include "registrar/model/ValueLeaves.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -66,12 +68,54 @@ bool HasMsdn(const char *pszText) {
   return false;
 }
 
+// Checks the .col path and the paths the registrar forms from it (as
+// FilePreparation.cpp forms them) before the row is filled: false, with
+// refusal filled, when one may not be opened; row is filled on the way.
+bool CheckRowPaths(const char *pszColName, CCollectionInfo &row,
+                   CCollectionRowRefusal &refusal) {
+  refusal.verdict = CheckCollectionPath(pszColName);
+  if (!refusal.verdict.Allowed()) {
+    refusal.pszWhich = "path";
+    refusal.path = pszColName;
+    return false;
+  }
+  // Within the limit, the row's fields hold the path whole.
+  FillRow(row, pszColName);
+  const struct {
+    const char *pszWhich;
+    std::string path;
+  } formed[] = {
+      {"index file path", std::string(row.szFolder) + row.szBaseName + ".chw"},
+      {"backup path", std::string(row.szFolder) + "\\Copy of " + row.szFileName},
+  };
+  for (const auto &candidate : formed) {
+    refusal.verdict = CheckCollectionPath(candidate.path.c_str());
+    if (!refusal.verdict.Allowed()) {
+      refusal.pszWhich = candidate.pszWhich;
+      refusal.path = candidate.path;
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
+std::string CCollectionRowRefusal::Message() const {
+  std::string line = "Collection ";
+  line += bHasNumber ? std::to_string(nNumber) : std::string("without a number");
+  line += " refused: its ";
+  line += pszWhich;
+  line += " \"" + ShownCollectionPath(path) + "\" " + verdict.szReason;
+  return line;
+}
+
 int ReadCollectionRow(const CParserElement *pCollection, CCollectionInfo &row,
-                      bool *pbHasColNum) {
+                      bool *pbHasColNum, CCollectionRowRefusal *pRefusal) {
   if (pbHasColNum)
     *pbHasColNum = false;
+  if (pRefusal)
+    *pRefusal = CCollectionRowRefusal();
   CParserElement *pColName = FirstChildElement(pCollection, "ColName");
   CParserAttribute *pName = pColName ? pColName->FindAttribute("value", 0) : nullptr;
   if (!pName || pName->ValueType() != PARSER_VALUE_TEXT)
@@ -79,14 +123,25 @@ int ReadCollectionRow(const CParserElement *pCollection, CCollectionInfo &row,
   const char *pszColName = pName->Value();
   if (!IsMsdnCollectionPath(pszColName))
     return 0;
-  FillRow(row, pszColName);
   CParserElement *pColNum = FirstChildElement(pCollection, "ColNum");
+  CParserAttribute *pNumber = pColNum ? pColNum->FindAttribute("value", 0) : nullptr;
+  const bool bHasNumber = pNumber && pNumber->ValueType() == PARSER_VALUE_INT;
+
+  CCollectionRowRefusal refusal;
+  if (!CheckRowPaths(pszColName, row, refusal)) {
+    if (pRefusal) {
+      *pRefusal = std::move(refusal);
+      pRefusal->bRefused = true;
+      pRefusal->bHasNumber = bHasNumber;
+      pRefusal->nNumber = bHasNumber ? pNumber->IntValue() : -1;
+    }
+    return 0;
+  }
   if (!pColNum)
     return 1;
   if (pbHasColNum)
     *pbHasColNum = true;
-  CParserAttribute *pNumber = pColNum->FindAttribute("value", 0);
-  if (pNumber && pNumber->ValueType() == PARSER_VALUE_INT)
+  if (bHasNumber)
     row.nColNum = pNumber->IntValue();
   return 1;
 }

@@ -7,14 +7,36 @@
 #pragma once
 
 #include "markup/Tree.h"
+#include "registrar/model/CollectionPathCheck.h"
 #include "shelver/HelpRegistrar.h"
 
+#include <string>
+
+// Why an MSDN collection is left out of the table: its .col path, or a
+// path formed from it (its index file, its "Copy of" backup), may not be
+// opened (CollectionPathCheck.h).
+struct CCollectionRowRefusal {
+  bool bRefused = false;
+  // Its ColNum integer, when it has one.
+  bool bHasNumber = false;
+  int nNumber = -1;
+  // Which path: "path", "index file path" or "backup path".
+  const char *pszWhich = "";
+  std::string path;
+  CCollectionPathVerdict verdict;
+
+  // The line that reports it: "Collection 7 refused: its path \"...\"
+  // holds a \"..\" segment", the path shown by ShownCollectionPath.
+  std::string Message() const;
+};
+
 // Fills row from a Collection element: 0 when the table passes it over (no
-// ColName text, or not an MSDN collection file), else 1. *pbHasColNum says
-// whether it has a ColNum element at all: only such rows take a title from
-// the registry. The row's title is its path until then.
+// ColName text, or not an MSDN collection file, or refused for its paths:
+// then *pRefusal says why), else 1. *pbHasColNum says whether it has a
+// ColNum element at all: only such rows take a title from the registry.
+// The row's title is its path until then.
 int ReadCollectionRow(const CParserElement *pCollection, CCollectionInfo &row,
-                      bool *pbHasColNum);
+                      bool *pbHasColNum, CCollectionRowRefusal *pRefusal = nullptr);
 
 // The default collection of a table: the highest number among the rows
 // whose base name holds "MSDN" in any letter case; -1 without one.

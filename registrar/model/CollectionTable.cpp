@@ -73,8 +73,14 @@ int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pT
       continue;
     CCollectionInfo row;
     bool bHasColNum = false;
-    if (!ReadCollectionRow(static_cast<CParserElement *>(pObject), row, &bHasColNum))
+    CCollectionRowRefusal refusal;
+    if (!ReadCollectionRow(static_cast<CParserElement *>(pObject), row, &bHasColNum,
+                           &refusal)) {
+      // A path that may not be opened leaves the row out, saying so.
+      if (refusal.bRefused)
+        m_Sink.ReportText(refusal.Message().c_str());
       continue;
+    }
 
     if (nRows == nCapacity) {
       int nNewCapacity = nCapacity ? nCapacity * 2 : 4;

@@ -2,6 +2,7 @@
 // unique keys.
 #include "platform/Platform.h"
 #include "registrar/RUVURari.h"
+#include "registrar/model/CollectionPathCheck.h"
 #include "registrar/session/SessionTypes.h"
 
 #include <cstdarg>
@@ -30,25 +31,45 @@ static void NoteBackup(CSessionOutcome &facts, SessionFileKind kind, int nColNum
 }
 
 // Formed paths live in 260 bytes.
-enum { FORMED_PATH_SIZE = 260 };
+enum { FORMED_PATH_SIZE = COLLECTION_PATH_MAX_CHARS + 1 };
 
-// Formats a path into szPath. A path that would not fit is refused, with
-// the system's error for a name too long: cutting it would name another
-// file.
-static bool FormPath(char (&szPath)[FORMED_PATH_SIZE], const char *pszFormat, ...)
+// Formats a path into szPath. A path that may not be opened (too long, or
+// any other form CheckCollectionPath refuses) is refused: refusal then
+// holds the line that says why, and the system's last error is set, for a
+// name too long or an invalid name. A cut path would name another file.
+static bool FormPath(std::string &refusal, char (&szPath)[FORMED_PATH_SIZE],
+                     const char *pszFormat, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
+    __attribute__((format(printf, 3, 4)))
 #endif
     ;
 
-static bool FormPath(char (&szPath)[FORMED_PATH_SIZE], const char *pszFormat, ...) {
+static bool FormPath(std::string &refusal, char (&szPath)[FORMED_PATH_SIZE],
+                     const char *pszFormat, ...) {
   va_list args;
   va_start(args, pszFormat);
+  va_list again;
+  va_copy(again, args);
   int nLength = std::vsnprintf(szPath, sizeof(szPath), pszFormat, args);
   va_end(args);
-  if (nLength < 0 || nLength >= FORMED_PATH_SIZE) {
+  std::string formed;
+  if (nLength >= FORMED_PATH_SIZE) {
+    // Formed whole, to say what was refused.
+    formed.resize(static_cast<size_t>(nLength) + 1);
+    std::vsnprintf(&formed[0], formed.size(), pszFormat, again);
+    formed.resize(static_cast<size_t>(nLength));
+  } else if (nLength >= 0) {
+    formed = szPath;
+  }
+  va_end(again);
+  CCollectionPathVerdict verdict = CheckCollectionPath(formed.c_str());
+  if (nLength < 0 || !verdict.Allowed()) {
     szPath[0] = '\0';
-    System().SetLastError(PLATFORM_ERROR_FILENAME_TOO_LONG);
+    refusal = "Path refused: \"" + ShownCollectionPath(formed) + "\" " +
+              (nLength < 0 ? "could not be formed" : verdict.szReason);
+    System().SetLastError(verdict.fault == CollectionPathFault::TooLong || nLength < 0
+                              ? PLATFORM_ERROR_FILENAME_TOO_LONG
+                              : PLATFORM_ERROR_INVALID_NAME);
     return false;
   }
   return true;
@@ -65,8 +86,12 @@ int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex,
   // The index goes first; a missing .chw file is no reason to stop.
   if (bRebuildIndex) {
     char szIndexPath[FORMED_PATH_SIZE];
-    if (!FormPath(szIndexPath, "%s%s.chw", pszFolder, pszBaseName) ||
-        !Files().DeleteFile(szIndexPath))
+    std::string refusal;
+    const bool bFormed =
+        FormPath(refusal, szIndexPath, "%s%s.chw", pszFolder, pszBaseName);
+    if (!bFormed)
+      ReportText(refusal.c_str());
+    if (!bFormed || !Files().DeleteFile(szIndexPath))
       ReportMessage("Unable to delete %s.chw", pszBaseName);
     else if (pFacts)
       pFacts->deletedIndexFiles.emplace_back(szIndexPath);
@@ -99,11 +124,15 @@ int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex,
 int CHelpRegistrar::BackupFile(const char *pszDirectory, const char *pszFileName) {
   char szCopyPath[FORMED_PATH_SIZE];
   char szSourcePath[FORMED_PATH_SIZE];
-  bool bCopied = FormPath(szCopyPath, "%s\\Copy of %s", pszDirectory, pszFileName) &&
-                 FormPath(szSourcePath, "%s%s", pszDirectory, pszFileName) &&
-                 Files().CopyFile(szSourcePath, szCopyPath);
+  std::string refusal;
+  bool bCopied =
+      FormPath(refusal, szCopyPath, "%s\\Copy of %s", pszDirectory, pszFileName) &&
+      FormPath(refusal, szSourcePath, "%s%s", pszDirectory, pszFileName) &&
+      Files().CopyFile(szSourcePath, szCopyPath);
   // Taken at once: the host's callback may make calls of its own.
   uint32_t nError = bCopied ? 0 : System().LastError();
+  if (!refusal.empty())
+    ReportText(refusal.c_str());
 
   ReportMessage("Backup: path - %s", pszDirectory);
   if (bCopied) {

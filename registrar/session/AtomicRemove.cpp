@@ -9,6 +9,11 @@
 // that collection in colHadNoEntry. Then the preparation, the changes in
 // memory with the ordinal messages, the .col files saved and hhcolreg.dat
 // last; a failed save puts back what was saved before it.
+//
+// Asked to find the entry (bFindContents, no contents path), the preflight
+// reads each .col file the same way and takes, per collection, the path its
+// first title entry of the key stands under.
+#include "registrar/model/CollectionFileView.h"
 #include "registrar/session/AtomicCommon.h"
 #include "registrar/session/KeyEntries.h"
 #include "registrar/session/RemovePlan.h"
@@ -26,8 +31,18 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
     return;
   }
   m_Outcome.uniqueKey = pszUniqueKey;
-  reg.DumpOptions("Remove", pszContents, nullptr, nullptr, pszUniqueKey, nullptr, -1,
-                  request.nCollection, request.bBackup, request.bRebuildIndex);
+  const bool bFind = !pszContents && request.bFindContents;
+  std::string shownContents;
+  auto dumpOptions = [&] {
+    reg.DumpOptions("Remove", RequestText(shownContents), nullptr, nullptr, pszUniqueKey,
+                    nullptr, -1, request.nCollection, request.bBackup,
+                    request.bRebuildIndex);
+  };
+  CHeldMessages held(reg, bFind, dumpOptions);
+  if (!bFind) {
+    shownContents = pszContents ? pszContents : "";
+    dumpOptions();
+  }
   CParserElement *pDatRoot = reg.DiscoverHelpEnvironment();
   NoteEnvironment();
   if (!pDatRoot) {
@@ -42,8 +57,16 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
   CRemoveRows rows;
   CColWorks works;
   if (!RemoveRows(request.nCollection, rows) ||
-      (contents.Text() && !RemovePreflight(rows, works, contents, pszUniqueKey)))
+      (contents.Text() && !RemovePreflight(rows, works, contents, pszUniqueKey)) ||
+      (bFind && !RemoveFindEntries(rows, works, pszUniqueKey)))
     return;
+  bool bAnyContents = false;
+  for (const CRemoveRow &row : rows)
+    bAnyContents = bAnyContents || !row.contents.empty();
+  // One collection's entry found: the block names its path.
+  if (bFind && rows.size() == 1)
+    shownContents = rows.front().contents;
+  held.Release();
 
   if (bAll)
     reg.ReportMessage("Removing from all collections");
@@ -57,9 +80,9 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
     }
   }
   const bool bDatChanged = RemoveFromDat(rows, pDatRoot, pszUniqueKey, bAll);
-  if (!contents.Text())
+  if (!bAnyContents)
     reg.ReportMessage("No COL file update requested (must supply key and contents)");
-  else if (!RemoveFromCols(rows, works, contents, pszUniqueKey, bAll))
+  else if (!RemoveFromCols(rows, works, pszUniqueKey, bAll))
     return;
   if (bDatChanged && !SaveDat(works))
     return;
@@ -100,6 +123,7 @@ bool CSessionRun::RemovePreflight(CRemoveRows &rows, CColWorks &works,
                              "Unable to parse COL file :CleanCOLfile");
     if (!row.pWork)
       return false;
+    row.contents = contents.Text();
     CParserElement *pRoot = row.pWork->Document().Root();
     bool bHasEntry;
     {
@@ -125,6 +149,42 @@ bool CSessionRun::RemovePreflight(CRemoveRows &rows, CColWorks &works,
              " stands under \"" + where + "\", not under \"" + contents.Text() +
              "\"; nothing was removed. Give that contents path.");
     return false;
+  }
+  return true;
+}
+
+bool CSessionRun::RemoveFindEntries(CRemoveRows &rows, CColWorks &works,
+                                    const char *pszUniqueKey) {
+  CHelpRegistrar &reg = m_Registrar;
+  for (CRemoveRow &row : rows) {
+    const int nTarget = row.nColNum < 0 ? reg.GetDefaultCollection() : row.nColNum;
+    row.pWork = PreflightCol(works, nTarget, reg.GetCollectionFilePath(nTarget),
+                             "Unable to parse COL file :CleanCOLfile");
+    if (!row.pWork)
+      return false;
+    CCollectionFileView view;
+    view.Read(row.pWork->Document().Root());
+    const CColNodeView *pEntry = view.FindEntry(pszUniqueKey);
+    if (!pEntry) {
+      m_Outcome.colHadNoEntry.push_back(row.nColNum);
+      continue;
+    }
+    const std::string where = view.ContentsPathOf(*pEntry);
+    if (!pEntry->bReachable) {
+      // Removed from hhcolreg.dat alone, the entry would be left for good.
+      m_Outcome.entryFoundAt = where;
+      Fail(SessionReason::EntryElsewhere,
+           "The title entry of " + std::string(pszUniqueKey) + " in " +
+               row.pWork->Path() + " stands under \"" + where +
+               "\", where no search of that contents path reaches it (an earlier "
+               "folder of the same title); nothing was removed.");
+      return false;
+    }
+    row.contents = where;
+    CSessionEntryAt at;
+    at.nCollection = row.nColNum;
+    at.contents = where;
+    m_Outcome.entriesAt.push_back(std::move(at));
   }
   return true;
 }
@@ -157,11 +217,13 @@ bool CSessionRun::RemoveFromDat(const CRemoveRows &rows, CParserElement *pDatRoo
 }
 
 bool CSessionRun::RemoveFromCols(const CRemoveRows &rows, CColWorks &works,
-                                 const CContentsPath &contents, const char *pszUniqueKey,
-                                 bool bAll) {
+                                 const char *pszUniqueKey, bool bAll) {
   CHelpRegistrar &reg = m_Registrar;
   for (const CRemoveRow &row : rows) {
+    if (row.contents.empty() || !row.pWork)
+      continue;
     CColWork &work = *row.pWork;
+    const CContentsPath contents(row.contents.c_str());
     if (bAll)
       reg.ReportMessage("Cleaning COL file (Collection %d):", row.nColNum);
     if (row.nColNum < 0)

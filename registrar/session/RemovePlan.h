@@ -1,6 +1,7 @@
 // RemovePlan.h - the collections an all-or-nothing remove works on.
 #pragma once
 
+#include <string>
 #include <vector>
 
 class CColWork;
@@ -11,6 +12,9 @@ struct CRemoveRow {
   // its cleanings stand for the default collection).
   int nColNum = -1;
   CColWork *pWork = nullptr; // held .col file; null without a contents path
+  // The contents path its entry is removed from; empty: the .col file is
+  // not touched.
+  std::string contents;
 };
 
 typedef std::vector<CRemoveRow> CRemoveRows;

@@ -156,3 +156,8 @@ CSessionOutcome CSession::ListTitles(const CListTitlesRequest &request) {
   return Run(m_pRegistrar, m_nLockWaitMs,
              [&](CSessionRun &run) { run.ListTitles(request); });
 }
+
+CSessionOutcome CSession::TitleState(const CTitleStateRequest &request) {
+  return Run(m_pRegistrar, m_nLockWaitMs,
+             [&](CSessionRun &run) { run.TitleState(request); });
+}

@@ -27,6 +27,14 @@
 //   key at all (an uninstaller must be able to finish), and says so in
 //   colHadNoEntry. An install of a key whose entry stands elsewhere in the
 //   collection moves it in the same save (bMoved, movedFrom, movedTo).
+// With bFindContents and no contents path, an all-or-nothing remove finds
+// the key's entry in each .col file itself, in the same read under the same
+// lock as the rest of the operation, and removes it from there: a .col file
+// that cannot be read or parsed refuses the remove, one without an entry of
+// the key lets the hhcolreg.dat part go ahead (colHadNoEntry), and an entry
+// no contents path reaches (directly under Folders, or behind a folder the
+// search cannot pass) refuses it with EntryElsewhere rather than leave the
+// entry orphaned.
 // Messages are the same under both policies wherever the operation
 // succeeds; a refusal up front has its own message.
 //
@@ -92,6 +100,7 @@ public:
   CSessionOutcome RemoveLocation(const CRemoveLocationRequest &request);
   CSessionOutcome Environment(const CEnvironmentRequest &request);
   CSessionOutcome ListTitles(const CListTitlesRequest &request);
+  CSessionOutcome TitleState(const CTitleStateRequest &request);
 
 private:
   CHelpRegistrar *m_pRegistrar; // null when memory ran out

@@ -13,6 +13,7 @@
 #include "registrar/model/OperationDocuments.h"
 #include "registrar/session/SessionTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,10 +66,13 @@ public:
   bool RemoveRows(int nColNum, CRemoveRows &rows);
   bool RemovePreflight(CRemoveRows &rows, CColWorks &works, const CContentsPath &contents,
                        const char *pszUniqueKey);
+  // bFindContents: each row's contents is where its entry stands.
+  bool RemoveFindEntries(CRemoveRows &rows, CColWorks &works, const char *pszUniqueKey);
   bool RemoveFromDat(const CRemoveRows &rows, CParserElement *pDatRoot,
                      const char *pszUniqueKey, bool bAll);
-  bool RemoveFromCols(const CRemoveRows &rows, CColWorks &works,
-                      const CContentsPath &contents, const char *pszUniqueKey, bool bAll);
+  // Each row with a contents path loses its entry there.
+  bool RemoveFromCols(const CRemoveRows &rows, CColWorks &works, const char *pszUniqueKey,
+                      bool bAll);
 
   // AtomicCommon.cpp: reads, parses and checks one collection's .col file
   // (null after the messages and the failure), saves a held .col file or
@@ -83,6 +87,8 @@ public:
   // SessionRun.cpp: what every door can ask, whatever the policy.
   void Environment();
   void ListTitles(const CListTitlesRequest &request);
+  // TitleState.cpp
+  void TitleState(const CTitleStateRequest &request);
 
   // False when the lock was not taken: no step may run.
   bool Guarded() const { return m_Lock.Held(); }
@@ -130,6 +136,49 @@ private:
   CHelpRegistrar &m_Registrar;
   MessageCallback m_pfnCallback;
   std::vector<std::string> *m_pLog;
+};
+
+// While the entry is searched for, the operation's lines are held back, so
+// that its options block, which comes first, can name the contents path
+// found, as it names a path given; Release sends the block and then every
+// line held, in order.
+class CHeldMessages {
+public:
+  CHeldMessages(CHelpRegistrar &registrar, bool bHold, std::function<void()> dump)
+      : m_Registrar(registrar), m_Dump(std::move(dump)), m_bHeld(bHold),
+        m_pfnCallback(registrar.m_pfnMessageCallback), m_pLog(registrar.m_pMessageLog) {
+    if (!bHold)
+      return;
+    registrar.m_pfnMessageCallback = &Drop;
+    registrar.m_pMessageLog = &m_Lines;
+  }
+  ~CHeldMessages() { Release(); }
+  CHeldMessages(const CHeldMessages &) = delete;
+  CHeldMessages &operator=(const CHeldMessages &) = delete;
+
+  // Sends the options block and the held lines; once only (a failure on
+  // the way releases them as the operation ends).
+  void Release() {
+    if (!m_bHeld)
+      return;
+    m_bHeld = false;
+    m_Registrar.m_pfnMessageCallback = m_pfnCallback;
+    m_Registrar.m_pMessageLog = m_pLog;
+    m_Dump();
+    for (const std::string &line : m_Lines)
+      m_Registrar.ReportText(line.c_str());
+    m_Lines.clear();
+  }
+
+private:
+  static void Drop(const char *, void *) {}
+
+  CHelpRegistrar &m_Registrar;
+  std::function<void()> m_Dump;
+  bool m_bHeld;
+  MessageCallback m_pfnCallback;
+  std::vector<std::string> *m_pLog;
+  std::vector<std::string> m_Lines;
 };
 
 // A text for a request field: empty means absent.

@@ -148,6 +148,11 @@ struct CRemoveRequest {
   int32_t nCollection = -1; // negative: every collection of the table
   bool bBackup = false;
   bool bRebuildIndex = false;
+  // All or nothing only, with no contents path: each .col file concerned is
+  // read under the same lock and the key's title entry is removed from
+  // where it stands (the outcome's entriesAt says where). The ordinal order
+  // ignores it.
+  bool bFindContents = false;
 };
 
 // Is a title registered in hhcolreg.dat (by key, in any collection)?
@@ -186,6 +191,15 @@ struct CRemoveLocationRequest {
   std::string locationRef;
 };
 
+// Where a title stands in one collection: its LocationHistory there in
+// hhcolreg.dat and its title entry in the collection's .col file, read
+// under the lock. Writes nothing and says nothing to the message callback.
+struct CTitleStateRequest {
+  std::string uniqueKey;    // required
+  std::string contents;     // may be empty: is the entry under this path?
+  int32_t nCollection = -1; // negative: the default collection
+};
+
 // The help environment (ordinals 5 to 12). Writes nothing.
 struct CEnvironmentRequest {};
 
@@ -195,6 +209,31 @@ struct CListTitlesRequest {
 };
 
 // ---- Outcome ----------------------------------------------------------
+
+// Where a key's title entry stands in one collection's .col file.
+struct CSessionEntryAt {
+  int32_t nCollection = -1;
+  std::string contents; // the folder titles above it, joined by backslashes
+};
+
+// A title in one collection (CTitleStateRequest).
+struct CSessionTitleState {
+  int32_t nCollection = -1; // the collection answered for (default resolved)
+  // hhcolreg.dat holds a LocationHistory of the title for the collection,
+  // with these values ("" where a leaf is absent; version -1 when none).
+  bool bInRegistry = false;
+  std::string titleLocation;
+  std::string indexLocation;
+  std::string locationRef;
+  int32_t nVersion = -1;
+  // The .col file was read and parsed; when not, the entry facts are unknown.
+  bool bColRead = false;
+  // The .col file holds the key's first title entry, under entryContents.
+  bool bInCollection = false;
+  std::string entryContents;
+  // The search of the request's contents path finds the key's entry there.
+  bool bUnderContents = false;
+};
 
 struct CSessionOutcome {
   // The ordinal answer: 1 for success (found, for the checks), else 0.
@@ -233,6 +272,11 @@ struct CSessionOutcome {
   std::string entryFoundAt;
   // Install: the number of folders created under the contents path.
   int32_t nFoldersCreated = 0;
+  // Remove with bFindContents: where the entry of each collection that had
+  // one stood, and was removed from.
+  std::vector<CSessionEntryAt> entriesAt;
+  // CTitleStateRequest: the answer.
+  CSessionTitleState titleState;
 
   // Every file the operation read or touched, hhcolreg.dat first.
   std::vector<CSessionFile> files;

@@ -3,18 +3,62 @@ against the flat interface's export list (shelverapi.def): every declaration
 names an exported function, declares stdcall, and takes as many arguments as
 the function does (the .def's @N, four bytes an argument).
 
+The script's #include files are read in its place, relative to the file
+that names them. Of the #include lines between one #if and its #endif, the
+first whose file exists is read (the script picks the one that exists);
+an #include outside such a group, or a group none of whose files exists,
+fails.
+
     check_inno.py SCRIPT DEF
 """
+import os
 import re
 import sys
 
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"\s*$')
+GROUP_START = re.compile(r"^\s*#\s*if(n?def)?\b")
+GROUP_END = re.compile(r"^\s*#\s*endif\b")
 
-def code_section(text):
-    match = re.search(r"^\[Code\]\s*$(.*?)(?=^\[[A-Za-z]+\]\s*$|\Z)", text, re.M | re.S)
-    if not match:
+
+def preprocessed(path, failures, depth=0):
+    """The text of the script at PATH with its #include files in place."""
+    if depth > 8:
+        failures.append(f"{path}: #include nested too deep")
+        return ""
+    folder, lines = os.path.dirname(path), []
+    # For each open #if: whether one of its #include lines was read already
+    # (None: it has none yet).
+    groups = []
+    for line in open(path, encoding="utf-8"):
+        if GROUP_START.match(line):
+            groups.append(None)
+        elif GROUP_END.match(line) and groups:
+            if groups.pop() is False:
+                failures.append(f"{path}: none of the files of an #if group exists")
+        match = INCLUDE.match(line)
+        if not match:
+            lines.append(line)
+            continue
+        name = os.path.join(folder, *re.split(r"[\\/]", match.group(1)))
+        if groups and groups[-1]:
+            continue
+        if os.path.isfile(name):
+            if groups:
+                groups[-1] = True
+            lines.append(preprocessed(name, failures, depth + 1))
+        elif groups:
+            groups[-1] = False
+        else:
+            failures.append(f"{path}: #include {match.group(1)} is not there")
+    return "".join(lines)
+
+
+def code_sections(text):
+    sections = re.findall(r"^\[Code\]\s*$(.*?)(?=^\[[A-Za-z]+\]\s*$|\Z)", text, re.M | re.S)
+    if not sections:
         sys.exit("FAILED: no [Code] section")
     # Pascal comments: // to the end of the line, { } and (* *).
-    code = re.sub(r"//[^\n]*", "", match.group(1))
+    code = re.sub(r"//[^\n]*", "", "".join(sections))
     return re.sub(r"\{[^}]*\}|\(\*.*?\*\)", "", code, flags=re.S)
 
 
@@ -34,11 +78,12 @@ def main():
         match = re.match(r"^\s+(Shelver\w+)@(\d+)\s*$", line)
         if match:
             exports[match.group(1)] = int(match.group(2)) // 4
-    code = code_section(open(script, encoding="utf-8").read())
+    failures = []
+    code = code_sections(preprocessed(script, failures))
     declaration = re.compile(
         r"\b(function|procedure)\s+(\w+)\s*(?:\(([^)]*)\))?[^;]*;\s*external\s+'([^']*)'\s*;",
         re.I | re.S)
-    failures, seen = [], 0
+    seen = 0
     for kind, name, parameters, external in declaration.findall(code):
         seen += 1
         match = re.match(r"^(\w+)@(\S+)\s+(.*)$", external)

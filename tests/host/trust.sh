@@ -80,6 +80,21 @@ col_loop() { rm "$HELPDIR/MSDNTOOLS.col" && ln -s MSDNTOOLS.col "$HELPDIR/MSDNTO
 in_three() { run "${P[@]}" -q install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K"; }
 in_three_col_read_only() { in_three && chmod a-w "$HELPDIR/MSDNTOOLS.col"; }
 in_three_dat_read_only() { in_three && chmod a-w "$HELPDIR/hhcolreg.dat"; }
+# An earlier folder "Visual Tools" shadows the one holding K53's entry: no
+# search of that path reaches the entry, so remove must not clean
+# hhcolreg.dat alone.
+shadowed_entry() {
+  python3 - "$HELPDIR" <<'PY'
+import sys
+path = sys.argv[1] + "/MSDNTOOLS.col"
+col = open(path, "rb").read()
+shadow = (b"         <Folder>\r\n            <TitleString value=\"Visual Tools\"/>\r\n"
+          b"            <Folder>\r\n               <TitleString value=\"Old\"/>\r\n"
+          b"               <Folder>\r\n                  <TitleString value=\"Notes\"/>\r\n"
+          b"               </Folder>\r\n            </Folder>\r\n         </Folder>\r\n")
+open(path, "wb").write(col.replace(b"      <Folders>\r\n", b"      <Folders>\r\n" + shadow, 1))
+PY
+}
 NO_DAT="no help registry: cannot read ${WHELP}hhcolreg.dat (*)"
 NOR=" (nor C:\\windows\\Help\\hhcolreg.dat (*): No such file or directory)"
 # setup | arguments, separated by ';' | status | standard error
@@ -106,6 +121,7 @@ usage: shelver location install --ref REF --title-location FILE [--title TEXT] [
   "dat_folder|list|1|shelver: ${NO_DAT}: Is a directory${NOR}"
   "dat_folder|doctor|1|shelver: ${NO_DAT}: Is a directory${NOR}"
   "dat_loop|check;--key;$K|1|shelver: ${NO_DAT}: Too many levels of symbolic links${NOR}"
+  "shadowed_entry|remove;--key;$K53|1|shelver: the title entry of $K53 in ${WHELP}MSDNTOOLS.col (*) stands under \"Visual Tools\", where no search of that path reaches it (an earlier folder of the same title); nothing removed from $TOOLS"
   "col_loop|tree|1|shelver: cannot read ${WHELP}MSDNTOOLS.col (*): Too many levels of symbolic links"
 )
 for entry in "${REFUSALS[@]}"; do
@@ -243,7 +259,8 @@ run "${P[@]}" doctor
 expect_rc 1
 expect_out_is "no-doccompilation: MSDNTOOLS.col has a title entry for {AAAAAAAA-0000-4000-8000-0000000000A1} at the top but hhcolreg.dat does not register it in collection 3
 duplicate-title-entry: MSDNTOOLS.col has a second title entry for $K53 under \"Debugging\" (the first is under \"Visual Tools\")
-missing-location: $K53 refers to the Location \"GONE-DISC\", which hhcolreg.dat does not have"
+missing-location: $K53 refers to the Location \"GONE-DISC\", which hhcolreg.dat does not have
+1 of 3 can be mended with 'shelver doctor --fix'."
 run "${P[@]}" --json doctor
 expect_json '[f["code"] for f in j["findings"]] == ["no-doccompilation", "duplicate-title-entry", "missing-location"]'
 expect_json 'j["reason"] == "3 problems found" and j["findings"][2]["location"] == "GONE-DISC"'
@@ -260,7 +277,21 @@ only_no_doccompilation() {
   cp "$PRISTINE/hhcolreg.dat" "$HELPDIR/"
 }
 only_unused_location() { run "${P[@]}" -q location install --ref SPARE --title-location "$CHM"; }
-for kind in no_title_entry no_doccompilation unused_location; do
+# A second entry of K53, which hhcolreg.dat registers with its first under
+# Visual Tools.
+only_duplicate_title_entry() {
+  python3 - "$HELPDIR" "$K53" <<'PY'
+import sys
+folder, key = sys.argv[1], sys.argv[2].encode()
+pad = b" " * 12
+entry = (pad + b"<Folder>\r\n" + pad + b"   <TitleString value=\"=" + key + b"\"/>\r\n" +
+         pad + b"</Folder>\r\n")
+col = open(folder + "/MSDNTOOLS.col", "rb").read()
+debugging = b"<TitleString value=\"Debugging\"/>\r\n"
+open(folder + "/MSDNTOOLS.col", "wb").write(col.replace(debugging, debugging + entry, 1))
+PY
+}
+for kind in no_title_entry no_doccompilation unused_location duplicate_title_entry; do
   case_name "doctor --fix, $kind alone"
   restore
   "only_$kind"
@@ -277,6 +308,18 @@ for kind in no_title_entry no_doccompilation unused_location; do
     expect_same_file "$SCRATCH/before/$file" "$HELPDIR/Copy of $file"
   done
 done
+
+case_name "doctor --fix deletes a second title entry alone"
+restore
+only_duplicate_title_entry
+run "${P[@]}" doctor --fix
+expect_rc 0
+expect_out_has "fixed duplicate-title-entry: deleted the second title entry of $K53 under \"Debugging\" from MSDNTOOLS.col"
+expect_same_file "$PRISTINE/hhcolreg.dat" "$HELPDIR/hhcolreg.dat"
+expect_same_file "$PRISTINE/MSDNTOOLS.col" "$HELPDIR/MSDNTOOLS.col"
+CHECKS=$((CHECKS + 1))
+[[ ! -e "$HELPDIR/Copy of hhcolreg.dat" ]] || fail "hhcolreg.dat was backed up though left alone"
+restore
 
 case_name "doctor's backup of a read-only file can be written"
 restore

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -533,14 +536,105 @@ TEST_F(Win32FilesTest, ASaveRemovesStaleTemporaryFilesAndKeepsOnesInProgress) {
   ASSERT_NE(hWriter, INVALID_HANDLE_VALUE);
   OVERLAPPED ov = {};
   ASSERT_TRUE(::LockFileEx(hWriter, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov));
+  // A Linux writer's file as Wine shows it: open to everyone, and only the
+  // lock of byte 0 says that it is in progress.
+  Write(".hhcolreg.dat.shelver-7-1", "in progress on Linux");
+  HANDLE hLinux = ::CreateFileA(Path(".hhcolreg.dat.shelver-7-1").c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(hLinux, INVALID_HANDLE_VALUE);
+  OVERLAPPED ovLinux = {};
+  ASSERT_TRUE(::LockFileEx(hLinux, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ovLinux));
   ASSERT_TRUE(os.ReplaceWholeFile(Path("hhcolreg.dat").c_str(), "new", 3));
   EXPECT_EQ(Read("hhcolreg.dat"), "new");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"hhcolreg.dat", "~shv-notours.tmp",
-                                               "~shvbeef-1.tmp"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{".hhcolreg.dat.shelver-7-1", "hhcolreg.dat",
+                                      "~shv-notours.tmp", "~shvbeef-1.tmp"}));
+  ::CloseHandle(hLinux);
   ::CloseHandle(hWriter);
 }
 
+// The DACL of a file as SDDL text, with whether it is protected; empty when
+// it cannot be read.
+std::string DaclText(const std::string &path) {
+  PSECURITY_DESCRIPTOR pSd = nullptr;
+  PACL pDacl = nullptr;
+  if (::GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, &pDacl, nullptr, &pSd) != ERROR_SUCCESS)
+    return std::string();
+  char *pszText = nullptr;
+  std::string text;
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorA(
+          pSd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &pszText, nullptr)) {
+    text = pszText;
+    ::LocalFree(pszText);
+  }
+  ::LocalFree(pSd);
+  return text;
+}
+
+// An explicit, protected DACL an administrator set on hhcolreg.dat stays
+// through a save, which renames a new file over the old one.
+TEST_F(Win32FilesTest, AReplaceKeepsTheOldFilesDacl) {
+  Write("hhcolreg.dat", "old");
+  PSECURITY_DESCRIPTOR pSd = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)", SDDL_REVISION_1, &pSd, nullptr));
+  BOOL bPresent = FALSE, bDefaulted = FALSE;
+  PACL pDacl = nullptr;
+  ASSERT_TRUE(::GetSecurityDescriptorDacl(pSd, &bPresent, &pDacl, &bDefaulted));
+  const DWORD nSet = ::SetNamedSecurityInfoA(
+      const_cast<char *>(Path("hhcolreg.dat").c_str()), SE_FILE_OBJECT,
+      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+      pDacl, nullptr);
+  ::LocalFree(pSd);
+  const std::string before = DaclText(Path("hhcolreg.dat"));
+  if (nSet != ERROR_SUCCESS || before.find("D:P") != 0)
+    GTEST_SKIP() << "this file system keeps no DACL (" << nSet << ", " << before << ")";
+  ASSERT_TRUE(os.ReplaceWholeFile(Path("hhcolreg.dat").c_str(), "new", 3));
+  EXPECT_EQ(Read("hhcolreg.dat"), "new");
+  EXPECT_EQ(DaclText(Path("hhcolreg.dat")), before);
+}
+
 // --- Lock ---------------------------------------------------------------------
+
+// What another program can plant under the lock's names makes the lock
+// fail, with a reason, instead of leaving the caller unguarded: a folder
+// at the lock file's path; an event under the mutex's name (where the
+// mutex has the ordinary Local\\ name: a system that makes boundary
+// descriptors puts an elevated caller's mutex where no event can be).
+TEST(Win32Lock, WhatIsPlantedUnderItsNamesFailsTheLock) {
+  CWin32Whole os;
+  const std::string name = "Test-" + NewGuid();
+  char szFolder[MAX_PATH + 1];
+  ASSERT_TRUE(os.CommonAppDataFolder(szFolder));
+  const fs::path lockFile = fs::path(szFolder) / LockFileNameOf(name.c_str());
+  fs::create_directories(lockFile);
+  EXPECT_EQ(os.AcquireLockWithin(name.c_str(), 200), nullptr);
+  EXPECT_NE(os.LastError(), 0u);
+  EXPECT_NE(os.LastError(), (uint32_t)PLATFORM_ERROR_TIMEOUT);
+  fs::remove(lockFile);
+  PlatformLock hFree = os.AcquireLockWithin(name.c_str(), 200);
+  EXPECT_NE(hFree, nullptr);
+  os.ReleaseLock(hFree);
+
+  HANDLE hBoundary = ::CreateBoundaryDescriptorW(L"probe", 0);
+  if (hBoundary) {
+    ::DeleteBoundaryDescriptor(hBoundary);
+    fs::remove(lockFile);
+    GTEST_SKIP() << "an elevated caller's mutex lives in the private namespace";
+  }
+  std::string object = "Local\\shelver-" + name;
+  for (char &c : object)
+    c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  object.replace(0, 5, "Local");
+  HANDLE hEvent = ::CreateEventA(nullptr, FALSE, FALSE, object.c_str());
+  ASSERT_NE(hEvent, nullptr);
+  EXPECT_EQ(os.AcquireLockWithin(name.c_str(), 200), nullptr);
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_INVALID_HANDLE);
+  ::CloseHandle(hEvent);
+  fs::remove(lockFile);
+}
 
 TEST(Win32Lock, SecondTakerWaitsUntilReleaseAndNamesIgnoreCase) {
   CWin32Whole os;

@@ -175,17 +175,17 @@ TEST_F(CollectionTableTest, UnreadableRegistryKeepsThePath) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(CollectionTableTest, LongTextsAreCutTo260Bytes) {
-  const std::string longPath = "D:\\" + std::string(300, 'f') + "\\MSDN.col";
-  ASSERT_EQ(BuildFromCollections(CollectionXml(2, longPath)), 1);
+TEST_F(CollectionTableTest, LongPathsAreRefusedNotCut) {
+  // Cut, a path would name another file.
+  const std::string longPath = "D:\\" + std::string(400, 'f') + "\\MSDN.col";
+  ASSERT_EQ(BuildFromCollections(CollectionXml(2, longPath) +
+                                 CollectionXml(3, "D:\\Help\\MSDN3.col")),
+            1);
   ASSERT_EQ(reg.m_nCollections, 1);
-  const CCollectionInfo &row = reg.m_pCollections[0];
-  EXPECT_EQ(std::string(row.szColFilePath), longPath.substr(0, 260));
-  EXPECT_EQ(std::string(row.szTitle), longPath.substr(0, 260));
-  // The cut path has no backslash after the drive: its folder is "D:\".
-  EXPECT_STREQ(row.szFolder, "D:\\");
-  EXPECT_EQ(std::string(row.szFileName), std::string(257, 'f'));
-  EXPECT_EQ(row.nColNum, 2);
+  EXPECT_EQ(reg.m_pCollections[0].nColNum, 3);
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Collection 2 refused: its path \"" + longPath.substr(0, 200) +
+                          "...\" is 412 characters long, over the limit of 259"});
 }
 
 TEST_F(CollectionTableTest, EmptySectionGivesEmptyTable) {

@@ -129,22 +129,33 @@ TEST_F(FilePreparationTest, BackupFileCopiesBesideTheSource) {
 }
 
 TEST_F(FilePreparationTest, TooLongPathsFailWithoutTouchingAnyFile) {
-  // A .col path of 260 characters fits its field, but the .chw path (as
-  // long) and the copy's path (longer) do not fit in 260 bytes.
+  // A .col path of 260 characters would fit its field, but not the 260
+  // bytes of a path buffer: the row is refused, so there is nothing to
+  // prepare.
   const std::string folder = "C:\\" + std::string(244, 'd') + "\\";
   ASSERT_EQ((folder + "MSDNLONG.col").size(), 260u);
-  WriteDat(DatXml(CollectionXml(4, folder + "MSDNLONG.col")));
+  WriteDat(DatXml(CollectionXml(1, Win(kCol1Rel)) +
+                  CollectionXml(4, folder + "MSDNLONG.col")));
   ASSERT_NE(reg.DiscoverHelpEnvironment(), nullptr);
-  ASSERT_NE(reg.GetCollectionFolder(4), nullptr);
-  ASSERT_EQ(std::string(reg.GetCollectionFolder(4)), folder);
+  // Discovery reads the common file twice, and each reading says so.
+  EXPECT_EQ(Count("Collection 4 refused: its path \"" + folder +
+                  "MSDNLONG.col\" is 260 characters long, over the limit of 259"),
+            2);
+  EXPECT_EQ(reg.GetCollectionFolder(4), nullptr);
   messages.clear();
   machine.Faults().ResetCounts();
   EXPECT_EQ(reg.PrepareFiles(4, 1, 1), 0);
+  EXPECT_TRUE(messages.empty());
+
+  // A backup whose formed path would not fit is refused, saying why.
+  const std::string longFolder = "C:\\" + std::string(248, 'd') + "\\";
+  EXPECT_EQ(reg.BackupFile(longFolder.c_str(), "MSDN.col"), 0);
   EXPECT_EQ(messages, (std::vector<std::string>{
-                          "Unable to delete MSDNLONG.chw", "File deletion complete",
-                          "Backup: path - " + folder, "Unable to back up MSDNLONG.col",
-                          SystemText(PLATFORM_ERROR_FILENAME_TOO_LONG),
-                          "Unable to backup MSDNLONG.col"}));
+                          "Path refused: \"" + longFolder +
+                              "\\Copy of MSDN.col\" is 269 characters long, over the "
+                              "limit of 259",
+                          "Backup: path - " + longFolder, "Unable to back up MSDN.col",
+                          SystemText(PLATFORM_ERROR_FILENAME_TOO_LONG)}));
   EXPECT_EQ(machine.Faults().CallCount(FAULT_DELETE_FILE), 0);
   EXPECT_EQ(machine.Faults().CallCount(FAULT_COPY_FILE), 0);
 }

@@ -4,6 +4,7 @@
 #include "RegistrarFixture.h"
 #include "registrar/session/Session.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -38,7 +39,17 @@ protected:
     return request;
   }
   std::string Files() const { return ReadDat() + ReadCol3(); }
+#if defined(_WIN32)
+  // The Windows backend locks in the system's own common application-data
+  // folder, which the test machine does not redirect.
+  fs::path LockFile() const {
+    const char *pszFolder = getenv("ProgramData");
+    return fs::path(pszFolder ? pszFolder : "C:\\ProgramData") /
+           "shelver-hhcolreg.dat.lock";
+  }
+#else
   fs::path LockFile() const { return machine.HostPath(kLockRel); }
+#endif
 
   // The install fails with LockNotObtained, its sentence holding `why`, and
   // neither file changes.
@@ -64,15 +75,26 @@ TEST_F(HostileLock, TheDefaultWaitIsTwoMinutesAndCanBeShortened) {
   EXPECT_EQ(session.LockWait(), 250);
   session.SetLockWait(-5);
   EXPECT_EQ(session.LockWait(), 0) << "no wait for ever through the setting";
-  // Free, the lock is taken and the install goes through.
+  // Free, the lock is taken and the install goes through (with a wait:
+  // other set-ups, tests among them, may hold it a moment).
+  session.SetLockWait(60000);
   EXPECT_TRUE(session.Install(NewTitle()).Succeeded());
 }
 
+#if !defined(_WIN32)
+// (On Windows the lock file is the system's own, shared with every suite
+// running meanwhile: the platform suite plants a folder under a name of
+// its own instead.)
 TEST_F(HostileLock, AFolderAtTheLockFilesPathFailsClosed) {
-  fs::remove(LockFile());
+  std::error_code ec;
+  fs::remove(LockFile(), ec);
+  if (ec)
+    GTEST_SKIP() << "the lock file is in use: " << ec.message();
   fs::create_directories(LockFile());
   ExpectRefused("The lock of hhcolreg.dat could not be taken");
+  fs::remove(LockFile(), ec);
 }
+#endif
 
 #if !defined(_WIN32)
 

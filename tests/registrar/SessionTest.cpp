@@ -186,6 +186,114 @@ TEST_F(Session, RemoveFromAllCollectionsFinishesWhereOneHasNoEntry) {
             SessionFileFate::LeftAlone);
 }
 
+// Without a contents path, asked to find the entry: the session removes it
+// from where it stands, or refuses as a given path would.
+TEST_F(Session, RemoveFindsWhereTheEntryStands) {
+  CRemoveRequest request = Remove("", kToolsKey, 1);
+  request.bFindContents = true;
+  const CSessionOutcome outcome = session.Remove(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  ASSERT_EQ(outcome.entriesAt.size(), 1u);
+  EXPECT_EQ(outcome.entriesAt[0].nCollection, 1);
+  EXPECT_EQ(outcome.entriesAt[0].contents, "Visual Tools");
+  EXPECT_EQ(ReadCol1().find(kToolsKey), std::string::npos);
+  EXPECT_EQ(ReadDat().find(kToolsKey), std::string::npos);
+  EXPECT_EQ(Count("Searching COL file for \"Visual Tools\""), 1) << Transcript();
+  // The options block, sent before the search, names the path found.
+  EXPECT_EQ(Count("Contents\t\t: Visual Tools"), 1) << Transcript();
+}
+
+TEST_F(Session, RemoveFindingTheEntryRefusesWhatItCannotFinish) {
+  struct Case {
+    const char *pszName;
+    std::string col; // collection 1's file
+    SessionReason reason;
+  };
+  // The search of "Visual Tools" stops at the first folder of that title.
+  const std::string shadowed =
+      ColXml(std::string("         <Folder>\r\n"
+                         "            <TitleString value=\"Visual Tools\"/>\r\n"
+                         "            <Folder>\r\n"
+                         "               <TitleString value=\"Samples\"/>\r\n"
+                         "               <Folder>\r\n"
+                         "                  <TitleString value=\"Old\"/>\r\n"
+                         "               </Folder>\r\n"
+                         "            </Folder>\r\n"
+                         "         </Folder>\r\n") +
+             "         <Folder>\r\n"
+             "            <TitleString value=\"Visual Tools\"/>\r\n"
+             "            <Folder>\r\n"
+             "               <TitleString value=\"=" +
+             kToolsKey +
+             "\"/>\r\n"
+             "            </Folder>\r\n"
+             "         </Folder>\r\n");
+  const Case cases[] = {
+      {"does not parse", "<XML><HTMLHelpCollection><Folders><Folder><TitleString v",
+       SessionReason::FileNotParsed},
+      {"entry no path reaches", shadowed, SessionReason::EntryElsewhere},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pszName);
+    WriteDat(DefaultDat());
+    WriteCol1(c.col);
+    const std::string before = Files(kCol1Rel);
+    CRemoveRequest request = Remove("", kToolsKey, 1);
+    request.bFindContents = true;
+    const CSessionOutcome outcome = session.Remove(request);
+    EXPECT_EQ(outcome.nResult, 0);
+    EXPECT_EQ(outcome.reason, c.reason) << SessionReasonName(outcome.reason);
+    EXPECT_FALSE(outcome.sentence.empty());
+    EXPECT_EQ(Files(kCol1Rel), before);
+  }
+}
+
+TEST_F(Session, RemoveFindingNoEntryCleansTheRegistryOnly) {
+  WriteCol1(DefaultCol3());
+  const std::string col = ReadCol1();
+  CRemoveRequest request = Remove("", kToolsKey, 1);
+  request.bFindContents = true;
+  const CSessionOutcome outcome = session.Remove(request);
+  EXPECT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(outcome.colHadNoEntry, std::vector<int32_t>{1});
+  EXPECT_TRUE(outcome.entriesAt.empty());
+  EXPECT_EQ(ReadCol1(), col);
+  EXPECT_EQ(ReadDat().find(kToolsKey), std::string::npos);
+}
+
+TEST_F(Session, TitleStateTellsBothFilesWithoutAWord) {
+  const std::string before = Files(kCol1Rel);
+  CTitleStateRequest request;
+  request.uniqueKey = kToolsKey;
+  request.nCollection = 1;
+  request.contents = "Visual Tools";
+  CSessionOutcome outcome = session.TitleState(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  const CSessionTitleState &state = outcome.titleState;
+  EXPECT_EQ(state.nCollection, 1);
+  EXPECT_TRUE(state.bInRegistry);
+  EXPECT_FALSE(state.titleLocation.empty());
+  EXPECT_EQ(state.locationRef, kToolsLocation);
+  EXPECT_TRUE(state.bColRead);
+  EXPECT_TRUE(state.bInCollection);
+  EXPECT_EQ(state.entryContents, "Visual Tools");
+  EXPECT_TRUE(state.bUnderContents);
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_EQ(Files(kCol1Rel), before);
+
+  request.contents = "Visual Tools\\Samples";
+  EXPECT_FALSE(session.TitleState(request).titleState.bUnderContents);
+  // The default collection (3) has neither.
+  request.nCollection = -1;
+  outcome = session.TitleState(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(outcome.titleState.nCollection, 3);
+  EXPECT_FALSE(outcome.titleState.bInRegistry);
+  EXPECT_FALSE(outcome.titleState.bInCollection);
+  request.nCollection = 99;
+  EXPECT_EQ(session.TitleState(request).reason, SessionReason::NoSuchCollection);
+}
+
 TEST_F(Session, AFailedSecondSavePutsTheFirstFileBack) {
   struct Step {
     const char *pszName;
