@@ -266,6 +266,10 @@ int RunInstall(const CCommandLine &line, CReport &report) {
   own.SetWaitSeconds(line.nWaitSeconds);
   const CSessionOutcome outcome =
       own.Run(CALL_LOCK_FIRST, true, [&](CSession &run) { return run.Install(install); });
+  // A failed discovery leaves the environment empty: the library then finds
+  // (and explains) the same failure on its own.
+  if (outcome.Succeeded() || !outcome.environment.collections.empty())
+    session.TakeEnvironment(outcome.environment);
   if (!outcome.uniqueKey.empty())
     request.key = outcome.uniqueKey;
   report.Field("key", JsonOrNull(request.key));

@@ -100,7 +100,28 @@ void CRegistrarSession::LoadTable() {
   End();
 }
 
+void CRegistrarSession::TakeEnvironment(const CSessionEnvironment &environment) {
+  m_HelpDirectory = environment.helpDirectory;
+  m_nDefault = environment.nDefaultCollection;
+  m_Rows.clear();
+  for (const CSessionCollection &collection : environment.collections) {
+    CCollectionRow row;
+    row.nNumber = collection.nNumber;
+    // As the accessors give it: no texts for a row without a number.
+    if (row.nNumber >= 0) {
+      row.title = collection.title;
+      row.folder = collection.folder;
+      row.fileName = collection.fileName;
+    }
+    m_Rows.push_back(row);
+  }
+  m_bTableLoaded = true;
+  m_bDefaultKnown = true;
+}
+
 int CRegistrarSession::DefaultCollection() {
+  if (m_bDefaultKnown)
+    return m_nDefault;
   Begin(CALL_READ_FIRST, false, false);
   int nDefault = Call().pfnGetDefaultCollection(Object());
   End();

@@ -11,6 +11,7 @@
 #include "host/BoundRegistrar.h"
 #include "host/Report.h"
 #include "host/WaitNote.h"
+#include "registrar/session/SessionTypes.h"
 
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ public:
   const CCollectionRow *Row(int nNumber);
   std::string HelpDirectory();
 
+  // Takes the table and the default from an operation that ran discovery
+  // in the command's own session, so that its summary and reasons do not
+  // make the library read and parse hhcolreg.dat a second time.
+  void TakeEnvironment(const CSessionEnvironment &environment);
+
 private:
   void Begin(ECallKind kind, bool bWrites, bool bMessages);
   void End();
@@ -71,6 +77,8 @@ private:
   bool m_bWrites = false;
   bool m_bHoldAcrossCalls = false;
   bool m_bTableLoaded = false;
+  bool m_bDefaultKnown = false;
+  int m_nDefault = -1;
   std::vector<CCollectionRow> m_Rows;
   std::string m_HelpDirectory;
 };

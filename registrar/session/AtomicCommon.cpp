@@ -73,8 +73,8 @@ bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
     PutBack(works, work.Path());
     return false;
   }
-  if (!Files().ReplaceWholeFile(work.Path().c_str(), work.Rendered().data(),
-                                work.Rendered().size())) {
+  if (!Files().ReplaceWholeFile(work.Path().c_str(), work.Rendered().Data(),
+                                work.Rendered().Size())) {
     reg.ReportMessage("Unable to write %s",
                       Shown(reg.GetCollectionFileName(work.ColNum())));
     Fail(SessionReason::FileUnwritable,
@@ -83,6 +83,7 @@ bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
     PutBack(works, work.Path());
     return false;
   }
+  work.DropRendered();
   work.bSaved = true;
   file.fate = SessionFileFate::Changed;
   return true;

@@ -1,7 +1,6 @@
 // ColWork.cpp - a .col file read once, held and parsed by the operation.
 #include "registrar/session/ColWork.h"
 
-#include "markup/Output.h"
 #include "platform/Platform.h"
 
 #include <new>
@@ -47,11 +46,8 @@ CParserElement *CColWork::Load(ParserReportCallback pfnReport, void *pUserData) 
 }
 
 bool CColWork::Render() {
-  CMarkupOutput out;
-  if (!m_pDocument || !m_pDocument->WriteDocument(out))
-    return false;
-  m_Rendered.assign(out.Data(), out.Size());
-  return true;
+  m_Rendered.Clear();
+  return m_pDocument && m_pDocument->WriteDocument(m_Rendered);
 }
 
 void CColWork::Receive(int nCode, const char *pszText, int nLine, int nColumn,

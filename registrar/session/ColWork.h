@@ -8,6 +8,7 @@
 // written back rebuilt from the guess.
 #pragma once
 
+#include "markup/Output.h"
 #include "markup/Parser.h"
 #include "registrar/session/SessionTypes.h"
 
@@ -34,8 +35,12 @@ public:
 
   // Writes the document into Rendered(); false when the writer refused a
   // text (its diagnostic went to the parser callback) or memory ran out.
+  // The writer's buffer is kept as it is: a copy would double the file's
+  // size in memory while both documents are held.
   bool Render();
-  const std::string &Rendered() const { return m_Rendered; }
+  const CMarkupOutput &Rendered() const { return m_Rendered; }
+  // Once saved, only Original() is needed (to put the file back).
+  void DropRendered() { m_Rendered.Clear(); }
   const std::string &Original() const { return m_Original; }
 
   int ColNum() const { return m_nColNum; }
@@ -55,7 +60,7 @@ private:
   std::string m_Path;
   std::unique_ptr<CParser> m_pDocument;
   std::string m_Original;
-  std::string m_Rendered;
+  CMarkupOutput m_Rendered;
   SessionReason m_Reason;
   uint32_t m_nReadError;
   int m_nErrors;
