@@ -345,10 +345,13 @@ HANDLE OpenLockFolder(const std::string &folder, std::string &why) {
                                       &pOwner, nullptr, nullptr, nullptr, &pSd)
                   : ERROR_SUCCESS;
   // A file system that keeps no security descriptors has no owner to
-  // check; the folder is then as safe as the volume it is on.
+  // check; the folder is then as safe as the volume it is on. (Wine does
+  // report one: the caller's own account for a folder of its user.)
   if (why.empty() && nError != ERROR_SUCCESS && nError != ERROR_NOT_SUPPORTED &&
       nError != ERROR_CALL_NOT_IMPLEMENTED)
     why = "the owner of the folder " + folder + " cannot be read";
+  if (why.empty() && nError == ERROR_SUCCESS && !pOwner)
+    why = "the folder " + folder + " is owned by no account";
   if (why.empty() && pOwner && !::IsWellKnownSid(pOwner, WinBuiltinAdministratorsSid) &&
       !::IsWellKnownSid(pOwner, WinLocalSystemSid)) {
     char *pszOwner = nullptr;
