@@ -242,10 +242,9 @@ SHELVER_API_EXPORT int SHELVERAPI ShelverGetCollectionA(
  * collection, for the getter below (nCollection -1: every collection). */
 SHELVER_API_EXPORT int SHELVERAPI ShelverListTitles(int nCollection, int nLockWaitMs,
                                                     int *pnCount);
-/* Entry nIndex: its key, collection number, .chm and .chi paths and its
- * contents path in that collection's .col. This version reads the list from
- * hhcolreg.dat alone: the contents path is "", and the help files are
- * those of the title's first collection.
+/* Entry nIndex: its key, collection number, that collection's .chm and .chi
+ * paths, and the contents path of the key's first title entry in that
+ * collection's .col ("" when the .col cannot be read or holds no entry).
  * Each pointer may be null; one size rule for all of them: the buffers are
  * all nSize characters, and *pnNeeded is what the longest needs. */
 SHELVER_API_EXPORT int SHELVERAPI ShelverGetTitleW(

@@ -716,10 +716,10 @@ SHELVER_API_EXPORT int SHELVERAPI ShelverListTitles(int nCollection, int nLockWa
       return nCode;
     std::vector<CSnapshots::CRow> &rows = Snapshots().titles;
     for (const CSessionTitle &title : outcome.titles)
-      for (int32_t n : title.collections)
-        if (request.nCollection < 0 || n == request.nCollection)
-          rows.push_back({n, title.uniqueKey, title.titleLocation, title.indexLocation,
-                          std::string()});
+      for (const CSessionTitle::CPlace &place : title.places)
+        if (request.nCollection < 0 || place.nCollection == request.nCollection)
+          rows.push_back({place.nCollection, title.uniqueKey, place.titleLocation,
+                          place.indexLocation, place.contents});
     Snapshots().bTitles = true;
     if (pnCount)
       *pnCount = static_cast<int>(rows.size());

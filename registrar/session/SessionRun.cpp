@@ -1,9 +1,13 @@
 // SessionRun.cpp - the span of one operation, and the outcome's facts.
 #include "registrar/session/SessionRun.h"
 
+#include "registrar/model/CollectionFileView.h"
 #include "registrar/model/RegistryFile.h"
+#include "registrar/session/ColWork.h"
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 CSessionRun::CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome,
                          int nLockWaitMs)
@@ -137,6 +141,11 @@ void CSessionRun::ListTitles(const CListTitlesRequest &request) {
       const std::string number = LeafText(pHistory, "ColNum");
       const int nNumber = number.empty() ? -1 : std::atoi(number.c_str());
       title.collections.push_back(nNumber);
+      CSessionTitle::CPlace place;
+      place.nCollection = nNumber;
+      place.titleLocation = LeafText(pHistory, "TitleLocation");
+      place.indexLocation = LeafText(pHistory, "IndexLocation");
+      title.places.push_back(std::move(place));
       if (nNumber == request.nCollection)
         bInCollection = true;
       if (title.titleLocation.empty()) {
@@ -150,6 +159,35 @@ void CSessionRun::ListTitles(const CListTitlesRequest &request) {
     if (bInCollection)
       m_Outcome.titles.push_back(std::move(title));
   }
+  ListTitlesContents();
   reg.m_ColRegFile.Release();
   Succeed();
+}
+
+// Each collection's .col is read once, whatever number of titles it has;
+// a file that cannot be read leaves its titles without a contents path
+// rather than failing the list.
+void CSessionRun::ListTitlesContents() {
+  CHelpRegistrar &reg = m_Registrar;
+  CQuietRegistrar quiet(reg);
+  typedef std::pair<const std::string *, CSessionTitle::CPlace *> CKeyPlace;
+  std::map<int32_t, std::vector<CKeyPlace>> byCollection;
+  for (CSessionTitle &title : m_Outcome.titles)
+    for (CSessionTitle::CPlace &place : title.places)
+      if (place.nCollection >= 0)
+        byCollection[place.nCollection].push_back({&title.uniqueKey, &place});
+  for (auto &entry : byCollection) {
+    const char *pszColPath = reg.GetCollectionFilePath(entry.first);
+    if (!pszColPath)
+      continue;
+    CColWork col(entry.first, pszColPath);
+    CParserElement *pColRoot = col.Load(nullptr, nullptr);
+    if (!pColRoot)
+      continue;
+    CCollectionFileView view;
+    view.Read(pColRoot);
+    for (const CKeyPlace &keyPlace : entry.second)
+      if (const CColNodeView *pEntry = view.FindEntry(keyPlace.first->c_str()))
+        keyPlace.second->contents = view.ContentsPathOf(*pEntry);
+  }
 }

@@ -87,6 +87,8 @@ public:
   // SessionRun.cpp: what every door can ask, whatever the policy.
   void Environment();
   void ListTitles(const CListTitlesRequest &request);
+  // Fills the contents path of each listed title's places.
+  void ListTitlesContents();
   // TitleState.cpp
   void TitleState(const CTitleStateRequest &request);
 

@@ -122,6 +122,16 @@ struct CSessionTitle {
   std::string locationRef;
   int32_t nVersion = -1;
   std::vector<int32_t> collections; // ColNum of each LocationHistory
+  // What each collection has of it, one per LocationHistory in the same
+  // order: that collection's help files, and where the key's first title
+  // entry stands in its .col ("" when the file cannot be read or holds none).
+  struct CPlace {
+    int32_t nCollection = -1;
+    std::string titleLocation;
+    std::string indexLocation;
+    std::string contents;
+  };
+  std::vector<CPlace> places;
 };
 
 // ---- Requests ---------------------------------------------------------

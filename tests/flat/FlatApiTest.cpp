@@ -8,8 +8,10 @@
 #include "support/LockHolder.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -182,10 +184,71 @@ TEST_F(FlatApi, TheOutputBuffersOfAnInstallAndItsChecks) {
   EXPECT_EQ(ShelverCheckTitleA(kToolsKey, 1, -1), SHELVER_OK);
 }
 
+// One title in both collections: each entry carries that collection's own
+// help files and the path of its entry in that collection's .col.
+TEST_F(FlatApi, EachTitleEntryHasItsCollectionsFilesAndContents) {
+  ASSERT_EQ(ShelverInstallA("Visual Tools\\Samples", Chm().c_str(), Chi().c_str(),
+                            kToolsKey, nullptr, -1, 3, 0, 0, -1, nullptr, 0, nullptr,
+                            nullptr),
+            SHELVER_OK)
+      << LastReason();
+  struct Row {
+    int nCollection;
+    std::string chm, chi, contents;
+  };
+  const auto listed = [](int nCollection) {
+    std::vector<Row> rows;
+    int nCount = -1;
+    EXPECT_EQ(ShelverListTitles(nCollection, -1, &nCount), SHELVER_OK);
+    for (int i = 0; i < nCount; ++i) {
+      char szKey[260], szChm[260], szChi[260], szContents[260];
+      Row row;
+      EXPECT_EQ(ShelverGetTitleA(i, &row.nCollection, szKey, szChm, szChi, szContents,
+                                 260, nullptr),
+                SHELVER_OK);
+      EXPECT_STREQ(szKey, kToolsKey);
+      row.chm = szChm;
+      row.chi = szChi;
+      row.contents = szContents;
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  const std::string tools = Win("Help\\Titles\\tools.chm");
+  const std::string toolsChi = Win("Help\\Titles\\tools.chi");
+  std::vector<Row> rows = listed(-1);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].nCollection, 1);
+  EXPECT_EQ(rows[0].chm, tools);
+  EXPECT_EQ(rows[0].chi, toolsChi);
+  EXPECT_EQ(rows[0].contents, "Visual Tools");
+  EXPECT_EQ(rows[1].nCollection, 3);
+  EXPECT_EQ(rows[1].chm, Chm());
+  EXPECT_EQ(rows[1].chi, Chi());
+  EXPECT_EQ(rows[1].contents, "Visual Tools\\Samples");
+
+  rows = listed(3);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].chm, Chm());
+  EXPECT_EQ(rows[0].contents, "Visual Tools\\Samples");
+
+  // A .col that is gone, or holds no entry of the key: no contents path,
+  // and the list still stands.
+  std::filesystem::remove(machine.HostPath(kCol3Rel));
+  WriteCol1(ColXml(""));
+  rows = listed(-1);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].chm, tools);
+  EXPECT_EQ(rows[0].contents, "");
+  EXPECT_EQ(rows[1].chm, Chm());
+  EXPECT_EQ(rows[1].contents, "");
+}
+
 TEST_F(FlatApi, TheEnvironmentGettersNeedAReadingFirst) {
   // A reading of another test stays in the process: start from a failed one.
   WriteDat("");
   EXPECT_NE(ShelverReadEnvironment(-1, nullptr), SHELVER_OK);
+  EXPECT_NE(ShelverListTitles(-1, -1, nullptr), SHELVER_OK);
   char szDir[8];
   EXPECT_EQ(ShelverGetHelpDirectoryA(szDir, sizeof szDir, nullptr),
             SHELVER_E_INVALID_ARGUMENT);
