@@ -201,7 +201,9 @@ int ConcludeContentsCheck(CRegistrarSession &session, const CRequest &request,
 // in, as a session lists the titles; false when it cannot list them.
 bool TitleCollections(const std::string &key, std::vector<int32_t> &numbers) {
   CSession quiet(SessionPolicy::AllOrNothing); // no callbacks: a silent look
-  const CSessionOutcome outcome = quiet.ListTitles(CListTitlesRequest());
+  CListTitlesRequest request;
+  request.bContents = false; // the collections alone, no .col read
+  const CSessionOutcome outcome = quiet.ListTitles(request);
   if (!outcome.Succeeded())
     return false;
   numbers.clear();

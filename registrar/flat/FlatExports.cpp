@@ -250,6 +250,7 @@ int CheckTitleBody(CFailure &failure, const Ch *pszUniqueKey, int nCollection,
   // In one collection: the titles of that collection, from one reading.
   CListTitlesRequest request;
   request.nCollection = nCollection;
+  request.bContents = false; // membership only
   const CSessionOutcome outcome = Ask(&CSession::ListTitles, request, nLockWaitMs);
   int nCode = FromOutcome(failure, outcome);
   if (nCode == SHELVER_OK)

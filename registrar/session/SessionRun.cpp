@@ -159,7 +159,8 @@ void CSessionRun::ListTitles(const CListTitlesRequest &request) {
     if (bInCollection)
       m_Outcome.titles.push_back(std::move(title));
   }
-  ListTitlesContents();
+  if (request.bContents)
+    ListTitlesContents();
   reg.m_ColRegFile.Release();
   Succeed();
 }

@@ -216,6 +216,10 @@ struct CEnvironmentRequest {};
 // The titles hhcolreg.dat lists. Writes nothing.
 struct CListTitlesRequest {
   int32_t nCollection = -1; // negative: every collection
+  // Read each listed collection's .col file for the contents path of the
+  // key's entry there (places[].contents); a caller that wants only the
+  // collections a title is registered in leaves the files unread.
+  bool bContents = true;
 };
 
 // ---- Outcome ----------------------------------------------------------

@@ -471,6 +471,25 @@ TEST_F(Session, TheOutcomeNamesTheEnvironment) {
   EXPECT_TRUE(session.ListTitles(inThree).titles.empty());
 }
 
+// A list for membership alone reads hhcolreg.dat and no .col file; a full
+// list reads the .col of each collection listed as well.
+TEST_F(Session, AListWithoutContentsReadsNoCollectionFile) {
+  CFaultPlatform &faults = machine.Faults();
+  CListTitlesRequest membership;
+  membership.bContents = false;
+  faults.ResetCounts();
+  CSessionOutcome outcome = session.ListTitles(membership);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 1);
+  ASSERT_EQ(outcome.titles.size(), 1u);
+  EXPECT_EQ(outcome.titles[0].collections, std::vector<int32_t>{1});
+
+  faults.ResetCounts();
+  outcome = session.ListTitles(CListTitlesRequest());
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 2);
+}
+
 TEST_F(Session, ChecksAnswerInFacts) {
   CCheckContentsRequest check;
   check.contents = "Visual Tools";
