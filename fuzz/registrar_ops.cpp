@@ -51,6 +51,14 @@ public:
   bool ReplaceWholeFileFrom(const char *p, CFileProducer &producer) override {
     return Outside(p) ? Refuse() : CFaultPlatform::ReplaceWholeFileFrom(p, producer);
   }
+  std::unique_ptr<CStagedFile> StageWholeFileFrom(const char *p,
+                                                  CFileProducer &producer) override {
+    if (Outside(p)) {
+      Refuse();
+      return nullptr;
+    }
+    return CFaultPlatform::StageWholeFileFrom(p, producer);
+  }
   bool ProbeFile(const char *p) override {
     return Outside(p) ? Refuse() : CFaultPlatform::ProbeFile(p);
   }

@@ -122,7 +122,9 @@ int CParser::ParseReadable(const char *pBuffer, const char *pEnd) {
   return bOk;
 }
 
-int CParser::Save(const char *pszPath) {
+int CParser::Save(const char *pszPath, bool *pbRefused) {
+  if (pbRefused)
+    *pbRefused = false;
   if (!pszPath || !*pszPath)
     return 0;
   // A document that cannot be written leaves the error code as it was, as
@@ -133,5 +135,18 @@ int CParser::Save(const char *pszPath) {
     return 1;
   if (producer.Refused())
     System().SetLastError(nError);
+  if (pbRefused)
+    *pbRefused = producer.Refused();
   return 0;
+}
+
+std::unique_ptr<CStagedFile> CParser::Stage(const char *pszPath) {
+  if (!pszPath || !*pszPath)
+    return nullptr;
+  const uint32_t nError = System().LastError();
+  CDocumentProducer producer(*this);
+  std::unique_ptr<CStagedFile> staged = Files().StageWholeFileFrom(pszPath, producer);
+  if (!staged && producer.Refused())
+    System().SetLastError(nError);
+  return staged;
 }

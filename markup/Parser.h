@@ -37,8 +37,10 @@
 #include "shelver/HelpRegistrar.h"
 
 #include <cstddef>
+#include <memory>
 
 class CFiles;
+class CStagedFile;
 
 // Token kinds; 3 is never produced.
 enum {
@@ -148,7 +150,14 @@ public:
   // both whole in memory. Nothing is to read the buffer's bytes again, not
   // even EndParse. Only the plain mode gives pages back.
   int ParseOwnFileBuffer(char *pBuffer, size_t nSize);
-  int Save(const char *pszPath);
+  // pbRefused, when given, tells a document the writer refused (its
+  // diagnostic went to the report callback) from a failed write.
+  int Save(const char *pszPath, bool *pbRefused = nullptr);
+  // Save up to its last step: the document written into the file's
+  // temporary file (CFiles::StageWholeFileFrom), to be put in place by the
+  // staged file's Commit; null when it could not be written (a refused
+  // document leaves the error code as it was, as Save does).
+  std::unique_ptr<CStagedFile> Stage(const char *pszPath);
   // The whole file followed by a 0 byte, or null; release with
   // FreeFileBuffer.
   static char *ReadFileToBuffer(const char *pszPath, size_t *pnSize = nullptr);

@@ -97,7 +97,25 @@ public:
   }
   const std::string &Bytes() const { return m_Bytes; }
 
+  std::string &Bytes() { return m_Bytes; }
+
 private:
+  std::string m_Bytes;
+};
+
+class CGatheredStage : public CStagedFile {
+public:
+  CGatheredStage(CFiles &files, const char *pszPath, std::string &bytes)
+      : m_Files(files), m_Path(pszPath) {
+    m_Bytes.swap(bytes);
+  }
+  bool Commit() override {
+    return m_Files.ReplaceWholeFile(m_Path.c_str(), m_Bytes.data(), m_Bytes.size());
+  }
+
+private:
+  CFiles &m_Files;
+  std::string m_Path;
   std::string m_Bytes;
 };
 
@@ -108,4 +126,16 @@ bool CFiles::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) 
   if (!producer.Produce(sink))
     return false;
   return ReplaceWholeFile(pszPath, sink.Bytes().data(), sink.Bytes().size());
+}
+
+std::unique_ptr<CStagedFile> CFiles::StageWholeFileFrom(const char *pszPath,
+                                                        CFileProducer &producer) {
+  CGatherSink sink;
+  if (!pszPath || !producer.Produce(sink))
+    return nullptr;
+  try {
+    return std::unique_ptr<CStagedFile>(new CGatheredStage(*this, pszPath, sink.Bytes()));
+  } catch (const std::exception &) {
+    return nullptr;
+  }
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // What tells one version of a file from another without reading it: where
 // it lives, its size and its times, as the system keeps them for the open
@@ -63,6 +64,22 @@ public:
   virtual bool Produce(CFileSink &sink) = 0;
 };
 
+// A replace written but not yet put in place (CFiles::StageWholeFileFrom):
+// the new bytes are in a temporary file beside the target, flushed and held
+// locked as a save holds its own, and the target is as it was. Commit puts
+// them in place; a staged file that goes uncommitted removes its temporary
+// file. An operation that changes two files stages the second before it
+// changes the first, so that a failure to write it changes nothing.
+class CStagedFile {
+public:
+  virtual ~CStagedFile() {}
+  // The last step of the atomic replace: the target must still be one that
+  // can be replaced (not in use, not read-only), with the same errors as
+  // ReplaceWholeFile. False leaves the target's old bytes; either way only
+  // the destructor is left to call.
+  virtual bool Commit() = 0;
+};
+
 class CFiles {
 public:
   virtual ~CFiles() {}
@@ -98,6 +115,13 @@ public:
   // temporary file goes and the old file stays exactly as it was. The base
   // gathers the bytes in memory and calls ReplaceWholeFile.
   virtual bool ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer);
+  // ReplaceWholeFileFrom up to its rename: the staged file, or null (the
+  // error code says why) when the target cannot be replaced or the producer
+  // or a write failed, the target untouched and nothing left beside it. The
+  // target is not held meanwhile: it can be read and copied until Commit.
+  // The base gathers the bytes in memory and commits with ReplaceWholeFile.
+  virtual std::unique_ptr<CStagedFile> StageWholeFileFrom(const char *pszPath,
+                                                          CFileProducer &producer);
   // Open-for-read probe with read sharing allowed; true when the file could
   // be opened (it is closed again at once).
   virtual bool ProbeFile(const char *pszPath) = 0;

@@ -76,6 +76,7 @@ private:
   friend class CSessionRun;
   friend class CQuietRegistrar;
   friend class CHeldMessages;
+  friend class CDeferredReports;
   // The registrar as its file models see it: the message sink they report
   // through and the help environment they ask for the default collection,
   // the files' paths, the registry file's name and the language id. A

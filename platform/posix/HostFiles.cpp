@@ -200,11 +200,15 @@ uint32_t MakeLockedTemp(const std::string &folder, const std::string &base,
 
 // A temp file in the same folder gets every byte and is synced, then
 // renamed over the target, and the folder is synced. The target is held
-// under the same exclusive advisory lock as a read for the whole time, so
+// under the same exclusive advisory lock as a read from before the temp
+// file is written (a staged replace: again from the check before the rename) until
+// after the rename, so
 // that another opener of this library sees 32 rather than a file in use.
 // Any failure removes the temp file and leaves the target untouched.
-uint32_t ReplaceHostFile(std::string target, CHostSource &source,
-                         const struct stat *pSourceStat, HostLinkAtTarget link) {
+uint32_t StageHostFile(std::string target, CHostSource &source,
+                       const struct stat *pSourceStat, HostLinkAtTarget link,
+                       bool bHoldTarget, CHostStaged &staged) {
+  staged.Discard();
   // Through a symbolic link the file it names is replaced; the link stays.
   // Or the link is what goes, when the caller says so.
   struct stat lst;
@@ -216,10 +220,11 @@ uint32_t ReplaceHostFile(std::string target, CHostSource &source,
       free(pszReal);
     }
   }
+  const bool bCheckTarget = !bLink || link == HostLinkAtTarget::Follow;
   CUniqueFd held;
   struct stat st;
   uint32_t nError = PLATFORM_ERROR_FILE_NOT_FOUND;
-  if (!bLink || link == HostLinkAtTarget::Follow)
+  if (bCheckTarget)
     nError =
         OpenLockedHostFile(target, HostOpen::Replace, HostShare::Exclusive, held, st);
   bool bExists = nError == PLATFORM_OK;
@@ -247,21 +252,68 @@ uint32_t ReplaceHostFile(std::string target, CHostSource &source,
     nError = source.WriteTo(out.Get());
   if (!nError && g_Calls.pfnFsync(out.Get()) != 0)
     nError = Win32FromErrno(errno);
-  // Renamed while still open and locked: a cleaner never sees it unlocked.
-  if (!nError && g_Calls.pfnRename(temp.c_str(), target.c_str()) != 0)
-    nError = Win32FromErrno(errno);
-  // Everything has been flushed by now: close has nothing left to report.
-  out.Close();
   if (nError) {
+    out.Close();
     g_Calls.pfnUnlink(temp.c_str());
     return nError;
   }
+  staged.m_Target = target;
+  staged.m_Folder = folder;
+  staged.m_Temp = temp;
+  staged.m_bCheckTarget = bCheckTarget;
+  staged.m_Out = std::move(out);
+  if (bHoldTarget)
+    staged.m_Held = std::move(held);
+  return PLATFORM_OK;
+}
+
+uint32_t CommitHostFile(CHostStaged &staged) {
+  if (!staged.m_Out.Valid())
+    return PLATFORM_ERROR_INVALID_PARAMETER;
+  // The target again as a replace finds it: not in use, not made read-only
+  // or a folder since the bytes were staged.
+  CUniqueFd held(staged.m_Held.Release());
+  struct stat st;
+  uint32_t nError = PLATFORM_OK;
+  if (staged.m_bCheckTarget && !held.Valid()) {
+    nError = OpenLockedHostFile(staged.m_Target, HostOpen::Replace, HostShare::Exclusive,
+                                held, st);
+    if (nError == PLATFORM_ERROR_FILE_NOT_FOUND)
+      nError = PLATFORM_OK;
+  }
+  // Renamed while still open and locked: a cleaner never sees it unlocked.
+  if (!nError && g_Calls.pfnRename(staged.m_Temp.c_str(), staged.m_Target.c_str()) != 0)
+    nError = Win32FromErrno(errno);
+  if (nError) {
+    staged.Discard();
+    return nError;
+  }
+  // Everything has been flushed by now: close has nothing left to report.
+  staged.m_Out.Close();
+  staged.m_Temp.clear();
   // The file has been replaced; a folder that cannot be synced does not
   // undo that, so its failure is not reported.
-  CUniqueFd dir(OpenHost(folder.c_str(), O_RDONLY | O_DIRECTORY));
+  CUniqueFd dir(OpenHost(staged.m_Folder.c_str(), O_RDONLY | O_DIRECTORY));
   if (dir.Valid())
     g_Calls.pfnFsync(dir.Get());
   return PLATFORM_OK;
+}
+
+void CHostStaged::Discard() {
+  m_Held.Reset();
+  if (!m_Out.Valid())
+    return;
+  m_Out.Close();
+  g_Calls.pfnUnlink(m_Temp.c_str());
+  m_Temp.clear();
+}
+
+uint32_t ReplaceHostFile(std::string target, CHostSource &source,
+                         const struct stat *pSourceStat, HostLinkAtTarget link) {
+  CHostStaged staged;
+  const uint32_t nError =
+      StageHostFile(std::move(target), source, pSourceStat, link, true, staged);
+  return nError ? nError : CommitHostFile(staged);
 }
 
 namespace {

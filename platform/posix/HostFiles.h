@@ -167,6 +167,36 @@ uint32_t ReplaceHostFile(std::string target, CHostSource &source,
                          const struct stat *pSourceStat,
                          HostLinkAtTarget link = HostLinkAtTarget::Follow);
 
+// A replace split at its rename: StageHostFile checks the target and
+// writes and syncs the locked temp file; CommitHostFile renames it over the
+// target. With bHoldTarget the target stays held in between; without, it is
+// let go (others may read it) and checked again before the rename. A staged replace that
+// goes uncommitted, or whose commit fails, removes its temp file.
+class CHostStaged {
+public:
+  CHostStaged() = default;
+  ~CHostStaged() { Discard(); }
+  CHostStaged(const CHostStaged &) = delete;
+  CHostStaged &operator=(const CHostStaged &) = delete;
+  void Discard();
+
+private:
+  friend uint32_t StageHostFile(std::string, CHostSource &, const struct stat *,
+                                HostLinkAtTarget, bool, CHostStaged &);
+  friend uint32_t CommitHostFile(CHostStaged &);
+
+  std::string m_Target;
+  std::string m_Folder;
+  std::string m_Temp;
+  bool m_bCheckTarget = false;
+  CUniqueFd m_Held; // the target, when the stage keeps it held
+  CUniqueFd m_Out;
+};
+uint32_t StageHostFile(std::string target, CHostSource &source,
+                       const struct stat *pSourceStat, HostLinkAtTarget link,
+                       bool bHoldTarget, CHostStaged &staged);
+uint32_t CommitHostFile(CHostStaged &staged);
+
 // Removes the stale temporary files of killed saves in folder (see
 // HostFiles.cpp); a save in progress keeps its own.
 void RemoveStaleTemps(const std::string &folder);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +143,44 @@ bool CWinePrefixPlatform::ReplaceWholeFileFrom(const char *pszPath,
   if (!nError)
     return true;
   return source.OwnFailure() ? false : Fail(nError);
+}
+
+namespace {
+
+class CPrefixStaged : public CStagedFile {
+public:
+  bool Commit() override {
+    const uint32_t nError = CommitHostFile(m_Staged);
+    return nError ? Fail(nError) : true;
+  }
+  CHostStaged m_Staged;
+};
+
+} // namespace
+
+std::unique_ptr<CStagedFile>
+CWinePrefixPlatform::StageWholeFileFrom(const char *pszPath, CFileProducer &producer) {
+  std::string host;
+  uint32_t nError = MapPath(pszPath, host);
+  if (nError) {
+    Fail(nError);
+    return nullptr;
+  }
+  std::unique_ptr<CPrefixStaged> staged(new (std::nothrow) CPrefixStaged);
+  if (!staged) {
+    Fail(PLATFORM_ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  CProducerSource source(producer);
+  // Let go of until the commit: the operation still copies it for a backup.
+  nError = StageHostFile(host, source, nullptr, HostLinkAtTarget::Follow, false,
+                         staged->m_Staged);
+  if (nError) {
+    if (!source.OwnFailure())
+      Fail(nError);
+    return nullptr;
+  }
+  return std::unique_ptr<CStagedFile>(staged.release());
 }
 
 bool CWinePrefixPlatform::ProbeFile(const char *pszPath) {

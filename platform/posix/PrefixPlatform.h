@@ -70,6 +70,8 @@ public:
   bool QueryFileIdentity(const char *pszPath, CFileIdentity &identity) override;
   bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) override;
   bool ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) override;
+  std::unique_ptr<CStagedFile> StageWholeFileFrom(const char *pszPath,
+                                                  CFileProducer &producer) override;
   bool ProbeFile(const char *pszPath) override;
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;

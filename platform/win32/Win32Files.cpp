@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 using win32::CSavedError;
@@ -365,43 +367,77 @@ bool CWin32Files::ReplaceWholeFile(const char *pszPath, const void *pData, size_
   return ReplaceWholeFileFrom(pszPath, producer);
 }
 
-bool CWin32Files::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) {
+namespace {
+
+// A temporary file written, flushed and held locked, not yet renamed.
+class CWin32Staged : public CStagedFile {
+public:
+  CWin32Staged(const char *pszTarget, HANDLE hTemp, const char *pszTemp)
+      : m_Target(pszTarget), m_Temp(pszTemp), m_hTemp(hTemp) {}
+  ~CWin32Staged() override {
+    if (m_hTemp == INVALID_HANDLE_VALUE)
+      return;
+    CSavedError saved;
+    DeleteByHandle(m_hTemp);
+    ::CloseHandle(m_hTemp);
+  }
+  bool Commit() override {
+    if (m_hTemp == INVALID_HANDLE_VALUE) {
+      ::SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    const char *pszPath = m_Target.c_str();
+    KeepSecurityOf(pszPath, m_hTemp);
+    // Another opener holds the target unshared: leave it to them.
+    HANDLE hTarget = ::CreateFileA(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (hTarget != INVALID_HANDLE_VALUE)
+      ::CloseHandle(hTarget);
+    else if (::GetLastError() == ERROR_SHARING_VIOLATION)
+      return false; // the destructor removes the temporary file
+    // Renamed while still open and locked: a cleaner never sees it unlocked.
+    // The rename replaces whatever name is there (a link planted under the
+    // target's name included) and follows nothing.
+    if (!::MoveFileExA(m_Temp.c_str(), pszPath,
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return false;
+    HANDLE hTemp = m_hTemp;
+    m_hTemp = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(hTemp) != 0;
+  }
+
+private:
+  std::string m_Target;
+  std::string m_Temp;
+  HANDLE m_hTemp;
+};
+
+} // namespace
+
+std::unique_ptr<CStagedFile> CWin32Files::StageWholeFileFrom(const char *pszPath,
+                                                             CFileProducer &producer) {
   RemoveStaleTemps(pszPath);
   char szTemp[MAX_PATH * 4];
   HANDLE hTemp = CreateTempBeside(pszPath, szTemp, sizeof szTemp);
   if (hTemp == INVALID_HANDLE_VALUE)
-    return false;
+    return nullptr;
+  std::unique_ptr<CWin32Staged> staged(new (std::nothrow)
+                                           CWin32Staged(pszPath, hTemp, szTemp));
+  if (!staged) {
+    DeleteByHandle(hTemp);
+    ::CloseHandle(hTemp);
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   CHandleSink sink(hTemp);
-  bool bWritten = producer.Produce(sink) && ::FlushFileBuffers(hTemp);
-  if (!bWritten) {
-    CSavedError saved;
-    DeleteByHandle(hTemp);
-    ::CloseHandle(hTemp);
-    return false;
-  }
-  KeepSecurityOf(pszPath, hTemp);
-  // Another opener holds the target unshared: leave it to them.
-  HANDLE hTarget = ::CreateFileA(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (hTarget != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(hTarget);
-  } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
-    CSavedError saved;
-    DeleteByHandle(hTemp);
-    ::CloseHandle(hTemp);
-    return false;
-  }
-  // Renamed while still open and locked: a cleaner never sees it unlocked.
-  // The rename replaces whatever name is there (a link planted under the
-  // target's name included) and follows nothing.
-  if (!::MoveFileExA(szTemp, pszPath,
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    CSavedError saved;
-    DeleteByHandle(hTemp);
-    ::CloseHandle(hTemp);
-    return false;
-  }
-  return ::CloseHandle(hTemp) != 0;
+  if (!producer.Produce(sink) || !::FlushFileBuffers(hTemp))
+    return nullptr; // the staged file's end removes the temporary file
+  return std::unique_ptr<CStagedFile>(staged.release());
+}
+
+bool CWin32Files::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) {
+  std::unique_ptr<CStagedFile> staged = StageWholeFileFrom(pszPath, producer);
+  return staged && staged->Commit();
 }
 
 bool CWin32Files::ProbeFile(const char *pszPath) {

@@ -35,6 +35,11 @@ public:
     m_DatRecord.Forget();
     return m_DatParser.Save(pszPath);
   }
+  // Save's writing without its rename (CParser::Stage).
+  std::unique_ptr<CStagedFile> Stage(const char *pszPath) {
+    m_DatRecord.Forget();
+    return m_DatParser.Stage(pszPath);
+  }
   CParserElement *Root() { return m_DatParser.Root(); }
   void SetReportCallback(ParserReportCallback pfnCallback, void *pUserData) {
     m_DatRecord.SetReportCallback(pfnCallback, pUserData);

@@ -64,39 +64,40 @@ bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
   CHelpRegistrar &reg = m_Registrar;
   CSessionFile &file =
       FileOf(SessionFileKind::Collection, work.ColNum(), work.Path().c_str());
-  if (!work.Render()) {
+  bool bRefused = false;
+  if (!work.Save(bRefused)) {
     reg.ReportMessage("Unable to write %s",
                       Shown(reg.GetCollectionFileName(work.ColNum())));
-    Fail(SessionReason::RefusedInput,
-         "A text cannot be written into " + work.Path() +
-             " so that it reads back the same (see the parser's report).");
+    if (bRefused)
+      Fail(SessionReason::RefusedInput,
+           "A text cannot be written into " + work.Path() +
+               " so that it reads back the same (see the parser's report).");
+    else
+      Fail(SessionReason::FileUnwritable,
+           "Could not write " + work.Path() +
+               "; check that it is not read-only or in use.");
     PutBack(works, work.Path());
     return false;
   }
-  if (!Files().ReplaceWholeFile(work.Path().c_str(), work.Rendered().Data(),
-                                work.Rendered().Size())) {
-    reg.ReportMessage("Unable to write %s",
-                      Shown(reg.GetCollectionFileName(work.ColNum())));
-    Fail(SessionReason::FileUnwritable,
-         "Could not write " + work.Path() +
-             "; check that it is not read-only or in use.");
-    PutBack(works, work.Path());
-    return false;
-  }
-  work.DropRendered();
   work.bSaved = true;
   file.fate = SessionFileFate::Changed;
   return true;
 }
 
-bool CSessionRun::SaveDat(CColWorks &works) {
+void CSessionRun::DatUnwritable() {
+  CHelpRegistrar &reg = m_Registrar;
+  const CSessionFile &file =
+      FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
+  Fail(SessionReason::FileUnwritable, std::string("Could not write ") + file.path +
+                                          "; check that it is not read-only or in use.");
+}
+
+bool CSessionRun::CommitDat(CColWorks &works, CStagedFile &staged) {
   CHelpRegistrar &reg = m_Registrar;
   CSessionFile &file = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
-  if (!reg.m_ColRegFile.Save(reg.m_szColRegFilePath)) {
-    reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
-    Fail(SessionReason::FileUnwritable,
-         std::string("Could not write ") + file.path +
-             "; check that it is not read-only or in use.");
+  if (!staged.Commit()) {
+    DatUnwritable();
     PutBack(works, file.path);
     return false;
   }

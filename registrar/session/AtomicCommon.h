@@ -1,6 +1,7 @@
 // AtomicCommon.h - the steps the all-or-nothing install and remove share.
 #pragma once
 
+#include "platform/Files.h"
 #include "registrar/session/ColWork.h"
 #include "registrar/session/SessionRun.h"
 

@@ -7,8 +7,9 @@
 // with no entry of the key at all does not stop it: hhcolreg.dat is still
 // cleaned, so that an uninstaller can always finish, and the outcome names
 // that collection in colHadNoEntry. Then the preparation, the changes in
-// memory with the ordinal messages, the .col files saved and hhcolreg.dat
-// last; a failed save puts back what was saved before it.
+// memory with the ordinal messages, hhcolreg.dat's new bytes staged, the
+// .col files saved and the staged hhcolreg.dat put in place last; a failed
+// save or rename puts back what was saved before it.
 //
 // Asked to find the entry (bFindContents, no contents path), the preflight
 // reads each .col file the same way and takes, per collection, the path its
@@ -80,13 +81,24 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
     }
   }
   const bool bDatChanged = RemoveFromDat(rows, pDatRoot, pszUniqueKey, bAll);
+  // hhcolreg.dat's new bytes are written before any .col file changes, so
+  // that a failure to write them changes nothing; only their rename comes
+  // after the .col files' saves.
+  std::unique_ptr<CStagedFile> stagedDat;
+  if (bDatChanged) {
+    stagedDat = reg.m_ColRegFile.Stage(reg.m_szColRegFilePath);
+    if (!stagedDat) {
+      DatUnwritable();
+      return;
+    }
+  }
+  reg.m_ColRegFile.Release();
   if (!bAnyContents)
     reg.ReportMessage("No COL file update requested (must supply key and contents)");
   else if (!RemoveFromCols(rows, works, pszUniqueKey, bAll))
     return;
-  if (bDatChanged && !SaveDat(works))
+  if (stagedDat && !CommitDat(works, *stagedDat))
     return;
-  reg.m_ColRegFile.Release();
   Succeed();
 }
 

@@ -45,9 +45,9 @@ CParserElement *CColWork::Load(ParserReportCallback pfnReport, void *pUserData) 
   return pRoot;
 }
 
-bool CColWork::Render() {
-  m_Rendered.Clear();
-  return m_pDocument && m_pDocument->WriteDocument(m_Rendered);
+bool CColWork::Save(bool &bRefused) {
+  bRefused = false;
+  return m_pDocument && m_pDocument->Save(m_Path.c_str(), &bRefused);
 }
 
 void CColWork::Receive(int nCode, const char *pszText, int nLine, int nColumn,

@@ -8,7 +8,6 @@
 // written back rebuilt from the guess.
 #pragma once
 
-#include "markup/Output.h"
 #include "markup/Parser.h"
 #include "registrar/session/SessionTypes.h"
 
@@ -33,14 +32,11 @@ public:
   // The system error of a failed read.
   uint32_t ReadError() const { return m_nReadError; }
 
-  // Writes the document into Rendered(); false when the writer refused a
-  // text (its diagnostic went to the parser callback) or memory ran out.
-  // The writer's buffer is kept as it is: a copy would double the file's
-  // size in memory while both documents are held.
-  bool Render();
-  const CMarkupOutput &Rendered() const { return m_Rendered; }
-  // Once saved, only Original() is needed (to put the file back).
-  void DropRendered() { m_Rendered.Clear(); }
+  // Saves the document over the file, streamed from the document (never
+  // whole in memory); false when the writer refused a text (bRefused: its
+  // diagnostic went to the parser callback) or the save failed.
+  bool Save(bool &bRefused);
+  // The bytes read, to put the file back with.
   const std::string &Original() const { return m_Original; }
 
   int ColNum() const { return m_nColNum; }
@@ -60,7 +56,6 @@ private:
   std::string m_Path;
   std::unique_ptr<CParser> m_pDocument;
   std::string m_Original;
-  CMarkupOutput m_Rendered;
   SessionReason m_Reason;
   uint32_t m_nReadError;
   int m_nErrors;

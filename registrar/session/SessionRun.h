@@ -19,6 +19,7 @@
 #include <vector>
 
 class CColWork;
+class CStagedFile;
 struct CInstallPlan;
 struct CRemoveRow;
 typedef std::vector<CRemoveRow> CRemoveRows;
@@ -57,8 +58,11 @@ public:
 
   // AtomicInstall.cpp, AtomicRemove.cpp
   void AtomicInstall(const CInstallRequest &request);
-  bool AtomicInstallPreflight(const CInstallPlan &plan, CColWorks &works,
-                              CColWork *&pWork);
+  // The collection and hhcolreg.dat, read and checked; colPath is the
+  // collection's .col file, bWasDiscovered whether discovery had been made
+  // before the operation.
+  bool AtomicInstallPreflight(const CInstallPlan &plan, std::string &colPath,
+                              bool &bWasDiscovered);
   void AtomicRemove(const CRemoveRequest &request);
   // The steps of AtomicRemove; each answers false after its messages and
   // the failure, but RemoveFromDat, which answers whether it changed the
@@ -75,13 +79,15 @@ public:
                       bool bAll);
 
   // AtomicCommon.cpp: reads, parses and checks one collection's .col file
-  // (null after the messages and the failure), saves a held .col file or
-  // hhcolreg.dat (false after putting back what was saved before), and
+  // (null after the messages and the failure); saves a held .col file or
+  // puts the staged hhcolreg.dat in place (false after putting back what
+  // was saved before); says that hhcolreg.dat could not be written; and
   // puts back every held .col file saved so far.
   CColWork *PreflightCol(CColWorks &works, int nColNum, const char *pszPath,
                          const char *pszLabel);
   bool SaveCol(CColWorks &works, CColWork &work);
-  bool SaveDat(CColWorks &works);
+  bool CommitDat(CColWorks &works, CStagedFile &staged);
+  void DatUnwritable();
   void PutBack(CColWorks &works, const std::string &failedPath);
 
   // SessionRun.cpp: what every door can ask, whatever the policy.

@@ -160,6 +160,18 @@ private:
   }
 };
 
+// Bytes in memory, handed on in one piece.
+class CTextProducer : public CFileProducer {
+public:
+  explicit CTextProducer(const char *pszText) : m_Text(pszText) {}
+  bool Produce(CFileSink &sink) override {
+    return sink.Write(m_Text.data(), m_Text.size());
+  }
+
+private:
+  std::string m_Text;
+};
+
 // One call of an operation through the wrapper; true when it succeeded.
 bool CallOnce(CFaultPlatform &fault, FaultOp op) {
   switch (op) {
@@ -207,6 +219,11 @@ bool CallOnce(CFaultPlatform &fault, FaultOp op) {
     fault.HeapDestroy(hHeap);
     return p != nullptr;
   }
+  case FAULT_COMMIT_FILE: {
+    CTextProducer producer("new");
+    std::unique_ptr<CStagedFile> staged = fault.StageWholeFileFrom("C:\\a.dat", producer);
+    return staged && staged->Commit();
+  }
   case FAULT_OP_COUNT:
     break;
   }
@@ -216,7 +233,7 @@ bool CallOnce(CFaultPlatform &fault, FaultOp op) {
 const FaultOp kAllOps[] = {FAULT_READ_FILE,     FAULT_REPLACE_FILE, FAULT_WRITE_PARTIAL,
                            FAULT_PROBE_FILE,    FAULT_DELETE_FILE,  FAULT_COPY_FILE,
                            FAULT_FILE_IDENTITY, FAULT_ACQUIRE_LOCK, FAULT_NEW_GUID,
-                           FAULT_REGISTRY,      FAULT_HEAP_ALLOC};
+                           FAULT_REGISTRY,      FAULT_HEAP_ALLOC,   FAULT_COMMIT_FILE};
 
 class FaultPlatformTest : public ::testing::Test {
 protected:
@@ -329,6 +346,43 @@ TEST_F(FaultPlatformTest, ReplaceFaultStopsBeforeTheWritePhase) {
   EXPECT_EQ(inner.files["C:\\a.dat"], "old");
   EXPECT_TRUE(fault.ReplaceWholeFile("C:\\a.dat", "new", 3));
   EXPECT_EQ(inner.files["C:\\a.dat"], "new");
+}
+
+TEST_F(FaultPlatformTest, AStagedReplaceChangesNothingUntilItsCommit) {
+  struct Case {
+    const char *pszName;
+    FaultOp op; // FAULT_OP_COUNT: none
+    bool bCommit;
+    bool bStaged;
+    const char *pszAfter;
+  };
+  const Case cases[] = {
+      {"committed", FAULT_OP_COUNT, true, true, "new"},
+      {"never committed", FAULT_OP_COUNT, false, true, "old"},
+      {"the write fails", FAULT_WRITE_PARTIAL, true, false, "old"},
+      {"the replace is refused", FAULT_REPLACE_FILE, true, false, "old"},
+      {"the commit fails", FAULT_COMMIT_FILE, true, true, "old"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pszName);
+    inner.files.clear();
+    inner.files["C:\\a.dat"] = "old";
+    if (c.op != FAULT_OP_COUNT)
+      fault.FailNth(c.op, 1, 0);
+    CTextProducer producer("new");
+    {
+      std::unique_ptr<CStagedFile> staged =
+          fault.StageWholeFileFrom("C:\\a.dat", producer);
+      EXPECT_EQ(staged != nullptr, c.bStaged);
+      EXPECT_EQ(inner.files["C:\\a.dat"], "old");
+      if (staged && c.bCommit) {
+        EXPECT_EQ(staged->Commit(), c.op == FAULT_OP_COUNT);
+      }
+    }
+    fault.DisarmAll();
+    EXPECT_EQ(inner.files["C:\\a.dat"], c.pszAfter);
+    EXPECT_EQ(inner.files.size(), 1u);
+  }
 }
 
 TEST_F(FaultPlatformTest, FailedReadLeavesNoBuffer) {

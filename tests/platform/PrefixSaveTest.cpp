@@ -15,8 +15,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -418,6 +420,12 @@ pid_t StartStoppedSave(CTestMachine &m, bool bKill, int &nResume,
   return pid;
 }
 
+mode_t ModeOf(const fs::path &path) {
+  struct stat st;
+  EXPECT_EQ(0, stat(path.c_str(), &st));
+  return st.st_mode & 07777;
+}
+
 std::vector<std::string> TempsIn(const fs::path &folder) {
   std::vector<std::string> temps;
   for (const std::string &name : Names(folder))
@@ -484,6 +492,66 @@ TEST(PrefixSave, ASaveInProgressKeepsItsTemporaryFile) {
   EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
   EXPECT_EQ("child", m.ReadFile("Help\\hhcolreg.dat"));
   RemoveStaleTemps(folder.string());
+  EXPECT_TRUE(TempsIn(folder).empty());
+}
+
+// Bytes in memory, handed on in one piece.
+struct CTextProducer : CFileProducer {
+  std::string text;
+  explicit CTextProducer(const char *pszText) : text(pszText) {}
+  bool Produce(CFileSink &sink) override { return sink.Write(text.data(), text.size()); }
+};
+
+TEST(PrefixSave, AStagedSaveChangesNothingUntilItsCommit) {
+  CTestMachine m;
+  m.WriteFile("Help\\hhcolreg.dat", "old");
+  const fs::path folder = m.HostPath("Help");
+  const fs::path host = m.HostPath("Help\\hhcolreg.dat");
+  ASSERT_EQ(0, chmod(host.c_str(), 0640));
+  const std::string path = m.WinPath("Help\\hhcolreg.dat");
+  CTextProducer producer("new");
+  std::unique_ptr<CStagedFile> staged =
+      m.Inner().StageWholeFileFrom(path.c_str(), producer);
+  ASSERT_TRUE(staged);
+  // The target is not held meanwhile: it reads and copies as before.
+  EXPECT_EQ("old", m.ReadFile("Help\\hhcolreg.dat"));
+  char *pData = nullptr;
+  size_t nSize = 0;
+  ASSERT_TRUE(m.Inner().ReadWholeFile(path.c_str(), &pData, &nSize));
+  m.Inner().FreeFileBuffer(pData);
+  EXPECT_TRUE(
+      m.Inner().CopyFile(path.c_str(), m.WinPath("Help\\Copy of hhcolreg.dat").c_str()));
+  // Its temporary file is locked by its writer: no cleaner takes it.
+  EXPECT_EQ(1u, TempsIn(folder).size());
+  RemoveStaleTemps(folder.string());
+  EXPECT_EQ(1u, TempsIn(folder).size());
+  ASSERT_TRUE(staged->Commit());
+  EXPECT_EQ("new", m.ReadFile("Help\\hhcolreg.dat"));
+  EXPECT_EQ("old", m.ReadFile("Help\\Copy of hhcolreg.dat"));
+  EXPECT_EQ(0640u, ModeOf(host));
+  EXPECT_TRUE(TempsIn(folder).empty());
+
+  // Never committed: the temporary file goes with it.
+  CTextProducer newer("newer");
+  staged = m.Inner().StageWholeFileFrom(path.c_str(), newer);
+  ASSERT_TRUE(staged);
+  staged.reset();
+  EXPECT_EQ("new", m.ReadFile("Help\\hhcolreg.dat"));
+  EXPECT_TRUE(TempsIn(folder).empty());
+
+  // Made read-only between the two steps: the commit is refused as a
+  // replace is, and leaves nothing beside it.
+  staged = m.Inner().StageWholeFileFrom(path.c_str(), newer);
+  ASSERT_TRUE(staged);
+  ASSERT_EQ(0, chmod(host.c_str(), 0440));
+  EXPECT_FALSE(staged->Commit());
+  EXPECT_EQ(5u, m.Inner().LastError());
+  staged.reset();
+  EXPECT_EQ("new", m.ReadFile("Help\\hhcolreg.dat"));
+  EXPECT_TRUE(TempsIn(folder).empty());
+  // Read-only already: nothing is staged.
+  EXPECT_FALSE(m.Inner().StageWholeFileFrom(path.c_str(), newer));
+  EXPECT_EQ(5u, m.Inner().LastError());
   EXPECT_TRUE(TempsIn(folder).empty());
 }
 

@@ -177,6 +177,48 @@ TEST_F(Win32FilesTest, AStreamedReplaceWritesEveryPieceOrLeavesTheOldFile) {
   EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
 }
 
+TEST_F(Win32FilesTest, AStagedReplaceChangesNothingUntilItsCommit) {
+  Write("a.dat", "old bytes");
+  CPiecesProducer producer;
+  producer.pieces = {"new ", "bytes"};
+  std::unique_ptr<CStagedFile> staged =
+      os.StageWholeFileFrom(Path("a.dat").c_str(), producer);
+  ASSERT_TRUE(staged);
+  // The target reads and copies as before; the temporary file beside it is
+  // locked by its writer, so that the next save's cleaner leaves it.
+  EXPECT_EQ(Read("a.dat"), "old bytes");
+  EXPECT_TRUE(os.CopyFile(Path("a.dat").c_str(), Path("b.dat").c_str()));
+  ASSERT_TRUE(os.ReplaceWholeFile(Path("c.dat").c_str(), "c", 1));
+  EXPECT_EQ(Names().size(), 4u);
+  ASSERT_TRUE(staged->Commit());
+  EXPECT_EQ(Read("a.dat"), "new bytes");
+  EXPECT_EQ(Read("b.dat"), "old bytes");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.dat", "b.dat", "c.dat"}));
+
+  // Never committed, or its target held unshared at the commit: the
+  // temporary file goes and the target keeps its bytes.
+  producer.pieces = {"newer"};
+  staged = os.StageWholeFileFrom(Path("a.dat").c_str(), producer);
+  ASSERT_TRUE(staged);
+  staged.reset();
+  staged = os.StageWholeFileFrom(Path("a.dat").c_str(), producer);
+  ASSERT_TRUE(staged);
+  HANDLE h = Hold("a.dat", 0);
+  EXPECT_FALSE(staged->Commit());
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+  ::CloseHandle(h);
+  staged.reset();
+  EXPECT_EQ(Read("a.dat"), "new bytes");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.dat", "b.dat", "c.dat"}));
+
+  // A producer's own failure stages nothing and keeps its error code.
+  producer.pieces = {"x", "y"};
+  producer.nFailAfter = 1;
+  EXPECT_FALSE(os.StageWholeFileFrom(Path("a.dat").c_str(), producer));
+  EXPECT_EQ(os.LastError(), 1234u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.dat", "b.dat", "c.dat"}));
+}
+
 TEST_F(Win32FilesTest, UnsharedOpenerBlocksReadAndReplace) {
   Write("a.dat", "old bytes");
   HANDLE h = Hold("a.dat", 0);

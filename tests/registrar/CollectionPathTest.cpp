@@ -210,6 +210,11 @@ public:
     paths.push_back(pszPath);
     return CFaultPlatform::ReplaceWholeFileFrom(pszPath, producer);
   }
+  std::unique_ptr<CStagedFile> StageWholeFileFrom(const char *pszPath,
+                                                  CFileProducer &producer) override {
+    paths.push_back(pszPath);
+    return CFaultPlatform::StageWholeFileFrom(pszPath, producer);
+  }
   bool ProbeFile(const char *pszPath) override {
     paths.push_back(pszPath);
     return CFaultPlatform::ProbeFile(pszPath);

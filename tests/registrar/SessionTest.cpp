@@ -294,48 +294,83 @@ TEST_F(Session, TitleStateTellsBothFilesWithoutAWord) {
   EXPECT_EQ(session.TitleState(request).reason, SessionReason::NoSuchCollection);
 }
 
-TEST_F(Session, AFailedSecondSavePutsTheFirstFileBack) {
+// Every save of an install and of a remove that fails, in turn. Both write
+// hhcolreg.dat's new bytes first (staged beside it, replace 1), save the
+// .col file (replace 2), then rename the staged hhcolreg.dat in place
+// (commit 1); putting the .col file back is replace 3.
+struct SaveFault {
+  const char *pszName;
+  FaultOp op;
+  int nNth;
+  FaultOp alsoOp; // FAULT_OP_COUNT: none
+  int nAlsoNth;
+  SessionReason reason;
+  SessionFileFate colFate;
+  bool bPutBack;
+  bool bHalf;
+};
+
+TEST_F(Session, EachFailedSaveLeavesBothFilesOrPutsTheFirstBack) {
+  const SaveFault faults[] = {
+      {"hhcolreg.dat's new bytes cannot be written", FAULT_WRITE_PARTIAL, 1,
+       FAULT_OP_COUNT, 0, SessionReason::FileUnwritable, SessionFileFate::LeftAlone,
+       false, false},
+      {"hhcolreg.dat cannot be replaced", FAULT_REPLACE_FILE, 1, FAULT_OP_COUNT, 0,
+       SessionReason::FileUnwritable, SessionFileFate::LeftAlone, false, false},
+      {"the .col file's save fails", FAULT_WRITE_PARTIAL, 2, FAULT_OP_COUNT, 0,
+       SessionReason::FileUnwritable, SessionFileFate::LeftAlone, false, false},
+      {"hhcolreg.dat's rename fails", FAULT_COMMIT_FILE, 1, FAULT_OP_COUNT, 0,
+       SessionReason::FileUnwritable, SessionFileFate::PutBack, true, false},
+      {"the rename and the putting back fail", FAULT_COMMIT_FILE, 1, FAULT_REPLACE_FILE,
+       3, SessionReason::HalfState, SessionFileFate::NotPutBack, false, true},
+  };
   struct Step {
     const char *pszName;
     bool bInstall;
   };
   for (const Step step : {Step{"install", true}, Step{"remove", false}}) {
-    SCOPED_TRACE(step.pszName);
-    WriteDat(DefaultDat());
-    WriteCol1(DefaultCol1());
-    const std::string before = Files(kCol1Rel);
-    // The .col file is the first save, hhcolreg.dat the second.
-    machine.Faults().FailNth(FAULT_REPLACE_FILE, 2, PLATFORM_ERROR_ACCESS_DENIED);
-    const CSessionOutcome outcome =
-        step.bInstall ? session.Install(Install("Visual Tools\\New", 1))
-                      : session.Remove(Remove("Visual Tools", kToolsKey, 1));
-    machine.Faults().DisarmAll();
-    EXPECT_EQ(outcome.nResult, 0);
-    EXPECT_EQ(outcome.reason, SessionReason::FileUnwritable);
-    EXPECT_TRUE(outcome.bPutBack);
-    EXPECT_EQ(Files(kCol1Rel), before);
-    const CSessionFile *pCol = outcome.File(SessionFileKind::Collection, 1);
-    ASSERT_NE(pCol, nullptr);
-    EXPECT_EQ(pCol->fate, SessionFileFate::PutBack);
-    EXPECT_TRUE(outcome.halfSaved.empty());
+    for (const SaveFault &fault : faults) {
+      SCOPED_TRACE(std::string(step.pszName) + ": " + fault.pszName);
+      WriteDat(DefaultDat());
+      WriteCol1(DefaultCol1());
+      const std::string dat = ReadDat(), col = ReadCol1();
+      machine.Faults().FailNth(fault.op, fault.nNth, PLATFORM_ERROR_ACCESS_DENIED);
+      if (fault.alsoOp != FAULT_OP_COUNT)
+        machine.Faults().FailNth(fault.alsoOp, fault.nAlsoNth,
+                                 PLATFORM_ERROR_ACCESS_DENIED);
+      const CSessionOutcome outcome =
+          step.bInstall ? session.Install(Install("Visual Tools\\New", 1))
+                        : session.Remove(Remove("Visual Tools", kToolsKey, 1));
+      machine.Faults().DisarmAll();
+      EXPECT_EQ(outcome.nResult, 0);
+      EXPECT_EQ(outcome.reason, fault.reason) << outcome.sentence;
+      EXPECT_EQ(outcome.bPutBack, fault.bPutBack);
+      EXPECT_EQ(ReadDat(), dat);
+      const CSessionFile *pCol = outcome.File(SessionFileKind::Collection, 1);
+      ASSERT_NE(pCol, nullptr);
+      EXPECT_EQ(pCol->fate, fault.colFate);
+      const CSessionFile *pDat = outcome.File(SessionFileKind::Registry, -1);
+      ASSERT_NE(pDat, nullptr);
+      EXPECT_EQ(pDat->fate, SessionFileFate::LeftAlone);
+      if (fault.bHalf) {
+        EXPECT_EQ(outcome.halfSaved, Win(kCol1Rel));
+        EXPECT_EQ(outcome.halfFailed, Win(kDatRel));
+        EXPECT_NE(ReadCol1(), col);
+      } else {
+        EXPECT_TRUE(outcome.halfSaved.empty());
+        EXPECT_EQ(ReadCol1(), col);
+      }
+      // No save leaves its temporary file behind.
+      for (const char *pszFolder : {kHelpDirRel, kCol1FolderRel})
+        for (const auto &entry :
+             std::filesystem::directory_iterator(machine.HostPath(pszFolder))) {
+          const std::string name = entry.path().filename().string();
+          EXPECT_TRUE(name.find(".shelver-") == std::string::npos &&
+                      name.rfind("~shv", 0) == std::string::npos)
+              << name;
+        }
+    }
   }
-}
-
-TEST_F(Session, AFailedPutBackNamesTheHalfState) {
-  const std::string dat = ReadDat();
-  machine.Faults().FailNth(FAULT_REPLACE_FILE, 2, PLATFORM_ERROR_ACCESS_DENIED, true);
-  const CSessionOutcome outcome = session.Install(Install("Visual Tools\\New", 1));
-  machine.Faults().DisarmAll();
-  EXPECT_EQ(outcome.nResult, 0);
-  EXPECT_EQ(outcome.reason, SessionReason::HalfState);
-  EXPECT_FALSE(outcome.bPutBack);
-  EXPECT_EQ(outcome.halfSaved, Win(kCol1Rel));
-  EXPECT_EQ(outcome.halfFailed, Win(kDatRel));
-  EXPECT_EQ(ReadDat(), dat);
-  EXPECT_NE(ReadCol1().find(kNewKey), std::string::npos);
-  const CSessionFile *pCol = outcome.File(SessionFileKind::Collection, 1);
-  ASSERT_NE(pCol, nullptr);
-  EXPECT_EQ(pCol->fate, SessionFileFate::NotPutBack);
 }
 
 TEST_F(Session, InstallUnderANewPathMovesTheEntry) {

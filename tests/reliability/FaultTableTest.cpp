@@ -52,6 +52,11 @@ public:
     calls.push_back({FAULT_REPLACE_FILE, p ? p : ""});
     return CFaultPlatform::ReplaceWholeFileFrom(p, producer);
   }
+  std::unique_ptr<CStagedFile> StageWholeFileFrom(const char *p,
+                                                  CFileProducer &producer) override {
+    calls.push_back({FAULT_REPLACE_FILE, p ? p : ""});
+    return CFaultPlatform::StageWholeFileFrom(p, producer);
+  }
   bool ProbeFile(const char *p) override {
     calls.push_back({FAULT_PROBE_FILE, p ? p : ""});
     return CFaultPlatform::ProbeFile(p);

@@ -36,6 +36,7 @@ uint32_t CFaultPlatform::FaultDefaultError(FaultOp op) {
   case FAULT_COPY_FILE:
   case FAULT_ACQUIRE_LOCK:
   case FAULT_REGISTRY:
+  case FAULT_COMMIT_FILE:
     return PLATFORM_ERROR_ACCESS_DENIED;
   case FAULT_NEW_GUID:
   case FAULT_HEAP_ALLOC:
@@ -318,6 +319,46 @@ bool CFaultPlatform::ReplaceWholeFileFrom(const char *pszPath, CFileProducer &pr
   m_Inner.pFiles->ReplaceWholeFileFrom(pszPath, cut);
   m_Inner.pSystem->SetLastError(nError);
   return false;
+}
+
+// What the wrapped backend staged, with its commit a call that can fail.
+class CFaultStaged : public CStagedFile {
+public:
+  CFaultStaged(CFaultPlatform &fault, std::unique_ptr<CStagedFile> inner)
+      : m_Fault(fault), m_Inner(std::move(inner)) {}
+  bool Commit() override {
+    uint32_t nError = 0;
+    if (!m_Fault.ShouldFail(FAULT_COMMIT_FILE, &nError)) {
+      std::unique_ptr<CStagedFile> inner = std::move(m_Inner);
+      return inner && inner->Commit();
+    }
+    // The wrapped staged file goes: its temporary file with it.
+    m_Inner.reset();
+    m_Fault.m_Inner.pSystem->SetLastError(nError);
+    return false;
+  }
+
+private:
+  CFaultPlatform &m_Fault;
+  std::unique_ptr<CStagedFile> m_Inner;
+};
+
+std::unique_ptr<CStagedFile> CFaultPlatform::StageWholeFileFrom(const char *pszPath,
+                                                                CFileProducer &producer) {
+  if (ShouldFail(FAULT_REPLACE_FILE))
+    return nullptr;
+  uint32_t nError = 0;
+  if (ShouldFail(FAULT_WRITE_PARTIAL, &nError)) {
+    CCutProducer cut(producer);
+    m_Inner.pFiles->StageWholeFileFrom(pszPath, cut);
+    m_Inner.pSystem->SetLastError(nError);
+    return nullptr;
+  }
+  std::unique_ptr<CStagedFile> inner =
+      m_Inner.pFiles->StageWholeFileFrom(pszPath, producer);
+  if (!inner)
+    return nullptr;
+  return std::unique_ptr<CStagedFile>(new CFaultStaged(*this, std::move(inner)));
 }
 
 bool CFaultPlatform::ProbeFile(const char *pszPath) {

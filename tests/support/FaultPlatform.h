@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -28,6 +29,7 @@ enum FaultOp {
   FAULT_NEW_GUID,
   FAULT_REGISTRY, // any Reg* call
   FAULT_HEAP_ALLOC,
+  FAULT_COMMIT_FILE, // CStagedFile::Commit, before the rename
   FAULT_OP_COUNT
 };
 
@@ -49,7 +51,10 @@ public:
   // fails when its temporary file dies mid-write: the call answers false,
   // the target keeps its old bytes and nothing is left beside it (a
   // streamed replace really writes part of its bytes through the wrapped
-  // backend, whose failure removes them). A failing RegCloseKey still closes the
+  // backend, whose failure removes them). StageWholeFileFrom counts as
+  // both in the same way, and the Commit of what it staged as
+  // FAULT_COMMIT_FILE: a failing commit leaves the target as it was and
+  // removes the temporary file. A failing RegCloseKey still closes the
   // wrapped key, so faults never leak keys.
   void FailNth(FaultOp op, int n, uint32_t nError, bool bSticky = false);
   void DisarmAll();
@@ -90,6 +95,8 @@ public:
   bool QueryFileIdentity(const char *pszPath, CFileIdentity &identity) override;
   bool ReplaceWholeFile(const char *pszPath, const void *pData, size_t nSize) override;
   bool ReplaceWholeFileFrom(const char *pszPath, CFileProducer &producer) override;
+  std::unique_ptr<CStagedFile> StageWholeFileFrom(const char *pszPath,
+                                                  CFileProducer &producer) override;
   bool ProbeFile(const char *pszPath) override;
   bool DeleteFile(const char *pszPath) override;
   bool CopyFile(const char *pszFrom, const char *pszTo) override;
@@ -132,6 +139,7 @@ public:
   void PrefaultForWrite(void *p, size_t nSize) override;
 
 private:
+  friend class CFaultStaged;
   // True when this call of op is to fail (counts the call, sets the error
   // and answers it in *pnError).
   bool ShouldFail(FaultOp op, uint32_t *pnError = nullptr);
