@@ -84,15 +84,6 @@ bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
   return true;
 }
 
-void CSessionRun::DatUnwritable() {
-  CHelpRegistrar &reg = m_Registrar;
-  const CSessionFile &file =
-      FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
-  reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
-  Fail(SessionReason::FileUnwritable, std::string("Could not write ") + file.path +
-                                          "; check that it is not read-only or in use.");
-}
-
 bool CSessionRun::CommitDat(CColWorks &works, CStagedFile &staged) {
   CHelpRegistrar &reg = m_Registrar;
   CSessionFile &file = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);

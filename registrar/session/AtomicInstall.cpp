@@ -23,10 +23,7 @@ void CSessionRun::AtomicInstall(const CInstallRequest &request) {
   CHelpRegistrar &reg = m_Registrar;
   reg.m_ColRegFile.TrustKeptParse();
   CInstallPlan plan(request, reg.m_nLanguageId);
-  reg.DumpOptions("Install", RequestText(request.contents), RequestText(request.chmFile),
-                  RequestText(request.chiFile), RequestText(request.uniqueKey),
-                  RequestText(request.locationRef), request.nVersion, request.nCollection,
-                  request.bBackup, request.bRebuildIndex);
+  DumpInstallOptions(request);
   if (!InstallContentsChecks(plan, true) || !InstallCollectionAndKey(plan))
     return;
   std::string colPath;
@@ -42,17 +39,8 @@ void CSessionRun::AtomicInstall(const CInstallRequest &request) {
     reg.DiscoverHelpEnvironment();
   }
   const size_t nOwnDiscovery = kept.Mark();
-  CParserElement *pDatRoot = reg.DiscoverHelpEnvironment();
-  NoteEnvironment();
-  if (!pDatRoot) {
-    kept.Stop();
-    kept.Send(nOwnDiscovery, kept.Mark());
-    reg.ReportMessage("Unable to Install help contents");
-    Fail(SessionReason::NoEnvironment,
-         "The collection registry could not be read; see the messages before this one.");
-    return;
-  }
-  if (!InstallTitleEntry(pDatRoot, plan)) {
+  CParserElement *pDatRoot = DiscoverOrFail();
+  if (!pDatRoot || !InstallTitleEntry(pDatRoot, plan)) {
     kept.Stop();
     kept.Send(nOwnDiscovery, kept.Mark());
     return;
@@ -129,11 +117,7 @@ bool CSessionRun::AtomicInstallPreflight(const CInstallPlan &plan, std::string &
   }
   if (!bDiscovered) {
     // Again aloud, for the reasons.
-    reg.DiscoverHelpEnvironment();
-    NoteEnvironment();
-    reg.ReportMessage("Unable to Install help contents");
-    Fail(SessionReason::NoEnvironment,
-         "The collection registry could not be read; see the messages before this one.");
+    DiscoverOrFail();
     return false;
   }
   if (!bCollection) {

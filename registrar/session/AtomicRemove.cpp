@@ -26,12 +26,8 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
   const char *pszContents = RequestText(request.contents);
   const char *pszUniqueKey = RequestText(request.uniqueKey);
   reg.m_ColRegFile.TrustKeptParse();
-  if (!pszUniqueKey) {
-    reg.ReportMessage("No GUID specified");
-    Fail(SessionReason::RefusedInput, "Give the unique key of the title to remove.");
+  if (!RemoveKeyGiven(pszUniqueKey))
     return;
-  }
-  m_Outcome.uniqueKey = pszUniqueKey;
   const bool bFind = !pszContents && request.bFindContents;
   std::string shownContents;
   auto dumpOptions = [&] {
@@ -44,14 +40,9 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
     shownContents = pszContents ? pszContents : "";
     dumpOptions();
   }
-  CParserElement *pDatRoot = reg.DiscoverHelpEnvironment();
-  NoteEnvironment();
-  if (!pDatRoot) {
-    reg.ReportMessage("Unable to Install help contents");
-    Fail(SessionReason::NoEnvironment,
-         "The collection registry could not be read; see the messages before this one.");
+  CParserElement *pDatRoot = DiscoverOrFail();
+  if (!pDatRoot)
     return;
-  }
   FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   const CContentsPath contents(pszContents);
   const bool bAll = request.nCollection < 0;
@@ -125,15 +116,20 @@ bool CSessionRun::RemoveRows(int nColNum, CRemoveRows &rows) {
   return true;
 }
 
+bool CSessionRun::PreflightRowCol(CColWorks &works, CRemoveRow &row) {
+  CHelpRegistrar &reg = m_Registrar;
+  const int nTarget = row.nColNum < 0 ? reg.GetDefaultCollection() : row.nColNum;
+  row.pWork = PreflightCol(works, nTarget, reg.GetCollectionFilePath(nTarget),
+                           "Unable to parse COL file :CleanCOLfile");
+  return row.pWork != nullptr;
+}
+
 bool CSessionRun::RemovePreflight(CRemoveRows &rows, CColWorks &works,
                                   const CContentsPath &contents,
                                   const char *pszUniqueKey) {
   CHelpRegistrar &reg = m_Registrar;
   for (CRemoveRow &row : rows) {
-    const int nTarget = row.nColNum < 0 ? reg.GetDefaultCollection() : row.nColNum;
-    row.pWork = PreflightCol(works, nTarget, reg.GetCollectionFilePath(nTarget),
-                             "Unable to parse COL file :CleanCOLfile");
-    if (!row.pWork)
+    if (!PreflightRowCol(works, row))
       return false;
     row.contents = contents.Text();
     CParserElement *pRoot = row.pWork->Document().Root();
@@ -167,12 +163,8 @@ bool CSessionRun::RemovePreflight(CRemoveRows &rows, CColWorks &works,
 
 bool CSessionRun::RemoveFindEntries(CRemoveRows &rows, CColWorks &works,
                                     const char *pszUniqueKey) {
-  CHelpRegistrar &reg = m_Registrar;
   for (CRemoveRow &row : rows) {
-    const int nTarget = row.nColNum < 0 ? reg.GetDefaultCollection() : row.nColNum;
-    row.pWork = PreflightCol(works, nTarget, reg.GetCollectionFilePath(nTarget),
-                             "Unable to parse COL file :CleanCOLfile");
-    if (!row.pWork)
+    if (!PreflightRowCol(works, row))
       return false;
     CCollectionFileView view;
     view.Read(row.pWork->Document().Root());

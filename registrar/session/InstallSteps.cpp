@@ -17,6 +17,14 @@ CInstallPlan::CInstallPlan(const CInstallRequest &request, int nLanguageId)
               RequestText(request.locationRef)),
       nColNum(request.nCollection) {}
 
+void CSessionRun::DumpInstallOptions(const CInstallRequest &request) {
+  m_Registrar.DumpOptions("Install", RequestText(request.contents),
+                          RequestText(request.chmFile), RequestText(request.chiFile),
+                          RequestText(request.uniqueKey),
+                          RequestText(request.locationRef), request.nVersion,
+                          request.nCollection, request.bBackup, request.bRebuildIndex);
+}
+
 bool CSessionRun::InstallContentsChecks(const CInstallPlan &plan, bool bTextRule) {
   CHelpRegistrar &reg = m_Registrar;
   // A path whose folders the search cannot walk would be placed elsewhere
@@ -63,19 +71,9 @@ bool CSessionRun::InstallContentsChecks(const CInstallPlan &plan, bool bTextRule
 
 bool CSessionRun::InstallCollectionAndKey(CInstallPlan &plan) {
   CHelpRegistrar &reg = m_Registrar;
-  if (plan.nColNum < 0) {
-    plan.nColNum = reg.GetDefaultCollection();
-    plan.docComp.nColNum = plan.nColNum;
-    if (plan.nColNum < 0) {
-      reg.ReportMessage("Unable to find default collection number");
-      NoteEnvironment();
-      Fail(SessionReason::NoSuchCollection,
-           "There is no default collection (no MSDN collection in the collection "
-           "registry); name a collection.");
-      return false;
-    }
-    reg.ReportMessage("Using default collection number (%d)", plan.nColNum);
-  }
+  if (!ResolveDefaultCollection(plan.nColNum))
+    return false;
+  plan.docComp.nColNum = plan.nColNum;
   NoteCollection(plan.nColNum);
   if (!plan.docComp.pszUniqueKey) {
     plan.docComp.pszUniqueKey = reg.GenerateUniqueKey();
@@ -99,18 +97,7 @@ bool CSessionRun::InstallCollectionAndKey(CInstallPlan &plan) {
 }
 
 bool CSessionRun::InstallPrepare(const CInstallPlan &plan) {
-  CHelpRegistrar &reg = m_Registrar;
-  if (reg.PrepareFiles(plan.nColNum, plan.request.bBackup, plan.request.bRebuildIndex,
-                       &m_Outcome))
-    return true;
-  NoteEnvironment();
-  if (!reg.GetCollectionFolder(plan.nColNum))
-    Fail(SessionReason::NoSuchCollection, "Collection " + std::to_string(plan.nColNum) +
-                                              " is not in the collection registry.");
-  else
-    Fail(SessionReason::BackupFailed,
-         "A requested backup could not be made; see the messages before this one.");
-  return false;
+  return PrepareOrFail(plan.nColNum, plan.request.bBackup, plan.request.bRebuildIndex);
 }
 
 bool CSessionRun::InstallTitleEntry(CParserElement *pDatRoot, CInstallPlan &plan) {

@@ -11,14 +11,9 @@ void CSessionRun::OrdinalCheckTitle(const CCheckTitleRequest &request) {
   CHelpRegistrar &reg = m_Registrar;
   const char *pszUniqueKey = RequestText(request.uniqueKey);
   // Discovery comes before the options block here.
-  CParserElement *pRoot = reg.DiscoverHelpEnvironment();
-  NoteEnvironment();
-  if (!pRoot) {
-    reg.ReportMessage("Unable to Install help contents");
-    Fail(SessionReason::NoEnvironment,
-         "The collection registry could not be read; see the messages before this one.");
+  CParserElement *pRoot = DiscoverOrFail();
+  if (!pRoot)
     return;
-  }
   reg.DumpOptions("CheckCOL", nullptr, nullptr, nullptr, pszUniqueKey, nullptr, -1,
                   request.nCollection, 0, 0);
   if (pszUniqueKey)
@@ -26,13 +21,10 @@ void CSessionRun::OrdinalCheckTitle(const CCheckTitleRequest &request) {
   FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   CDocCompilation doc(nullptr, nullptr, reg.m_nLanguageId, -1, request.nCollection,
                       pszUniqueKey, nullptr);
-  if (reg.m_ColRegFile.FindDocCompilation(pRoot, &doc)) {
-    reg.ReportMessage("DocCompilation entry found for supplied GUID");
-    Succeed();
-    return;
-  }
-  reg.ReportMessage("No DocCompilation entry found for supplied GUID");
-  Fail(SessionReason::NotFound, "No title with this unique key is registered.");
+  AnswerFound(reg.m_ColRegFile.FindDocCompilation(pRoot, &doc) != nullptr,
+              "DocCompilation entry found for supplied GUID",
+              "No DocCompilation entry found for supplied GUID",
+              "No title with this unique key is registered.");
 }
 
 void CSessionRun::OrdinalCheckContents(const CCheckContentsRequest &request) {
@@ -48,14 +40,9 @@ void CSessionRun::OrdinalCheckContents(const CCheckContentsRequest &request) {
     nColNum = reg.GetDefaultCollection();
     reg.ReportMessage("Using default collection number (%d)", nColNum);
   }
-  CParserElement *pDatRoot = reg.DiscoverHelpEnvironment();
-  NoteEnvironment();
-  if (!pDatRoot) {
-    reg.ReportMessage("Unable to Install help contents");
-    Fail(SessionReason::NoEnvironment,
-         "The collection registry could not be read; see the messages before this one.");
+  CParserElement *pDatRoot = DiscoverOrFail();
+  if (!pDatRoot)
     return;
-  }
   NoteCollection(nColNum);
   // Discovery was for the collections table, which holds copies.
   reg.m_ColRegFile.Release();
@@ -104,39 +91,16 @@ void CSessionRun::OrdinalInstallLocation(const CInstallLocationRequest &request)
          "Give both the LocationRef and the title location.");
     return;
   }
-  if (nColNum < 0) {
-    nColNum = reg.GetDefaultCollection();
-    location.nColNum = nColNum;
-    if (nColNum < 0) {
-      reg.ReportMessage("Unable to find default collection number");
-      NoteEnvironment();
-      Fail(SessionReason::NoSuchCollection,
-           "There is no default collection (no MSDN collection in the collection "
-           "registry); name a collection.");
-      return;
-    }
-    reg.ReportMessage("Using default collection number (%d)", nColNum);
-  }
+  if (!ResolveDefaultCollection(nColNum))
+    return;
+  location.nColNum = nColNum;
   NoteCollection(nColNum);
-  if (!reg.PrepareFiles(nColNum, request.bBackup, request.bRebuildIndex, &m_Outcome)) {
-    NoteEnvironment();
-    if (!reg.GetCollectionFolder(nColNum))
-      Fail(SessionReason::NoSuchCollection, "Collection " + std::to_string(nColNum) +
-                                                " is not in the collection registry.");
-    else
-      Fail(SessionReason::BackupFailed,
-           "A requested backup could not be made; see the messages before this one.");
+  if (!PrepareOrFail(nColNum, request.bBackup, request.bRebuildIndex))
     return;
-  }
-  CParserElement *pRoot = reg.DiscoverHelpEnvironment();
-  NoteEnvironment();
-  if (!pRoot) {
-    reg.ReportMessage("Unable to Install Location");
-    Fail(SessionReason::NoEnvironment,
-         "The collection registry could not be read; see the messages before this one.");
+  CParserElement *pRoot = DiscoverOrFail("Unable to Install Location");
+  if (!pRoot)
     return;
-  }
-  CSessionFile &dat = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   CParserElement *pEntry = reg.m_ColRegFile.FindLocation(pRoot, &location);
   int bChanged = pEntry ? reg.m_ColRegFile.UpdateLocation(pEntry, &location)
                         : reg.m_ColRegFile.AddLocation(pRoot, &location);
@@ -147,66 +111,48 @@ void CSessionRun::OrdinalInstallLocation(const CInstallLocationRequest &request)
              "; see the messages before this one.");
     return;
   }
-  if (!reg.m_ColRegFile.Save(reg.GetColRegFilePath())) {
-    reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
-    Fail(SessionReason::FileUnwritable,
-         "Could not write " + dat.path + "; check that it is not read-only or in use.");
-    return;
-  }
-  dat.fate = SessionFileFate::Changed;
-  Succeed();
+  if (SaveDatNow())
+    Succeed();
+}
+
+bool CSessionRun::LocationRefGiven(const char *pszLocationRef, const char *pszSentence) {
+  if (pszLocationRef)
+    return true;
+  m_Registrar.ReportMessage("No Location entry added - please supply LocationRef and "
+                            "TitleLocation and Collection");
+  Fail(SessionReason::RefusedInput, pszSentence);
+  return false;
 }
 
 void CSessionRun::OrdinalCheckLocation(const CCheckLocationRequest &request) {
   CHelpRegistrar &reg = m_Registrar;
   const char *pszLocationRef = RequestText(request.locationRef);
-  if (!pszLocationRef) {
-    reg.ReportMessage("No Location entry added - please supply LocationRef and "
-                      "TitleLocation and Collection");
-    Fail(SessionReason::RefusedInput, "Give the LocationRef to look for.");
+  if (!LocationRefGiven(pszLocationRef, "Give the LocationRef to look for."))
     return;
-  }
   reg.DumpOptions("CheckLocation", nullptr, nullptr, nullptr, nullptr, pszLocationRef, -1,
                   -1, 0, 0);
-  CParserElement *pRoot = reg.DiscoverHelpEnvironment();
-  NoteEnvironment();
-  if (!pRoot) {
-    reg.ReportMessage("Unable to Install help contents");
-    Fail(SessionReason::NoEnvironment,
-         "The collection registry could not be read; see the messages before this one.");
+  CParserElement *pRoot = DiscoverOrFail();
+  if (!pRoot)
     return;
-  }
   FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   CLocation location(-1, pszLocationRef, nullptr, nullptr, nullptr);
-  if (reg.m_ColRegFile.FindLocation(pRoot, &location)) {
-    reg.ReportMessage("Location entry found for supplied LocationRef");
-    Succeed();
-    return;
-  }
-  reg.ReportMessage("No Location entry found for supplied LocationRef");
-  Fail(SessionReason::NotFound, "No Location of this LocationRef is registered.");
+  AnswerFound(reg.m_ColRegFile.FindLocation(pRoot, &location) != nullptr,
+              "Location entry found for supplied LocationRef",
+              "No Location entry found for supplied LocationRef",
+              "No Location of this LocationRef is registered.");
 }
 
 void CSessionRun::OrdinalRemoveLocation(const CRemoveLocationRequest &request) {
   CHelpRegistrar &reg = m_Registrar;
   const char *pszLocationRef = RequestText(request.locationRef);
-  if (!pszLocationRef) {
-    reg.ReportMessage("No Location entry added - please supply LocationRef and "
-                      "TitleLocation and Collection");
-    Fail(SessionReason::RefusedInput, "Give the LocationRef to remove.");
+  if (!LocationRefGiven(pszLocationRef, "Give the LocationRef to remove."))
     return;
-  }
   reg.DumpOptions("RemoveLocation", nullptr, nullptr, nullptr, nullptr, pszLocationRef,
                   -1, -1, 0, 0);
-  CParserElement *pRoot = reg.DiscoverHelpEnvironment();
-  NoteEnvironment();
-  if (!pRoot) {
-    reg.ReportMessage("Unable to Install help contents");
-    Fail(SessionReason::NoEnvironment,
-         "The collection registry could not be read; see the messages before this one.");
+  CParserElement *pRoot = DiscoverOrFail();
+  if (!pRoot)
     return;
-  }
-  CSessionFile &dat = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   // Found, not in use, taken from its parent: the entry routine's steps.
   if (!reg.m_ColRegFile.DeleteLocation(pRoot, pszLocationRef)) {
     // Why it refused, asked again without a word to the host: the
@@ -225,12 +171,6 @@ void CSessionRun::OrdinalRemoveLocation(const CRemoveLocationRequest &request) {
     return;
   }
   reg.ReportMessage("Location removed");
-  if (!reg.m_ColRegFile.Save(reg.GetColRegFilePath())) {
-    reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
-    Fail(SessionReason::FileUnwritable,
-         "Could not write " + dat.path + "; check that it is not read-only or in use.");
-    return;
-  }
-  dat.fate = SessionFileFate::Changed;
-  Succeed();
+  if (SaveDatNow())
+    Succeed();
 }

@@ -11,33 +11,16 @@
 void CSessionRun::OrdinalInstall(const CInstallRequest &request) {
   CHelpRegistrar &reg = m_Registrar;
   CInstallPlan plan(request, reg.m_nLanguageId);
-  reg.DumpOptions("Install", RequestText(request.contents), RequestText(request.chmFile),
-                  RequestText(request.chiFile), RequestText(request.uniqueKey),
-                  RequestText(request.locationRef), request.nVersion, request.nCollection,
-                  request.bBackup, request.bRebuildIndex);
+  DumpInstallOptions(request);
   if (!InstallContentsChecks(plan, false) || !InstallCollectionAndKey(plan) ||
       !InstallPrepare(plan))
     return;
-  CParserElement *pDatRoot = reg.DiscoverHelpEnvironment();
-  NoteEnvironment();
-  if (!pDatRoot) {
-    reg.ReportMessage("Unable to Install help contents");
-    Fail(SessionReason::NoEnvironment,
-         "The collection registry could not be read; see the messages before this one.");
+  CParserElement *pDatRoot = DiscoverOrFail();
+  if (!pDatRoot)
     return;
-  }
-  CSessionFile &dat = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
-  if (!InstallTitleEntry(pDatRoot, plan))
+  FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  if (!InstallTitleEntry(pDatRoot, plan) || (plan.DatPart() && !SaveDatNow()))
     return;
-  if (plan.DatPart()) {
-    if (!reg.m_ColRegFile.Save(reg.GetColRegFilePath())) {
-      reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
-      Fail(SessionReason::FileUnwritable,
-           "Could not write " + dat.path + "; check that it is not read-only or in use.");
-      return;
-    }
-    dat.fate = SessionFileFate::Changed;
-  }
   reg.ReportMessage("DAT file update complete.");
   // Nothing below reads hhcolreg.dat's document (the collections table
   // holds copies): its memory is free for the .col file's.
@@ -82,22 +65,13 @@ void CSessionRun::OrdinalRemove(const CRemoveRequest &request) {
   const char *pszContents = RequestText(request.contents);
   const char *pszUniqueKey = RequestText(request.uniqueKey);
   const int nColNum = request.nCollection;
-  if (!pszUniqueKey) {
-    reg.ReportMessage("No GUID specified");
-    Fail(SessionReason::RefusedInput, "Give the unique key of the title to remove.");
+  if (!RemoveKeyGiven(pszUniqueKey))
     return;
-  }
-  m_Outcome.uniqueKey = pszUniqueKey;
   reg.DumpOptions("Remove", pszContents, nullptr, nullptr, pszUniqueKey, nullptr, -1,
                   nColNum, request.bBackup, request.bRebuildIndex);
-  CParserElement *pDatRoot = reg.DiscoverHelpEnvironment();
-  NoteEnvironment();
-  if (!pDatRoot) {
-    reg.ReportMessage("Unable to Install help contents");
-    Fail(SessionReason::NoEnvironment,
-         "The collection registry could not be read; see the messages before this one.");
+  CParserElement *pDatRoot = DiscoverOrFail();
+  if (!pDatRoot)
     return;
-  }
   const std::string datPath = reg.m_szColRegFilePath;
   FileOf(SessionFileKind::Registry, -1, datPath.c_str());
   // Split once, for every collection's cleaning.
@@ -126,15 +100,8 @@ void CSessionRun::OrdinalRemove(const CRemoveRequest &request) {
 
   if (nColNum >= 0) {
     NoteCollection(nColNum);
-    if (!reg.PrepareFiles(nColNum, request.bBackup, request.bRebuildIndex, &m_Outcome)) {
-      if (!reg.GetCollectionFolder(nColNum))
-        Fail(SessionReason::NoSuchCollection, "Collection " + std::to_string(nColNum) +
-                                                  " is not in the collection registry.");
-      else
-        Fail(SessionReason::BackupFailed,
-             "A requested backup could not be made; see the messages before this one.");
+    if (!PrepareOrFail(nColNum, request.bBackup, request.bRebuildIndex))
       return;
-    }
     const int bDatWritten = cleanDat(nColNum);
     // The .col file's cleaning reads only the collections table.
     reg.m_ColRegFile.Release();

@@ -38,6 +38,7 @@ public:
 
   // InstallSteps.cpp: the named steps of Install; each answers false after
   // its messages and the failure. None saves.
+  void DumpInstallOptions(const CInstallRequest &request);
   bool InstallContentsChecks(const CInstallPlan &plan, bool bTextRule);
   bool InstallCollectionAndKey(CInstallPlan &plan);
   bool InstallPrepare(const CInstallPlan &plan);
@@ -55,6 +56,9 @@ public:
   void OrdinalInstallLocation(const CInstallLocationRequest &request);
   void OrdinalCheckLocation(const CCheckLocationRequest &request);
   void OrdinalRemoveLocation(const CRemoveLocationRequest &request);
+  // The LocationRef of a check or remove: false after the ordinal message
+  // and the failure with pszSentence when there is none.
+  bool LocationRefGiven(const char *pszLocationRef, const char *pszSentence);
 
   // AtomicInstall.cpp, AtomicRemove.cpp
   void AtomicInstall(const CInstallRequest &request);
@@ -68,6 +72,8 @@ public:
   // the failure, but RemoveFromDat, which answers whether it changed the
   // document.
   bool RemoveRows(int nColNum, CRemoveRows &rows);
+  // The row's .col file read and checked into works (PreflightCol).
+  bool PreflightRowCol(CColWorks &works, CRemoveRow &row);
   bool RemovePreflight(CRemoveRows &rows, CColWorks &works, const CContentsPath &contents,
                        const char *pszUniqueKey);
   // bFindContents: each row's contents is where its entry stands.
@@ -81,14 +87,31 @@ public:
   // AtomicCommon.cpp: reads, parses and checks one collection's .col file
   // (null after the messages and the failure); saves a held .col file or
   // puts the staged hhcolreg.dat in place (false after putting back what
-  // was saved before); says that hhcolreg.dat could not be written; and
-  // puts back every held .col file saved so far.
+  // was saved before); and puts back every held .col file saved so far.
   CColWork *PreflightCol(CColWorks &works, int nColNum, const char *pszPath,
                          const char *pszLabel);
   bool SaveCol(CColWorks &works, CColWork &work);
   bool CommitDat(CColWorks &works, CStagedFile &staged);
-  void DatUnwritable();
   void PutBack(CColWorks &works, const std::string &failedPath);
+
+  // SharedSteps.cpp: discovery, answering null after pszFailure and the
+  // failure; the default collection for a negative nColNum (false after the
+  // message and the failure when there is none); the preparation (false
+  // after the failure); hhcolreg.dat saved at once (false after its message
+  // and the failure), and that message and failure alone.
+  CParserElement *
+  DiscoverOrFail(const char *pszFailure = "Unable to Install help contents");
+  bool ResolveDefaultCollection(int &nColNum);
+  bool PrepareOrFail(int nColNum, bool bBackup, bool bRebuildIndex);
+  bool SaveDatNow();
+  void DatUnwritable();
+  // A remove's key: false after the message and the failure when there is
+  // none, else noted in the outcome.
+  bool RemoveKeyGiven(const char *pszUniqueKey);
+  // A look-up's answer: the message, and success or NotFound with the
+  // sentence.
+  void AnswerFound(bool bFound, const char *pszFound, const char *pszNotFound,
+                   const char *pszSentence);
 
   // SessionRun.cpp: what every door can ask, whatever the policy.
   void Environment();
