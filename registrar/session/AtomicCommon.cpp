@@ -43,16 +43,18 @@ CColWork *CSessionRun::PreflightCol(CColWorks &works, int nColNum, const char *p
         if (!error.empty())
           sentence += " (" + error + ")";
       }
-      Fail(SessionReason::FileUnreadable, sentence + "; nothing was changed.");
+      FailOn(pszPath ? pszPath : "", SessionReason::FileUnreadable,
+             sentence + "; nothing was changed.");
     } else if (work->Reason() == SessionReason::OutOfMemory) {
       Fail(SessionReason::OutOfMemory, "Memory ran out; nothing was changed.");
     } else {
       reg.ReportMessage("COL file not parsed correctly - %s", path.c_str());
       reg.ReportMessage("%s", pszLabel);
-      Fail(SessionReason::FileNotParsed,
-           "The collection file " + path +
-               " is not a collection file the registrar can read (empty, damaged or in "
-               "another encoding); nothing was changed.");
+      NoteColShape(work->Document().Root());
+      FailOn(pszPath ? pszPath : "", SessionReason::FileNotParsed,
+             "The collection file " + path +
+                 " is not a collection file the registrar can read (empty, damaged or in "
+                 "another encoding); nothing was changed.");
     }
     return nullptr;
   }
@@ -67,9 +69,9 @@ bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
   if (!work.Render()) {
     reg.ReportMessage("Unable to write %s",
                       Shown(reg.GetCollectionFileName(work.ColNum())));
-    Fail(SessionReason::RefusedInput,
-         "A text cannot be written into " + work.Path() +
-             " so that it reads back the same (see the parser's report).");
+    FailOn(work.Path(), SessionReason::RefusedInput,
+           "A text cannot be written into " + work.Path() +
+               " so that it reads back the same (see the parser's report).");
     PutBack(works, work.Path());
     return false;
   }
@@ -77,9 +79,9 @@ bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
                                 work.Rendered().Size())) {
     reg.ReportMessage("Unable to write %s",
                       Shown(reg.GetCollectionFileName(work.ColNum())));
-    Fail(SessionReason::FileUnwritable,
-         "Could not write " + work.Path() +
-             "; check that it is not read-only or in use.");
+    FailOn(work.Path(), SessionReason::FileUnwritable,
+           "Could not write " + work.Path() +
+               "; check that it is not read-only or in use.");
     PutBack(works, work.Path());
     return false;
   }
@@ -94,9 +96,9 @@ bool CSessionRun::SaveDat(CColWorks &works) {
   CSessionFile &file = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   if (!reg.m_ColRegFile.Save(reg.m_szColRegFilePath)) {
     reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
-    Fail(SessionReason::FileUnwritable,
-         std::string("Could not write ") + file.path +
-             "; check that it is not read-only or in use.");
+    FailOn(file.path, SessionReason::FileUnwritable,
+           std::string("Could not write ") + file.path +
+               "; check that it is not read-only or in use.");
     PutBack(works, file.path);
     return false;
   }

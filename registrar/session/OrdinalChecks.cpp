@@ -62,16 +62,18 @@ void CSessionRun::OrdinalCheckContents(const CCheckContentsRequest &request) {
   const char *pszColPath = reg.GetCollectionFilePath(nColNum);
   if (pszColPath)
     FileOf(SessionFileKind::Collection, nColNum, pszColPath);
-  CParserElement *pRoot = reg.LoadColFile(nColNum);
+  bool bNoDocument = false;
+  CParserElement *pRoot = reg.LoadColFile(nColNum, &bNoDocument);
   if (!pRoot) {
     reg.ReportMessage("Unable to parse COL file :CheckCOL");
+    m_Outcome.bNoDocument = bNoDocument;
     if (!pszColPath)
       Fail(SessionReason::NoSuchCollection, "Collection " + std::to_string(nColNum) +
                                                 " is not in the collection registry.");
     else
-      Fail(SessionReason::FileNotParsed, std::string("Could not read or parse the "
-                                                     "collection file ") +
-                                             pszColPath + ".");
+      FailOn(pszColPath, SessionReason::FileNotParsed,
+             std::string("Could not read or parse the collection file ") + pszColPath +
+                 ".");
     return;
   }
   CColEntry result;
@@ -79,6 +81,10 @@ void CSessionRun::OrdinalCheckContents(const CCheckContentsRequest &request) {
       reg.m_ColFile.Search(pRoot, CContentsPath(pszContents), pszUniqueKey, &result);
   if (!found.Element()) {
     reg.ReportMessage("No COL file entry found for supplied contents string");
+    if (!found.pFolders) {
+      m_Outcome.failedFile = pszColPath ? pszColPath : "";
+      m_Outcome.missingElement = "XML\\HTMLHelpCollection\\Folders";
+    }
     Fail(SessionReason::NotFound, "Nothing of the contents path is in the collection.");
     return;
   }
@@ -138,19 +144,22 @@ void CSessionRun::OrdinalInstallLocation(const CInstallLocationRequest &request)
   }
   CSessionFile &dat = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   CParserElement *pEntry = reg.m_ColRegFile.FindLocation(pRoot, &location);
+  m_Outcome.bLocationUpdated = pEntry != nullptr;
   int bChanged = pEntry ? reg.m_ColRegFile.UpdateLocation(pEntry, &location)
                         : reg.m_ColRegFile.AddLocation(pRoot, &location);
   if (!bChanged) {
     reg.ReportMessage("Unable to modify %s", reg.m_szColRegFileName);
-    Fail(SessionReason::EntryNotChanged,
-         std::string("The Location could not be written into ") + reg.m_szColRegFileName +
-             "; see the messages before this one.");
+    if (!pRoot->FindElement("XML\\HTMLHelpDocInfo\\Locations", 0))
+      m_Outcome.missingElement = "XML\\HTMLHelpDocInfo\\Locations";
+    FailOn(dat.path, SessionReason::EntryNotChanged,
+           std::string("The Location could not be written into ") +
+               reg.m_szColRegFileName + "; see the messages before this one.");
     return;
   }
   if (!reg.m_ColRegFile.Save(reg.GetColRegFilePath())) {
     reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
-    Fail(SessionReason::FileUnwritable,
-         "Could not write " + dat.path + "; check that it is not read-only or in use.");
+    FailOn(dat.path, SessionReason::FileUnwritable,
+           "Could not write " + dat.path + "; check that it is not read-only or in use.");
     return;
   }
   dat.fate = SessionFileFate::Changed;
@@ -227,8 +236,8 @@ void CSessionRun::OrdinalRemoveLocation(const CRemoveLocationRequest &request) {
   reg.ReportMessage("Location removed");
   if (!reg.m_ColRegFile.Save(reg.GetColRegFilePath())) {
     reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
-    Fail(SessionReason::FileUnwritable,
-         "Could not write " + dat.path + "; check that it is not read-only or in use.");
+    FailOn(dat.path, SessionReason::FileUnwritable,
+           "Could not write " + dat.path + "; check that it is not read-only or in use.");
     return;
   }
   dat.fate = SessionFileFate::Changed;
