@@ -50,7 +50,8 @@ CColWork *CSessionRun::PreflightCol(CColWorks &works, int nColNum, const char *p
     } else {
       reg.ReportMessage("COL file not parsed correctly - %s", path.c_str());
       reg.ReportMessage("%s", pszLabel);
-      NoteColShape(work->Document().Root());
+      if (work->ParseErrors() == 0)
+        NoteColShape(work->Document().Root());
       FailOn(pszPath ? pszPath : "", SessionReason::FileNotParsed,
              "The collection file " + path +
                  " is not a collection file the registrar can read (empty, damaged or in "

@@ -32,6 +32,8 @@ public:
   SessionReason Reason() const { return m_Reason; }
   // The system error of a failed read.
   uint32_t ReadError() const { return m_nReadError; }
+  // The errors the parser reported.
+  int ParseErrors() const { return m_nErrors; }
 
   // Writes the document into Rendered(); false when the writer refused a
   // text (its diagnostic went to the parser callback) or memory ran out.

@@ -108,8 +108,8 @@ public:
   void FailOn(const std::string &path, SessionReason reason, const std::string &sentence);
   // A refused part of the request, and why (refusedPart, refusal).
   void NoteRefusal(const std::string &part, const std::string &refusal);
-  // What a .col document refused as not parsed lacks: a document at all, or
-  // its Folders element.
+  // What a .col document the parser had no error in, refused as not
+  // parsed, lacks: a document at all, or its Folders element.
   void NoteColShape(CParserElement *pRoot);
   // The entry of a file in the outcome, made on first use.
   CSessionFile &FileOf(SessionFileKind kind, int nCollection, const char *pszPath);
