@@ -11,7 +11,6 @@
 #include "host/CommandSession.h"
 #include "host/Reasons.h"
 #include "host/RegistrarSession.h"
-#include "host/RegistryLookup.h"
 #include "host/SurveyEnvironment.h"
 
 #include <algorithm>
@@ -519,47 +518,32 @@ int RunLocationInstall(const CCommandLine &line, CReport &report) {
   CRequest request = RequestOf(line);
   if (!OpenSession(session))
     return report.Finish(request.operation, false);
-  // The registrar writes every field it is given, absent ones as empty: the
-  // fields of an existing Location not on the command line are kept.
-  std::string title = TextOrEmpty(line, "title");
-  std::string volume = TextOrEmpty(line, "volume");
-  std::string kept;
-  CRegistryLookup registry;
-  const CRegisteredLocation *pOld = nullptr;
+  // The fields of an existing Location not on the command line are kept,
+  // found in the operation's own read.
   CCommandSession own(report);
   own.SetWaitSeconds(line.nWaitSeconds);
-  if (!line.Has("title") || !line.Has("volume")) {
-    // The help directory, from a quiet look of the session's.
-    own.SetQuiet(true);
-    const CSessionOutcome where = own.Run(CALL_READ_FIRST, false, [](CSession &run) {
-      return run.Environment(CEnvironmentRequest());
-    });
-    own.SetQuiet(false);
-    if (where.Succeeded() && registry.Read(where.environment.colRegFilePath))
-      pOld = registry.Location(request.ref);
-  }
-  if (pOld && !line.Has("title") && !pOld->title.empty()) {
-    title = pOld->title;
-    kept = "its title \"" + title + "\"";
-  }
-  if (pOld && !line.Has("volume") && !pOld->volume.empty()) {
-    volume = pOld->volume;
-    kept += (kept.empty() ? "its volume \"" : " and volume \"") + volume + "\"";
-  }
   CInstallLocationRequest location;
   location.locationRef = request.ref;
-  location.title = title;
+  location.title = TextOrEmpty(line, "title");
   location.titleLocation = TextOrEmpty(line, "title-location");
-  location.volume = volume;
+  location.volume = TextOrEmpty(line, "volume");
   location.nCollection = request.nCollection;
   location.bBackup = line.Flag("backup");
   location.bRebuildIndex = request.bRebuild;
+  location.bKeepTitle = !line.Has("title");
+  location.bKeepVolume = !line.Has("volume");
   const CSessionOutcome outcome =
       RunOwn(own, session, CALL_READ_FIRST, true,
              [&](CSession &run) { return run.InstallLocation(location); });
   const int nCollection =
       outcome.collections.empty() ? request.nCollection : outcome.collections.front();
   const CCollectionRow *pRow = session.Row(nCollection);
+  std::string kept;
+  if (!outcome.keptTitle.empty())
+    kept = "its title \"" + outcome.keptTitle + "\"";
+  if (!outcome.keptVolume.empty())
+    kept +=
+        (kept.empty() ? "its volume \"" : " and volume \"") + outcome.keptVolume + "\"";
   return Conclude(session, request, outcome, outcome.Succeeded(),
                   "Location " + request.ref +
                       (outcome.bLocationUpdated ? " updated" : " added") +

@@ -7,6 +7,13 @@
 
 #include <string>
 
+// The text of a value leaf of pEntry (<Name value="..."/>), or "".
+static std::string LeafValue(CParserElement *pEntry, const char *pszName) {
+  CParserElement *pLeaf = pEntry->FindElement(pszName, 0);
+  CParserAttribute *pValue = pLeaf ? pLeaf->FindAttribute("value", 0) : nullptr;
+  return pValue ? std::string(pValue->Value()) : std::string();
+}
+
 void CSessionRun::OrdinalCheckTitle(const CCheckTitleRequest &request) {
   CHelpRegistrar &reg = m_Registrar;
   const char *pszUniqueKey = RequestText(request.uniqueKey);
@@ -103,6 +110,14 @@ void CSessionRun::OrdinalInstallLocation(const CInstallLocationRequest &request)
   CLocation location(nColNum, RequestText(request.locationRef),
                      RequestText(request.titleLocation), RequestText(request.title),
                      RequestText(request.volume));
+  if (request.bKeepTitle || request.bKeepVolume) {
+    // What to keep is looked up first, quietly, as a host reads a Location
+    // before it updates it; the operation then finds the environment
+    // discovered, in the same parse under the same lock.
+    CQuietRegistrar quiet(reg);
+    reg.m_ColRegFile.TrustKeptParse();
+    reg.DiscoverHelpEnvironment();
+  }
   if (!location.pszLocationRef || !location.pszTitleLocation) {
     reg.ReportMessage(
         "No Location entry added - please supply LocationRef and TitleLocation");
@@ -145,6 +160,15 @@ void CSessionRun::OrdinalInstallLocation(const CInstallLocationRequest &request)
   CSessionFile &dat = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   CParserElement *pEntry = reg.m_ColRegFile.FindLocation(pRoot, &location);
   m_Outcome.bLocationUpdated = pEntry != nullptr;
+  // What the entry keeps is read in this same parse.
+  if (pEntry && request.bKeepTitle && !location.pszTitle) {
+    m_Outcome.keptTitle = LeafValue(pEntry, "TitleString");
+    location.pszTitle = RequestText(m_Outcome.keptTitle);
+  }
+  if (pEntry && request.bKeepVolume && !location.pszVolume) {
+    m_Outcome.keptVolume = LeafValue(pEntry, "Volume");
+    location.pszVolume = RequestText(m_Outcome.keptVolume);
+  }
   int bChanged = pEntry ? reg.m_ColRegFile.UpdateLocation(pEntry, &location)
                         : reg.m_ColRegFile.AddLocation(pRoot, &location);
   if (!bChanged) {

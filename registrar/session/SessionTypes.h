@@ -204,6 +204,11 @@ struct CInstallLocationRequest {
   int32_t nCollection = -1;
   bool bBackup = false;
   bool bRebuildIndex = false;
+  // An existing Location keeps its title (volume) when this is set and the
+  // request gives none; otherwise every field is written as given, an
+  // absent one as empty (the ordinal member's way).
+  bool bKeepTitle = false;
+  bool bKeepVolume = false;
 };
 
 // Is there a Location of this name? Ordinal 16.
@@ -289,8 +294,11 @@ struct CSessionOutcome {
   std::string foundKey;
   // Install: the title's DocCompilation was updated (true) or added (false).
   bool bTitleUpdated = false;
-  // Install Location: the Location was there and is updated (true) or added.
+  // Install Location: the Location was there and is updated (true) or added,
+  // and the title and volume it kept (bKeepTitle, bKeepVolume; "" when none).
   bool bLocationUpdated = false;
+  std::string keptTitle;
+  std::string keptVolume;
   // Install: the key already had a title entry elsewhere in the collection
   // and it was moved: "moved from MovedFrom to MovedTo" (contents paths).
   bool bMoved = false;

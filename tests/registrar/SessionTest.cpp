@@ -493,6 +493,41 @@ TEST_F(Session, ARemoveFromTheDefaultCollectionSaysWhatOneFromItsNumberSays) {
   EXPECT_EQ(logs[0], logs[1]);
 }
 
+// An update of a Location that keeps the fields it is not given finds them
+// in the operation's own read.
+TEST_F(Session, ALocationUpdateKeepsWhatItIsNotGivenInOneRead) {
+  CInstallLocationRequest request;
+  request.locationRef = "WIDGET-DISC";
+  request.title = "Widget Disc";
+  request.volume = "WIDGET_1";
+  request.titleLocation = Win("Help\\Titles\\new.chm");
+  ASSERT_EQ(session.InstallLocation(request).nResult, 1);
+  EXPECT_FALSE(session.InstallLocation(request).keptTitle.size());
+
+  request.title.clear();
+  request.volume.clear();
+  request.bKeepTitle = request.bKeepVolume = true;
+  request.titleLocation = Win("Help\\Other\\new.chm");
+  CFaultPlatform &faults = machine.Faults();
+  faults.ResetCounts();
+  const CSessionOutcome outcome = session.InstallLocation(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 1);
+  EXPECT_TRUE(outcome.bLocationUpdated);
+  EXPECT_EQ(outcome.keptTitle, "Widget Disc");
+  EXPECT_EQ(outcome.keptVolume, "WIDGET_1");
+  const std::string dat = ReadDat();
+  EXPECT_NE(dat.find("<TitleString value=\"Widget Disc\"/>"), std::string::npos);
+  EXPECT_NE(dat.find("<Volume value=\"WIDGET_1\"/>"), std::string::npos);
+  EXPECT_NE(dat.find("Help\\Other\\"), std::string::npos);
+
+  // Not asked to keep, an absent field is written empty, as the ordinal
+  // member writes it.
+  request.bKeepTitle = false;
+  EXPECT_TRUE(session.InstallLocation(request).keptTitle.empty());
+  EXPECT_EQ(ReadDat().find("Widget Disc"), std::string::npos);
+}
+
 // The facts behind a failure, which the doors word themselves.
 TEST_F(Session, AFailureNamesItsFacts) {
   // A contents path or a text refused: the part, and why.
