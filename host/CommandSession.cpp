@@ -21,18 +21,10 @@ CCommandSession::~CCommandSession() { ReleaseInterrupts(); }
 void CCommandSession::Begin(ECallKind kind, bool bWrites) {
   m_bWrites = bWrites;
   m_pWatch = new CWaitNote(m_Report, kind);
-  m_Session.SetMessageCallback(OnMessage, this);
-}
-
-bool CCommandSession::LockObtainable(std::string &why) {
-  Begin(CALL_LOCK_FIRST, false);
-  m_Session.SetMessageCallback(nullptr, nullptr);
-  const CSessionOutcome outcome = m_Session.Environment(CEnvironmentRequest());
-  End();
-  if (outcome.reason != SessionReason::LockNotObtained)
-    return true;
-  why = outcome.sentence;
-  return false;
+  if (m_bQuiet)
+    m_Session.SetMessageCallback(nullptr, nullptr);
+  else
+    m_Session.SetMessageCallback(OnMessage, this);
 }
 
 void CCommandSession::End() {

@@ -1,6 +1,7 @@
 // CommandSession.h - the registrar's session, linked into the command, for
-// the operations that write both files.
+// every operation the command asks of the registrar.
 //
+// install, remove, check, the Location operations and info run here;
 // install and remove run all or nothing (SessionPolicy::AllOrNothing):
 // everything is read and checked before the first save, and a failed second
 // save puts the first file back, so a failure never leaves one file
@@ -37,9 +38,9 @@ public:
       m_Session.SetLockWait(nSeconds * 1000);
   }
 
-  // Whether the lock can be had within the wait, tried by a quiet read of
-  // the environment; false with the reason when another set-up holds it.
-  bool LockObtainable(std::string &why);
+  // Quiet: the calls' messages reach no one as they come (the outcome's
+  // log still has them), for a look-up the person did not ask to see.
+  void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
 
   // Several calls that make one change together (a remove from several
   // collections): an interrupt after the first write waits for the last.
@@ -57,4 +58,5 @@ private:
   CWaitNote *m_pWatch = nullptr;
   bool m_bWrites = false;
   bool m_bHoldAcrossCalls = false;
+  bool m_bQuiet = false;
 };

@@ -1,16 +1,17 @@
 // Commands.cpp - the registrar's operations and accessors as subcommands.
 //
-// install, remove and check run in the command's own session, all or
-// nothing (CommandSession.h), and take their facts from its outcome; the
-// Location operations and info go through the loaded library, as a set-up
-// program's do. The collections' names and the reasons of a failure come
-// through the loaded library's accessors and the messages of the call.
+// Every operation runs in the command's own session (CommandSession.h),
+// install and remove all or nothing, and takes its facts from the outcome:
+// the key, the collections table, the files' fates, the backups, the index
+// files deleted, and the facts behind a failure's reason. The library is
+// still loaded and bound by ordinal, as a set-up program does, for the
+// survey commands (list, tree, doctor).
 #include "host/Commands.h"
 
 #include "host/CommandSession.h"
 #include "host/Reasons.h"
 #include "host/RegistrarSession.h"
-#include "host/RegistryLookup.h"
+#include "host/SurveyEnvironment.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,16 +50,27 @@ CRequest RequestOf(const CCommandLine &line) {
 }
 
 // The end of an operation: the summary or the reason, then the exit status.
-int Conclude(CRegistrarSession &session, const CRequest &request, bool bSuccess,
-             const std::string &summary) {
+int Conclude(CRegistrarSession &session, const CRequest &request,
+             const CSessionOutcome &outcome, bool bSuccess, const std::string &summary) {
   CReport &report = session.Report();
   if (bSuccess) {
     if (!summary.empty())
       report.Summary(summary);
   } else {
-    report.Reason(FailureReason(session, request, report.Messages()));
+    report.Reason(FailureReason(session, request, outcome));
   }
   return report.Finish(request.operation, bSuccess);
+}
+
+// One call in the command's session, whose environment the summary and the
+// reasons then use (the loaded library is not asked to read hhcolreg.dat
+// again).
+template <typename F>
+CSessionOutcome RunOwn(CCommandSession &own, CRegistrarSession &session, ECallKind kind,
+                       bool bWrites, F call) {
+  CSessionOutcome outcome = own.Run(kind, bWrites, call);
+  session.TakeEnvironment(outcome.environment);
+  return outcome;
 }
 
 // Opens the session; false (reported) when the library cannot be used.
@@ -94,27 +106,6 @@ std::string Safeguards(const CSessionOutcome &outcome, const std::string &colFil
   for (size_t i = 0; i < outcome.deletedIndexFiles.size(); ++i)
     text += (i ? ", " : "; index deleted: ") + BaseName(outcome.deletedIndexFiles[i]);
   return text;
-}
-
-// The same from the messages of a call through the loaded library.
-std::string Safeguards(const std::vector<std::string> &messages,
-                       const std::string &colFileName) {
-  std::string backups;
-  const std::string backedUp = "\" has been backed up to \"";
-  for (const std::string &message : messages) {
-    size_t nAt = message.find(backedUp);
-    if (nAt != std::string::npos && message.back() == '"')
-      backups +=
-          (backups.empty() ? "" : ", ") + message.substr(nAt + backedUp.size() - 1);
-  }
-  std::string text = backups.empty() ? std::string() : "; backups made: " + backups;
-  if (!HasMessage(messages, "File deletion complete"))
-    return text;
-  const std::string base = colFileName.substr(0, colFileName.rfind('.'));
-  const int iFailed = LastStartingWith(messages, "Unable to delete ");
-  if (iFailed >= 0)
-    return text + "; no index " + messages[(size_t)iFailed].substr(17) + " to delete";
-  return text + "; index deleted: " + (base.empty() ? "the .chw file" : base + ".chw");
 }
 
 // What an install changed, from its outcome.
@@ -159,11 +150,6 @@ std::string RemoveSummary(CRegistrarSession &session, const CRequest &request,
          Safeguards(outcome, pRow ? pRow->fileName : "", request.bRebuild);
 }
 
-std::string ColFileName(CRegistrarSession &session, const CRequest &request) {
-  const CCollectionRow *pRow = session.Row(request.nCollection);
-  return pRow ? pRow->fileName : std::string();
-}
-
 // check --contents: the level found and the key there, from the outcome.
 int ConcludeContentsCheck(CRegistrarSession &session, const CRequest &request,
                           const CSessionOutcome &outcome) {
@@ -192,7 +178,7 @@ int ConcludeContentsCheck(CRegistrarSession &session, const CRequest &request,
         (key.empty() ? std::string() : ", and the entry found there is " + key));
     return report.Finish(request.operation, false);
   }
-  return Conclude(session, request, bTrue, std::string());
+  return Conclude(session, request, outcome, bTrue, std::string());
 }
 
 // check --key K --collection N: the library finds a title by key alone;
@@ -267,11 +253,8 @@ int RunInstall(const CCommandLine &line, CReport &report) {
   CCommandSession own(report);
   own.SetWaitSeconds(line.nWaitSeconds);
   const CSessionOutcome outcome =
-      own.Run(CALL_LOCK_FIRST, true, [&](CSession &run) { return run.Install(install); });
-  // A failed discovery leaves the environment empty: the library then finds
-  // (and explains) the same failure on its own.
-  if (outcome.Succeeded() || !outcome.environment.collections.empty())
-    session.TakeEnvironment(outcome.environment);
+      RunOwn(own, session, CALL_LOCK_FIRST, true,
+             [&](CSession &run) { return run.Install(install); });
   if (!outcome.uniqueKey.empty())
     request.key = outcome.uniqueKey;
   report.Field("key", JsonOrNull(request.key));
@@ -281,7 +264,7 @@ int RunInstall(const CCommandLine &line, CReport &report) {
                             ? InstallSummary(session, request, outcome, nCollection,
                                              !install.chmFile.empty())
                             : std::string();
-  return Conclude(session, request, outcome.Succeeded(), summary);
+  return Conclude(session, request, outcome, outcome.Succeeded(), summary);
 }
 
 namespace {
@@ -297,60 +280,51 @@ public:
     m_Own.SetWaitSeconds(line.nWaitSeconds);
   }
 
-  // The collections to remove from: the one asked for, the default one (as
-  // install adds to it), or every one. False (reported) when there is none.
-  bool FindTargets(std::vector<int> &numbers) {
-    if (m_Line.Flag("all")) {
-      for (const CCollectionRow &row : m_Session.Collections())
-        if (row.nNumber >= 0)
-          numbers.push_back(row.nNumber);
-      return true;
+  // Every collection of the table, from a quiet read of the environment
+  // (each remove then reads the files again, under its own lock). False
+  // (reported) when there is none to read.
+  bool AllCollections(std::vector<int> &numbers) {
+    m_Own.SetQuiet(true);
+    const CSessionOutcome outcome =
+        RunOwn(m_Own, m_Session, CALL_READ_FIRST, false,
+               [](CSession &run) { return run.Environment(CEnvironmentRequest()); });
+    m_Own.SetQuiet(false);
+    if (!outcome.Succeeded()) {
+      m_Report.Reason(outcome.reason == SessionReason::LockNotObtained
+                          ? outcome.sentence
+                          : DiscoveryReason(outcome.environment, m_Report.FirstError()));
+      return false;
     }
-    if (m_Request.bCollectionGiven) {
-      numbers.push_back(m_Request.nCollection);
-      return true;
-    }
-    const int nDefault = m_Session.DefaultCollection();
-    if (nDefault >= 0) {
-      numbers.push_back(nDefault);
-      return true;
-    }
-    // Nothing was asked of the library yet: say why from what it shows.
-    if (m_Session.HelpDirectory().empty() || m_Session.Collections().empty())
-      m_Report.Reason(DiscoveryReason(m_Session));
-    else
-      m_Report.Reason("there is no default collection (no MSDN collection): give "
-                      "--collection N or --all (collections: " +
-                      CollectionList(m_Session) + ")");
-    return false;
-  }
-
-  // The collections come from the loaded library, which waits for another
-  // set-up's lock as long as it does by default: with --wait the lock is
-  // tried first within that bound. False (reported) when it is not had.
-  bool LockWithinWait() {
-    std::string why;
-    if (!m_Line.bHasWait || m_Own.LockObtainable(why))
-      return true;
-    m_Report.Reason(why);
-    return false;
+    for (const CSessionCollection &collection : outcome.environment.collections)
+      if (collection.nNumber >= 0)
+        numbers.push_back(collection.nNumber);
+    return true;
   }
 
   // One path for every collection: the session's remove from all.
   int EveryCollectionAtOnePath() {
     const CSessionOutcome outcome = Remove(m_Request.contents, -1);
-    return Conclude(m_Session, m_Request, outcome.Succeeded(),
+    if (!outcome.Succeeded() && outcome.reason == SessionReason::LockNotObtained) {
+      m_Report.Reason(outcome.sentence);
+      return m_Report.Finish(m_Request.operation, false);
+    }
+    return Conclude(m_Session, m_Request, outcome, outcome.Succeeded(),
                     "removed " + m_Request.key + " from every collection under \"" +
                         m_Request.contents + "\"");
   }
 
-  // Each collection with the path where its title entry stands (looked up
-  // when not given), so that both files lose the title.
+  // Each collection (-1: the default one, as install adds to it, which the
+  // session finds in the remove's own read) with the path where its title
+  // entry stands (looked up when not given), so that both files lose the
+  // title.
   int EachCollection(const std::vector<int> &numbers) {
     bool bAllDone = true;
     m_Own.HoldInterruptsAcrossCalls();
-    for (int nNumber : numbers)
+    for (int nNumber : numbers) {
       bAllDone = RemoveFrom(nNumber) && bAllDone;
+      if (m_bStop)
+        break;
+    }
     for (const std::string &summary : m_Summaries)
       m_Report.Summary(summary);
     if (bAllDone && m_Summaries.empty() && !m_Absent.empty())
@@ -364,36 +338,30 @@ private:
     remove.contents = contents;
     remove.uniqueKey = m_Request.key;
     remove.nCollection = nNumber;
+    remove.bDefaultCollection = nNumber < 0 && !m_Line.Flag("all");
     remove.bBackup = m_bBackup;
     remove.bRebuildIndex = m_bRebuild;
     remove.bFindContents = contents.empty();
     // Finding the entry, the session reads both files before its first
     // message.
-    return m_Own.Run(remove.bFindContents ? CALL_READ_FIRST : CALL_LOCK_FIRST, true,
-                     [&](CSession &run) { return run.Remove(remove); });
+    return RunOwn(m_Own, m_Session,
+                  remove.bFindContents ? CALL_READ_FIRST : CALL_LOCK_FIRST, true,
+                  [&](CSession &run) { return run.Remove(remove); });
   }
 
   // Without --contents the session finds where the key's title entry stands
   // in the collection's file, under the same lock as the remove, so that
   // both files lose the title; a file it cannot read removes nothing.
-  bool RemoveFrom(int nNumber) {
-    const CSessionOutcome outcome = Remove(m_Request.contents, nNumber);
+  bool RemoveFrom(int nAsked) {
+    const CSessionOutcome outcome = Remove(m_Request.contents, nAsked);
+    const int nNumber =
+        outcome.collections.empty() ? nAsked : outcome.collections.front();
     std::string contents = m_Request.contents;
     for (const CSessionEntryAt &at : outcome.entriesAt)
       if (at.nCollection == nNumber)
         contents = at.contents;
-    if (!outcome.Succeeded()) {
-      if (m_Request.contents.empty() && Unreadable(outcome.reason))
-        return SayUnreadable(nNumber);
-      if (m_Request.contents.empty() && outcome.reason == SessionReason::EntryElsewhere)
-        return SayUnreachable(nNumber, outcome.entryFoundAt);
-      CRequest one = m_Request;
-      one.contents = contents;
-      one.nCollection = nNumber;
-      one.bCollectionGiven = true;
-      m_Report.Reason(FailureReason(m_Session, one, outcome.messages));
-      return false;
-    }
+    if (!outcome.Succeeded())
+      return SayWhy(outcome, nAsked, nNumber, contents);
     // A .col file without an entry of the key lost nothing.
     const std::vector<int32_t> &noEntry = outcome.colHadNoEntry;
     if (std::find(noEntry.begin(), noEntry.end(), nNumber) != noEntry.end())
@@ -404,6 +372,34 @@ private:
     m_Summaries.push_back(
         RemoveSummary(m_Session, m_Request, outcome, nNumber, contents));
     return true;
+  }
+
+  // Why a remove from one collection failed.
+  bool SayWhy(const CSessionOutcome &outcome, int nAsked, int nNumber,
+              const std::string &contents) {
+    // No environment, no lock or no default collection: no other
+    // collection can fare better.
+    m_bStop = outcome.collections.empty();
+    if (outcome.reason == SessionReason::LockNotObtained) {
+      m_Report.Reason(outcome.sentence);
+      return false;
+    }
+    if (nAsked < 0 && outcome.reason == SessionReason::NoSuchCollection) {
+      m_Report.Reason("there is no default collection (no MSDN collection): give "
+                      "--collection N or --all (collections: " +
+                      CollectionList(m_Session) + ")");
+      return false;
+    }
+    if (m_Request.contents.empty() && Unreadable(outcome.reason))
+      return SayUnreadable(nNumber);
+    if (m_Request.contents.empty() && outcome.reason == SessionReason::EntryElsewhere)
+      return SayUnreachable(nNumber, outcome.entryFoundAt);
+    CRequest one = m_Request;
+    one.contents = contents;
+    one.nCollection = nNumber;
+    one.bCollectionGiven = nNumber >= 0;
+    m_Report.Reason(FailureReason(m_Session, one, outcome));
+    return false;
   }
 
   static bool Unreadable(SessionReason reason) {
@@ -461,6 +457,7 @@ private:
   CCommandSession m_Own; // the all-or-nothing session the removes run in
   const CRequest &m_Request;
   const bool m_bBackup, m_bRebuild;
+  bool m_bStop = false;
   std::vector<std::string> m_Summaries;
   std::vector<int> m_Absent; // collections that had nothing of the title
 };
@@ -474,11 +471,13 @@ int RunRemove(const CCommandLine &line, CReport &report) {
   if (!OpenSession(session))
     return report.Finish(request.operation, false);
   CRemoveRun run(line, session, request);
-  std::vector<int> numbers;
-  if (!run.LockWithinWait() || !run.FindTargets(numbers))
-    return report.Finish(request.operation, false);
-  if (!request.contents.empty() && line.Flag("all"))
+  if (!line.Flag("all"))
+    return run.EachCollection({request.bCollectionGiven ? request.nCollection : -1});
+  if (!request.contents.empty())
     return run.EveryCollectionAtOnePath();
+  std::vector<int> numbers;
+  if (!run.AllCollections(numbers))
+    return report.Finish(request.operation, false);
   return run.EachCollection(numbers);
 }
 
@@ -496,19 +495,21 @@ int RunCheck(const CCommandLine &line, CReport &report) {
     CCheckTitleRequest check;
     check.uniqueKey = request.key;
     check.nCollection = request.nCollection;
-    const CSessionOutcome outcome = own.Run(
-        CALL_READ_FIRST, false, [&](CSession &run) { return run.CheckTitle(check); });
+    const CSessionOutcome outcome =
+        RunOwn(own, session, CALL_READ_FIRST, false,
+               [&](CSession &run) { return run.CheckTitle(check); });
     if (outcome.Succeeded() && request.bCollectionGiven)
       return CheckInCollection(session, request);
-    return Conclude(session, request, outcome.Succeeded(),
+    return Conclude(session, request, outcome, outcome.Succeeded(),
                     request.key + " is registered");
   }
   CCheckContentsRequest check;
   check.contents = request.contents;
   check.uniqueKey = request.key;
   check.nCollection = request.nCollection;
-  const CSessionOutcome outcome = own.Run(
-      CALL_LOCK_FIRST, false, [&](CSession &run) { return run.CheckContents(check); });
+  const CSessionOutcome outcome =
+      RunOwn(own, session, CALL_LOCK_FIRST, false,
+             [&](CSession &run) { return run.CheckContents(check); });
   return ConcludeContentsCheck(session, request, outcome);
 }
 
@@ -517,92 +518,120 @@ int RunLocationInstall(const CCommandLine &line, CReport &report) {
   CRequest request = RequestOf(line);
   if (!OpenSession(session))
     return report.Finish(request.operation, false);
-  const CRegistrarEntries &call = session.Call();
-  void *p = session.Object();
-  // The library writes every field it is given, absent ones as empty: the
-  // fields of an existing Location not on the command line are kept.
-  std::string title = line.Text("title") ? line.Text("title") : "";
-  std::string volume = line.Text("volume") ? line.Text("volume") : "";
+  // The fields of an existing Location not on the command line are kept,
+  // found in the operation's own read.
+  CCommandSession own(report);
+  own.SetWaitSeconds(line.nWaitSeconds);
+  CInstallLocationRequest location;
+  location.locationRef = request.ref;
+  location.title = TextOrEmpty(line, "title");
+  location.titleLocation = TextOrEmpty(line, "title-location");
+  location.volume = TextOrEmpty(line, "volume");
+  location.nCollection = request.nCollection;
+  location.bBackup = line.Flag("backup");
+  location.bRebuildIndex = request.bRebuild;
+  location.bKeepTitle = !line.Has("title");
+  location.bKeepVolume = !line.Has("volume");
+  const CSessionOutcome outcome =
+      RunOwn(own, session, CALL_READ_FIRST, true,
+             [&](CSession &run) { return run.InstallLocation(location); });
+  const int nCollection =
+      outcome.collections.empty() ? request.nCollection : outcome.collections.front();
+  const CCollectionRow *pRow = session.Row(nCollection);
   std::string kept;
-  CRegistryLookup registry;
-  const CRegisteredLocation *pOld = nullptr;
-  if ((!line.Has("title") || !line.Has("volume")) &&
-      registry.Read(session.HelpDirectory() + "hhcolreg.dat"))
-    pOld = registry.Location(request.ref);
-  if (pOld && !line.Has("title") && !pOld->title.empty()) {
-    title = pOld->title;
-    kept = "its title \"" + title + "\"";
-  }
-  if (pOld && !line.Has("volume") && !pOld->volume.empty()) {
-    volume = pOld->volume;
-    kept += (kept.empty() ? "its volume \"" : " and volume \"") + volume + "\"";
-  }
-  int nResult = session.Run(CALL_READ_FIRST, true, [&] {
-    return call.pfnInstallLocation(
-        p, line.Text("ref"), line.Has("title") || pOld ? title.c_str() : nullptr,
-        line.Text("title-location"),
-        line.Has("volume") || pOld ? volume.c_str() : nullptr, request.nCollection,
-        line.Flag("backup") ? 1 : 0, line.Flag("rebuild-index") ? 1 : 0);
-  });
-  bool bUpdated = HasMessage(report.Messages(), "Updating DAT LocRef entry");
-  return Conclude(session, request, nResult != 0,
-                  "Location " + request.ref + (bUpdated ? " updated" : " added") +
+  if (!outcome.keptTitle.empty())
+    kept = "its title \"" + outcome.keptTitle + "\"";
+  if (!outcome.keptVolume.empty())
+    kept +=
+        (kept.empty() ? "its volume \"" : " and volume \"") + outcome.keptVolume + "\"";
+  return Conclude(session, request, outcome, outcome.Succeeded(),
+                  "Location " + request.ref +
+                      (outcome.bLocationUpdated ? " updated" : " added") +
                       " in hhcolreg.dat" + (kept.empty() ? "" : " (kept " + kept + ")") +
-                      Safeguards(report.Messages(), ColFileName(session, request)));
+                      Safeguards(outcome, pRow ? pRow->fileName : "", request.bRebuild));
 }
 
-namespace {
-
-// location check and location remove take the ref alone and differ only in
-// the member they call, whether it writes, and what success says.
-int RunLocationByRef(const CCommandLine &line, CReport &report,
-                     ShelverCheckLocationFn CRegistrarEntries::*pfnMember, bool bWrites,
-                     const char *pszSuccess) {
+int RunLocationCheck(const CCommandLine &line, CReport &report) {
   CRegistrarSession session(report);
   CRequest request = RequestOf(line);
   if (!OpenSession(session))
     return report.Finish(request.operation, false);
-  int nResult = session.Run(CALL_LOCK_FIRST, bWrites, [&] {
-    return (session.Call().*pfnMember)(session.Object(), line.Text("ref"));
+  CCommandSession own(report);
+  own.SetWaitSeconds(line.nWaitSeconds);
+  CCheckLocationRequest check;
+  check.locationRef = request.ref;
+  const CSessionOutcome outcome =
+      RunOwn(own, session, CALL_LOCK_FIRST, false,
+             [&](CSession &run) { return run.CheckLocation(check); });
+  return Conclude(session, request, outcome, outcome.Succeeded(),
+                  "Location " + request.ref + " is registered");
+}
+
+int RunLocationRemove(const CCommandLine &line, CReport &report) {
+  CRegistrarSession session(report);
+  CRequest request = RequestOf(line);
+  if (!OpenSession(session))
+    return report.Finish(request.operation, false);
+  CCommandSession own(report);
+  own.SetWaitSeconds(line.nWaitSeconds);
+  CRemoveLocationRequest remove;
+  remove.locationRef = request.ref;
+  const CSessionOutcome outcome =
+      RunOwn(own, session, CALL_LOCK_FIRST, true,
+             [&](CSession &run) { return run.RemoveLocation(remove); });
+  return Conclude(session, request, outcome, outcome.Succeeded(),
+                  "Location " + request.ref + " removed from hhcolreg.dat");
+}
+
+namespace {
+
+// The lock could not even be made, as where there is no help folder to
+// make it in: the library's discovery, which reads without the lock, says
+// why (its messages are the log), or the lock's own sentence when it finds
+// a help environment after all.
+std::string NoLockReason(CRegistrarSession &session, const CSessionOutcome &outcome) {
+  const CRegistrarEntries &call = session.Call();
+  void *p = session.Object();
+  if (session.Run(CALL_READ_FIRST, false,
+                  [&] { return call.pfnReinitialize(p) ? 1 : 0; }))
+    return "info failed: " + outcome.sentence;
+  session.Run(CALL_READ_FIRST, false, [&] {
+    call.pfnGetHelpDirectory(p);
+    return 0;
   });
-  return Conclude(session, request, nResult != 0, "Location " + request.ref + pszSuccess);
+  return LibraryDiscoveryReason(call, p);
 }
 
 } // namespace
 
-int RunLocationCheck(const CCommandLine &line, CReport &report) {
-  return RunLocationByRef(line, report, &CRegistrarEntries::pfnCheckLocation, false,
-                          " is registered");
-}
-
-int RunLocationRemove(const CCommandLine &line, CReport &report) {
-  return RunLocationByRef(line, report, &CRegistrarEntries::pfnRemoveLocation, true,
-                          " removed from hhcolreg.dat");
-}
-
-int RunInfo(const CCommandLine &, CReport &report) {
+int RunInfo(const CCommandLine &line, CReport &report) {
   CRegistrarSession session(report);
   if (!OpenSession(session))
     return report.Finish("info", false);
-  const CRegistrarEntries &call = session.Call();
-  void *p = session.Object();
-  // Reinitialize answers whether discovery worked; its own messages reach
-  // nobody, because it resets the callback first.
-  bool bFound = session.Run(CALL_READ_FIRST, false, [&] {
-    return call.pfnReinitialize(p) != nullptr ? 1 : 0;
-  }) != 0;
-  if (!bFound) {
-    // Discovery again with messages on, so that the log shows the reasons.
-    session.Run(CALL_READ_FIRST, false, [&] {
-      call.pfnGetHelpDirectory(p);
-      return 0;
-    });
-    report.Reason(DiscoveryReason(session));
+  CCommandSession own(report);
+  own.SetWaitSeconds(line.nWaitSeconds);
+  // Discovery says nothing when it works; when it fails its messages are
+  // the log of the reasons.
+  own.SetQuiet(true);
+  const CSessionOutcome outcome =
+      RunOwn(own, session, CALL_READ_FIRST, false,
+             [](CSession &run) { return run.Environment(CEnvironmentRequest()); });
+  if (outcome.reason == SessionReason::LockNotObtained && !outcome.bLockBusy) {
+    report.Reason(NoLockReason(session, outcome));
     return report.Finish("info", false);
   }
-  std::string helpDir = session.HelpDirectory();
-  std::string regFile = call.pfnGetColRegFileName(p) ? call.pfnGetColRegFileName(p) : "";
-  int nDefault = session.DefaultCollection();
+  if (!outcome.Succeeded()) {
+    for (const std::string &message : outcome.messages)
+      report.Message(message.c_str());
+    report.Reason(outcome.reason == SessionReason::LockNotObtained
+                      ? "info failed: " + outcome.sentence
+                      : DiscoveryReason(outcome.environment, report.FirstError()));
+    return report.Finish("info", false);
+  }
+  const CSessionEnvironment &environment = outcome.environment;
+  const std::string &helpDir = environment.helpDirectory;
+  const std::string &regFile = environment.colRegFileName;
+  const int nDefault = environment.nDefaultCollection;
   std::vector<CCollectionRow> rows = session.Collections();
 
   report.Line("Help directory     : " + helpDir);

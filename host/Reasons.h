@@ -1,20 +1,22 @@
-// Reasons.h - what an operation did, and why it failed, in a person's words.
+// Reasons.h - why an operation failed, in a person's words.
 //
-// The library reports every step as a message meant for a log. These
-// functions read those messages, together with what the command can see
-// itself (the collections through the accessors, the files on disk, the
-// Wine prefix), and say in one line what changed, or why nothing could be
-// done and where: which file or folder, which collection (and which ones
-// exist), the system's error text. They never claim more than the
-// messages and the files show.
+// The facts come from the session's outcome (its reason code, the file it
+// names, the refused part of the request, the level found, ...) and from
+// what the command can see itself (the collections table the outcome
+// carries, the files on disk, the Wine prefix, the parser's first error).
+// No message text is read back: the messages are the log, not the facts.
+// Each reason says in one line why nothing could be done and where: which
+// file or folder, which collection (and which ones exist), the system's
+// error text.
 #pragma once
 
 #include "host/RegistrarSession.h"
+#include "registrar/session/SessionTypes.h"
 
 #include <string>
 #include <vector>
 
-// What the command asked of the library.
+// What the command asked of the session.
 struct CRequest {
   std::string operation; // "install", "remove", "check", "location install", ...
   std::string contents;  // "" when none
@@ -25,15 +27,17 @@ struct CRequest {
   bool bRebuild = false; // --rebuild-index
 };
 
-// The reason of a failed (or not found) operation.
+// The reason of a failed (or not found) operation, from its outcome. The
+// session has the outcome's environment (TakeEnvironment).
 std::string FailureReason(CRegistrarSession &session, const CRequest &request,
-                          const std::vector<std::string> &messages);
-// The reason when discovery failed (no help registry to work on).
-std::string DiscoveryReason(CRegistrarSession &session);
-// The same from the registry path the library ended with, the messages of
-// the discovery, and the first parser error ("" when none).
+                          const CSessionOutcome &outcome);
+// The reason when discovery found no help environment to work on.
+std::string DiscoveryReason(const CSessionEnvironment &environment,
+                            const std::string &firstError);
+// The same from the registry path discovery ended with, why it failed,
+// and the first parser error ("" when none).
 std::string DiscoveryReasonFrom(const std::string &registryPath,
-                                const std::vector<std::string> &messages,
+                                SessionDiscoveryFault fault,
                                 const std::string &firstError);
 
 // "collection 3 (MSDN Tools - Example Edition)"
@@ -42,10 +46,3 @@ std::string CollectionName(CRegistrarSession &session, int nNumber);
 std::string CollectionList(CRegistrarSession &session);
 // A Windows path with its host path beside it on Linux.
 std::string Shown(const std::string &windowsPath);
-
-// Helpers over a message log.
-bool HasMessage(const std::vector<std::string> &messages, const std::string &text);
-// Index of the last message that begins with prefix, or -1.
-int LastStartingWith(const std::vector<std::string> &messages, const std::string &prefix);
-int CountStartingWith(const std::vector<std::string> &messages,
-                      const std::string &prefix);

@@ -3,6 +3,7 @@
 
 #include "host/Loader.h"
 #include "host/Reasons.h"
+#include "host/survey/HelpDocument.h"
 
 #include <cstring>
 #include <set>
@@ -10,13 +11,36 @@
 
 namespace {
 
-void OnMessage(const char *pszText, void *pUserData) {
-  static_cast<std::vector<std::string> *>(pUserData)->push_back(pszText ? pszText : "");
+void Unheard(int, const char *, int, int, void *) {}
+
+// Why the library's discovery found no help environment, from what the
+// accessors say and our own read of the file it ended with.
+SessionDiscoveryFault DiscoveryFault(const std::string &helpDirectory,
+                                     const std::string &registryPath) {
+  if (helpDirectory.empty())
+    return SessionDiscoveryFault::NoHelpFolder;
+  CHelpDocument document;
+  if (!document.ReadFile(registryPath) || !document.Parse(Unheard, nullptr))
+    return SessionDiscoveryFault::NotLoaded;
+  if (document.Root()->ObjectCount() == 0)
+    return SessionDiscoveryFault::NoDocument;
+  if (!document.Root()->FindElement("XML\\HTMLHelpDocInfo\\Collections", 0))
+    return SessionDiscoveryFault::NoCollections;
+  return SessionDiscoveryFault::NotLoaded;
 }
 
 std::string Text(const char *psz) { return psz ? psz : ""; }
 
 } // namespace
+
+std::string LibraryDiscoveryReason(const CRegistrarEntries &call, void *p) {
+  const std::string helpDirectory = Text(call.pfnGetHelpDirectory(p));
+  const char *pszName = call.pfnGetColRegFileName(p);
+  const std::string registryPath =
+      helpDirectory + (pszName && *pszName ? pszName : "hhcolreg.dat");
+  return DiscoveryReasonFrom(registryPath, DiscoveryFault(helpDirectory, registryPath),
+                             std::string());
+}
 
 bool OpenSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
                              CSurveyedEnvironment &environment) {
@@ -35,14 +59,7 @@ bool LoadSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
   // Our own parse reports the diagnostics of these files, under their names.
   call.pfnSetParserCallback(p, nullptr, nullptr);
   if (!call.pfnReinitialize(p)) {
-    // Discovery again with messages on: they, and the files, say why.
-    std::vector<std::string> messages;
-    call.pfnSetMessageCallback(p, OnMessage, &messages);
-    std::string registryPath = Text(call.pfnGetHelpDirectory(p));
-    call.pfnSetMessageCallback(p, nullptr, nullptr);
-    const char *pszName = call.pfnGetColRegFileName(p);
-    registryPath += pszName && *pszName ? pszName : "hhcolreg.dat";
-    report.Failure(DiscoveryReasonFrom(registryPath, messages, std::string()));
+    report.Failure(LibraryDiscoveryReason(call, p));
     return false;
   }
   environment.helpDirectory = Text(call.pfnGetHelpDirectory(p));

@@ -17,5 +17,10 @@ bool LoadSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
 bool OpenSurveyedEnvironment(CBoundRegistrar &reg, CReport &report,
                              CSurveyedEnvironment &environment);
 
+// Why the library's discovery (which has just failed) found no help
+// environment: where it ended, as its accessors say, and our own read of
+// the file there.
+std::string LibraryDiscoveryReason(const CRegistrarEntries &call, void *pRegistrar);
+
 // "1, 3": the numbers of the collections the library knows.
 std::string CollectionNumbers(const CSurveyedEnvironment &environment);

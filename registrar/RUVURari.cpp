@@ -11,7 +11,7 @@ CHelpRegistrar::CHelpRegistrar()
       m_ColFile(m_Services, m_Services), m_bDiscovered(0), m_nLanguageId(0),
       m_nCollections(0), m_pCollections(nullptr), m_pfnMessageCallback(nullptr),
       m_pMessageUserData(nullptr), m_pMessageLog(nullptr), m_pfnParserCallback(nullptr),
-      m_pParserUserData(nullptr) {
+      m_pParserUserData(nullptr), m_nDiscoveryFault(0) {
   m_szHelpDir[0] = '\0';
   m_szColRegFileName[0] = '\0';
   m_szColRegFilePath[0] = '\0';

@@ -126,7 +126,8 @@ private:
   void DiscoverOnDemand();
   const char *GetColRegFilePath();
   CParserElement *LoadDatFile();
-  CParserElement *LoadColFile(int nColNum);
+  // *pbNoDocument (when given): the file was read but holds no document.
+  CParserElement *LoadColFile(int nColNum, bool *pbNoDocument = nullptr);
   int BuildCollectionTable(CParserElement *pRoot);
 
   // discovery/CollectionAccessors.cpp: the table by collection number.
@@ -141,7 +142,9 @@ private:
   // backups were made.
   int PrepareFiles(int nColNum, int bBackup, int bRebuildIndex,
                    CSessionOutcome *pFacts = nullptr);
-  int BackupFile(const char *pszDirectory, const char *pszFileName);
+  // *pnError (when given): the system error of a failed copy.
+  int BackupFile(const char *pszDirectory, const char *pszFileName,
+                 uint32_t *pnError = nullptr);
   void ReportSystemError(uint32_t nCode);
   const char *GenerateUniqueKey();
 
@@ -166,6 +169,9 @@ private:
   // parses itself.
   ParserReportCallback m_pfnParserCallback;
   void *m_pParserUserData;
+  // Why the last discovery failed (a SessionDiscoveryFault), 0 when it
+  // worked: the session's outcome says it in facts.
+  int32_t m_nDiscoveryFault;
 };
 
 // The process-wide buffer of the last generated unique key (40 bytes).

@@ -6,10 +6,12 @@
 #include "registrar/RUVURari.h"
 #include "registrar/discovery/HelpFolder.h"
 #include "registrar/model/OperationDocuments.h"
+#include "registrar/session/SessionTypes.h"
 
 #include <cstdlib>
 
 CParserElement *CHelpRegistrar::DiscoverHelpEnvironment() {
+  m_nDiscoveryFault = (int32_t)SessionDiscoveryFault::None;
   bool bFound =
       System().MajorVersion() >= 5 &&
       ProbeCommonHelpFolder(m_szHelpDir, m_szColRegFilePath, m_szColRegFileName);
@@ -18,6 +20,7 @@ CParserElement *CHelpRegistrar::DiscoverHelpEnvironment() {
       return nullptr;
     if (!BuildCollectionTable(m_ColRegFile.Root())) {
       ReportMessage("Unable to query the main MSDN help collections");
+      m_nDiscoveryFault = (int32_t)SessionDiscoveryFault::NoCollections;
       return nullptr;
     }
     m_bDiscovered = 1;
@@ -28,6 +31,7 @@ CParserElement *CHelpRegistrar::DiscoverHelpEnvironment() {
   if (!bFound &&
       !FormWindowsHelpFolder(m_szHelpDir, m_szColRegFilePath, m_szColRegFileName)) {
     ReportMessage("Windows directory not found - unable to locate help files");
+    m_nDiscoveryFault = (int32_t)SessionDiscoveryFault::NoHelpFolder;
     return nullptr;
   }
 
@@ -35,6 +39,7 @@ CParserElement *CHelpRegistrar::DiscoverHelpEnvironment() {
     return nullptr;
   if (!BuildCollectionTable(m_ColRegFile.Root())) {
     ReportMessage("Unable to query the main MSDN help collections");
+    m_nDiscoveryFault = (int32_t)SessionDiscoveryFault::NoCollections;
     return nullptr;
   }
   m_bDiscovered = 1;
@@ -87,10 +92,15 @@ int CHelpRegistrar::BuildCollectionTable(CParserElement *pRoot) {
 CParserElement *CHelpRegistrar::LoadDatFile() {
   // Discovery sets the path first; without one the load below fails.
   PRECONDITION(m_szColRegFilePath[0] != '\0', RUVURARI_SOURCE);
-  return m_ColRegFile.Load(m_szColRegFilePath);
+  bool bNoDocument = false;
+  CParserElement *pRoot = m_ColRegFile.Load(m_szColRegFilePath, &bNoDocument);
+  if (!pRoot)
+    m_nDiscoveryFault = (int32_t)(bNoDocument ? SessionDiscoveryFault::NoDocument
+                                              : SessionDiscoveryFault::NotLoaded);
+  return pRoot;
 }
 
-CParserElement *CHelpRegistrar::LoadColFile(int nColNum) {
+CParserElement *CHelpRegistrar::LoadColFile(int nColNum, bool *pbNoDocument) {
   const char *pszPath = GetCollectionFilePath(nColNum);
-  return pszPath ? m_ColFile.Load(pszPath) : nullptr;
+  return pszPath ? m_ColFile.Load(pszPath, pbNoDocument) : nullptr;
 }

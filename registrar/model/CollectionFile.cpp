@@ -4,13 +4,17 @@
 #include "foundation/Precondition.h"
 #include "registrar/model/SourceName.h"
 
-CParserElement *CColFile::Load(const char *pszPath) {
+CParserElement *CColFile::Load(const char *pszPath, bool *pbNoDocument) {
+  if (pbNoDocument)
+    *pbNoDocument = false;
   if (!m_ColRecord.Load(pszPath)) {
     m_Sink.ReportMessage("Unable to parse COL file - %s", pszPath);
     return nullptr;
   }
   CParserElement *pRoot = m_ColParser.Root();
   if (pRoot->ObjectCount() == 0) {
+    if (pbNoDocument)
+      *pbNoDocument = true;
     m_Sink.ReportMessage("COL file not parsed correctly");
     return nullptr;
   }

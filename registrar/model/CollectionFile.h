@@ -58,7 +58,9 @@ public:
   // answers the Root() of the document, or null after a message; a first
   // element other than XML is reported, and the load goes on. Within one
   // operation an unchanged file is parsed once (ParseRecord.h).
-  CParserElement *Load(const char *pszPath);
+  // *pbNoDocument (when given) says a failure was a file read and parsed
+  // that holds no document.
+  CParserElement *Load(const char *pszPath, bool *pbNoDocument = nullptr);
   int Save(const char *pszPath) {
     m_ColRecord.Forget();
     return m_ColParser.Save(pszPath);

@@ -4,13 +4,17 @@
 #include "foundation/Precondition.h"
 #include "registrar/model/SourceName.h"
 
-CParserElement *CColRegFile::Load(const char *pszPath) {
+CParserElement *CColRegFile::Load(const char *pszPath, bool *pbNoDocument) {
+  if (pbNoDocument)
+    *pbNoDocument = false;
   if (!m_DatRecord.Load(pszPath)) {
     m_Sink.ReportMessage("Unable to parse DAT file");
     return nullptr;
   }
   CParserElement *pRoot = m_DatParser.Root();
   if (pRoot->ObjectCount() == 0) {
+    if (pbNoDocument)
+      *pbNoDocument = true;
     m_Sink.ReportMessage("DAT file not parsed correctly");
     return nullptr;
   }

@@ -30,7 +30,9 @@ public:
   // Reads the file afresh; the Root() of the document, or null after a
   // message. A first element other than XML is reported, and the load goes
   // on. Within one operation an unchanged file is parsed once (ParseRecord.h).
-  CParserElement *Load(const char *pszPath);
+  // *pbNoDocument (when given) says a failure was a file read and parsed
+  // that holds no document.
+  CParserElement *Load(const char *pszPath, bool *pbNoDocument = nullptr);
   int Save(const char *pszPath) {
     m_DatRecord.Forget();
     return m_DatParser.Save(pszPath);

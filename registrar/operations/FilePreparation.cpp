@@ -30,6 +30,16 @@ static void NoteBackup(CSessionOutcome &facts, SessionFileKind kind, int nColNum
   facts.files.push_back(file);
 }
 
+// The file whose backup failed, and the system's text of the error.
+static void NoteBackupFailed(CSessionOutcome *pFacts, const std::string &path,
+                             uint32_t nError) {
+  if (!pFacts)
+    return;
+  pFacts->failedFile = path;
+  pFacts->systemError.clear();
+  System().SystemErrorText(nError, pFacts->systemError);
+}
+
 // Formed paths live in 260 bytes.
 enum { FORMED_PATH_SIZE = COLLECTION_PATH_MAX_CHARS + 1 };
 
@@ -104,15 +114,19 @@ int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex,
     ReportMessage("No backup requested");
     return 1;
   }
-  if (!BackupFile(pszFolder, pszFileName)) {
+  uint32_t nError = 0;
+  if (!BackupFile(pszFolder, pszFileName, &nError)) {
     ReportMessage("Unable to backup %s", pszFileName);
+    NoteBackupFailed(pFacts, std::string(pszFolder) + pszFileName, nError);
     return 0;
   }
   if (pFacts)
     NoteBackup(*pFacts, SessionFileKind::Collection, nColNum,
                GetCollectionFilePath(nColNum));
-  if (!BackupFile(GetHelpDirectory(), GetColRegFileName())) {
+  if (!BackupFile(GetHelpDirectory(), GetColRegFileName(), &nError)) {
     ReportMessage("Unable to backup %s", m_szColRegFileName);
+    NoteBackupFailed(pFacts, std::string(GetHelpDirectory()) + GetColRegFileName(),
+                     nError);
     return 0;
   }
   if (pFacts)
@@ -121,7 +135,8 @@ int CHelpRegistrar::PrepareFiles(int nColNum, int bBackup, int bRebuildIndex,
   return 1;
 }
 
-int CHelpRegistrar::BackupFile(const char *pszDirectory, const char *pszFileName) {
+int CHelpRegistrar::BackupFile(const char *pszDirectory, const char *pszFileName,
+                               uint32_t *pnError) {
   char szCopyPath[FORMED_PATH_SIZE];
   char szSourcePath[FORMED_PATH_SIZE];
   std::string refusal;
@@ -131,6 +146,8 @@ int CHelpRegistrar::BackupFile(const char *pszDirectory, const char *pszFileName
       Files().CopyFile(szSourcePath, szCopyPath);
   // Taken at once: the host's callback may make calls of its own.
   uint32_t nError = bCopied ? 0 : System().LastError();
+  if (pnError)
+    *pnError = nError;
   if (!refusal.empty())
     ReportText(refusal.c_str());
 

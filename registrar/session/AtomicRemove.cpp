@@ -28,12 +28,14 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
   reg.m_ColRegFile.TrustKeptParse();
   if (!RemoveKeyGiven(pszUniqueKey))
     return;
+  int nColNum = request.nCollection;
+  if (nColNum < 0 && request.bDefaultCollection && !ResolveDefault(nColNum))
+    return;
   const bool bFind = !pszContents && request.bFindContents;
   std::string shownContents;
   auto dumpOptions = [&] {
     reg.DumpOptions("Remove", RequestText(shownContents), nullptr, nullptr, pszUniqueKey,
-                    nullptr, -1, request.nCollection, request.bBackup,
-                    request.bRebuildIndex);
+                    nullptr, -1, nColNum, request.bBackup, request.bRebuildIndex);
   };
   CHeldMessages held(reg, bFind, dumpOptions);
   if (!bFind) {
@@ -45,10 +47,10 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
     return;
   FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   const CContentsPath contents(pszContents);
-  const bool bAll = request.nCollection < 0;
+  const bool bAll = nColNum < 0;
   CRemoveRows rows;
   CColWorks works;
-  if (!RemoveRows(request.nCollection, rows) ||
+  if (!RemoveRows(nColNum, rows) ||
       (contents.Text() && !RemovePreflight(rows, works, contents, pszUniqueKey)) ||
       (bFind && !RemoveFindEntries(rows, works, pszUniqueKey)))
     return;
@@ -91,6 +93,34 @@ void CSessionRun::AtomicRemove(const CRemoveRequest &request) {
   if (stagedDat && !CommitDat(works, *stagedDat))
     return;
   Succeed();
+}
+
+bool CSessionRun::ResolveDefault(int &nColNum) {
+  CHelpRegistrar &reg = m_Registrar;
+  // Quiet, so that the messages are those of a remove from that number; the
+  // operation's own discovery says its summary from the parse kept here.
+  bool bDiscovered;
+  {
+    CQuietRegistrar quiet(reg);
+    const int32_t bWasDiscovered = reg.m_bDiscovered;
+    bDiscovered = reg.DiscoverHelpEnvironment() != nullptr;
+    nColNum = bDiscovered ? reg.GetDefaultCollection() : -1;
+    NoteEnvironment();
+    reg.m_bDiscovered = bWasDiscovered;
+  }
+  if (!bDiscovered) {
+    Fail(SessionReason::NoEnvironment,
+         std::string("Could not read the collection registry ") + reg.m_szColRegFilePath +
+             "; nothing was removed.");
+    return false;
+  }
+  if (nColNum < 0) {
+    Fail(SessionReason::NoSuchCollection,
+         "There is no default collection (no MSDN collection in the collection "
+         "registry); name a collection.");
+    return false;
+  }
+  return true;
 }
 
 bool CSessionRun::RemoveRows(int nColNum, CRemoveRows &rows) {

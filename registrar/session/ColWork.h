@@ -31,6 +31,8 @@ public:
   SessionReason Reason() const { return m_Reason; }
   // The system error of a failed read.
   uint32_t ReadError() const { return m_nReadError; }
+  // The errors the parser reported.
+  int ParseErrors() const { return m_nErrors; }
 
   // Saves the document over the file, streamed from the document (never
   // whole in memory); false when the writer refused a text (bRefused: its

@@ -32,6 +32,7 @@ bool CSessionRun::InstallContentsChecks(const CInstallPlan &plan, bool bTextRule
   int nFolder = 0;
   if (const char *pszFault = ContentsPathFault(plan.contents, nFolder)) {
     reg.ReportMessage("Contents path refused: folder %d %s", nFolder, pszFault);
+    NoteRefusal("contents path", "folder " + std::to_string(nFolder) + " " + pszFault);
     Fail(SessionReason::RefusedInput,
          "Folder " + std::to_string(nFolder) + " of the contents path " + pszFault + ".");
     return false;
@@ -41,6 +42,7 @@ bool CSessionRun::InstallContentsChecks(const CInstallPlan &plan, bool bTextRule
   for (int i = 0, n = plan.contents.LevelCount(); i < n; ++i) {
     if (const char *pszFault = TextFault(plan.contents.Level(i))) {
       reg.ReportMessage("Contents path refused: folder %d %s", i + 1, pszFault);
+      NoteRefusal("contents path", "folder " + std::to_string(i + 1) + " " + pszFault);
       Fail(SessionReason::RefusedInput, "Folder " + std::to_string(i + 1) +
                                             " of the contents path " + pszFault +
                                             ", which a collection file cannot hold; "
@@ -59,6 +61,7 @@ bool CSessionRun::InstallContentsChecks(const CInstallPlan &plan, bool bTextRule
   for (const auto &text : texts) {
     if (const char *pszFault = TextFault(text.pszText)) {
       reg.ReportMessage("%s refused: it %s", text.pszName, pszFault);
+      NoteRefusal(text.pszName, pszFault);
       Fail(SessionReason::RefusedInput, std::string("The ") + text.pszName + " " +
                                             pszFault +
                                             ", which the files cannot hold; nothing was "
@@ -89,6 +92,9 @@ bool CSessionRun::InstallCollectionAndKey(CInstallPlan &plan) {
   // A path no collection file could hold is refused before either file
   // changes.
   if (plan.entry.pszUniqueKey && !reg.m_ColFile.ContentsFitAColFile(plan.contents)) {
+    NoteRefusal("contents path", "too deep for a COL file (" +
+                                     std::to_string(plan.contents.LevelCount()) +
+                                     " levels)");
     Fail(SessionReason::RefusedInput,
          "The contents path has more levels than a collection file can hold.");
     return false;
@@ -114,9 +120,11 @@ bool CSessionRun::InstallTitleEntry(CParserElement *pDatRoot, CInstallPlan &plan
   if (bChanged)
     return true;
   reg.ReportMessage("Unable to modify %s", reg.m_szColRegFileName);
-  Fail(SessionReason::EntryNotChanged,
-       std::string("The title's entry could not be written into ") +
-           reg.m_szColRegFileName + "; see the messages before this one.");
+  if (!pDatRoot->FindElement("XML\\HTMLHelpDocInfo\\DocCompilations", 0))
+    m_Outcome.missingElement = "XML\\HTMLHelpDocInfo\\DocCompilations";
+  FailOn(reg.m_szColRegFilePath, SessionReason::EntryNotChanged,
+         std::string("The title's entry could not be written into ") +
+             reg.m_szColRegFileName + "; see the messages before this one.");
   return false;
 }
 
@@ -154,9 +162,11 @@ bool CSessionRun::InstallColEntry(CParserElement *pColRoot, CInstallPlan &plan,
     reg.ReportMessage("Unable to add new entry to %s",
                       Shown(reg.GetCollectionFileName(plan.nColNum)));
     m_Outcome.nFoldersCreated = 0;
-    Fail(SessionReason::EntryNotChanged, "The title entry could not be added to " +
-                                             colPath +
-                                             "; see the messages before this one.");
+    if (!found.pFolders)
+      m_Outcome.missingElement = "XML\\HTMLHelpCollection\\Folders";
+    FailOn(colPath, SessionReason::EntryNotChanged,
+           "The title entry could not be added to " + colPath +
+               "; see the messages before this one.");
     return false;
   }
   reg.m_ColFile.TidyFolderChain(found.Start());

@@ -7,6 +7,13 @@
 
 #include <string>
 
+// The text of a value leaf of pEntry (<Name value="..."/>), or "".
+static std::string LeafValue(CParserElement *pEntry, const char *pszName) {
+  CParserElement *pLeaf = pEntry->FindElement(pszName, 0);
+  CParserAttribute *pValue = pLeaf ? pLeaf->FindAttribute("value", 0) : nullptr;
+  return pValue ? std::string(pValue->Value()) : std::string();
+}
+
 void CSessionRun::OrdinalCheckTitle(const CCheckTitleRequest &request) {
   CHelpRegistrar &reg = m_Registrar;
   const char *pszUniqueKey = RequestText(request.uniqueKey);
@@ -49,16 +56,18 @@ void CSessionRun::OrdinalCheckContents(const CCheckContentsRequest &request) {
   const char *pszColPath = reg.GetCollectionFilePath(nColNum);
   if (pszColPath)
     FileOf(SessionFileKind::Collection, nColNum, pszColPath);
-  CParserElement *pRoot = reg.LoadColFile(nColNum);
+  bool bNoDocument = false;
+  CParserElement *pRoot = reg.LoadColFile(nColNum, &bNoDocument);
   if (!pRoot) {
     reg.ReportMessage("Unable to parse COL file :CheckCOL");
+    m_Outcome.bNoDocument = bNoDocument;
     if (!pszColPath)
       Fail(SessionReason::NoSuchCollection, "Collection " + std::to_string(nColNum) +
                                                 " is not in the collection registry.");
     else
-      Fail(SessionReason::FileNotParsed, std::string("Could not read or parse the "
-                                                     "collection file ") +
-                                             pszColPath + ".");
+      FailOn(pszColPath, SessionReason::FileNotParsed,
+             std::string("Could not read or parse the collection file ") + pszColPath +
+                 ".");
     return;
   }
   CColEntry result;
@@ -66,6 +75,10 @@ void CSessionRun::OrdinalCheckContents(const CCheckContentsRequest &request) {
       reg.m_ColFile.Search(pRoot, CContentsPath(pszContents), pszUniqueKey, &result);
   if (!found.Element()) {
     reg.ReportMessage("No COL file entry found for supplied contents string");
+    if (!found.pFolders) {
+      m_Outcome.failedFile = pszColPath ? pszColPath : "";
+      m_Outcome.missingElement = "XML\\HTMLHelpCollection\\Folders";
+    }
     Fail(SessionReason::NotFound, "Nothing of the contents path is in the collection.");
     return;
   }
@@ -84,6 +97,14 @@ void CSessionRun::OrdinalInstallLocation(const CInstallLocationRequest &request)
   CLocation location(nColNum, RequestText(request.locationRef),
                      RequestText(request.titleLocation), RequestText(request.title),
                      RequestText(request.volume));
+  if (request.bKeepTitle || request.bKeepVolume) {
+    // What to keep is looked up first, quietly, as a host reads a Location
+    // before it updates it; the operation then finds the environment
+    // discovered, in the same parse under the same lock.
+    CQuietRegistrar quiet(reg);
+    reg.m_ColRegFile.TrustKeptParse();
+    reg.DiscoverHelpEnvironment();
+  }
   if (!location.pszLocationRef || !location.pszTitleLocation) {
     reg.ReportMessage(
         "No Location entry added - please supply LocationRef and TitleLocation");
@@ -100,15 +121,27 @@ void CSessionRun::OrdinalInstallLocation(const CInstallLocationRequest &request)
   CParserElement *pRoot = DiscoverOrFail("Unable to Install Location");
   if (!pRoot)
     return;
-  FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
+  const CSessionFile &dat = FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   CParserElement *pEntry = reg.m_ColRegFile.FindLocation(pRoot, &location);
+  m_Outcome.bLocationUpdated = pEntry != nullptr;
+  // What the entry keeps is read in this same parse.
+  if (pEntry && request.bKeepTitle && !location.pszTitle) {
+    m_Outcome.keptTitle = LeafValue(pEntry, "TitleString");
+    location.pszTitle = RequestText(m_Outcome.keptTitle);
+  }
+  if (pEntry && request.bKeepVolume && !location.pszVolume) {
+    m_Outcome.keptVolume = LeafValue(pEntry, "Volume");
+    location.pszVolume = RequestText(m_Outcome.keptVolume);
+  }
   int bChanged = pEntry ? reg.m_ColRegFile.UpdateLocation(pEntry, &location)
                         : reg.m_ColRegFile.AddLocation(pRoot, &location);
   if (!bChanged) {
     reg.ReportMessage("Unable to modify %s", reg.m_szColRegFileName);
-    Fail(SessionReason::EntryNotChanged,
-         std::string("The Location could not be written into ") + reg.m_szColRegFileName +
-             "; see the messages before this one.");
+    if (!pRoot->FindElement("XML\\HTMLHelpDocInfo\\Locations", 0))
+      m_Outcome.missingElement = "XML\\HTMLHelpDocInfo\\Locations";
+    FailOn(dat.path, SessionReason::EntryNotChanged,
+           std::string("The Location could not be written into ") +
+               reg.m_szColRegFileName + "; see the messages before this one.");
     return;
   }
   if (SaveDatNow())

@@ -34,7 +34,9 @@
 // the key lets the hhcolreg.dat part go ahead (colHadNoEntry), and an entry
 // no contents path reaches (directly under Folders, or behind a folder the
 // search cannot pass) refuses it with EntryElsewhere rather than leave the
-// entry orphaned.
+// entry orphaned. With bDefaultCollection and no collection number, an
+// all-or-nothing remove works on the default collection, found in the same
+// read, and its messages are those of a remove from that number.
 // Messages are the same under both policies wherever the operation
 // succeeds; a refusal up front has its own message.
 //

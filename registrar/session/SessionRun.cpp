@@ -21,6 +21,7 @@ CSessionRun::CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome,
   if (!m_Lock.Held()) {
     const std::string why = m_Lock.Why();
     m_Registrar.ReportMessage("%s", why.c_str());
+    m_Outcome.bLockBusy = m_Lock.TimedOut();
     Fail(SessionReason::LockNotObtained, why);
   }
 }
@@ -42,6 +43,28 @@ void CSessionRun::Fail(SessionReason reason, const std::string &sentence) {
   m_bFailed = true;
   m_Outcome.reason = reason;
   m_Outcome.sentence = sentence;
+}
+
+void CSessionRun::FailOn(const std::string &path, SessionReason reason,
+                         const std::string &sentence) {
+  if (!m_bFailed)
+    m_Outcome.failedFile = path;
+  Fail(reason, sentence);
+}
+
+void CSessionRun::NoteRefusal(const std::string &part, const std::string &refusal) {
+  if (m_bFailed)
+    return;
+  m_Outcome.refusedPart = part;
+  m_Outcome.refusal = refusal;
+}
+
+void CSessionRun::NoteColShape(CParserElement *pRoot) {
+  if (!pRoot || pRoot->ObjectCount() == 0)
+    m_Outcome.bNoDocument = true;
+  else if (pRoot->Object(0)->IsText("XML", 0) &&
+           !pRoot->FindElement("XML\\HTMLHelpCollection\\Folders", 0))
+    m_Outcome.missingElement = "XML\\HTMLHelpCollection\\Folders";
 }
 
 CSessionFile &CSessionRun::FileOf(SessionFileKind kind, int nCollection,
@@ -72,6 +95,7 @@ void CSessionRun::NoteEnvironment() {
   env.colRegFileName = reg.m_szColRegFileName;
   env.colRegFilePath = reg.m_szColRegFilePath;
   env.collections.clear();
+  env.fault = static_cast<SessionDiscoveryFault>(reg.m_nDiscoveryFault);
   if (!reg.m_bDiscovered) {
     env.nDefaultCollection = -1;
     return;

@@ -71,6 +71,9 @@ public:
   // The steps of AtomicRemove; each answers false after its messages and
   // the failure, but RemoveFromDat, which answers whether it changed the
   // document.
+  // The default collection for a remove that asks for it, found quietly;
+  // false after the failure.
+  bool ResolveDefault(int &nColNum);
   bool RemoveRows(int nColNum, CRemoveRows &rows);
   // The row's .col file read and checked into works (PreflightCol).
   bool PreflightRowCol(CColWorks &works, CRemoveRow &row);
@@ -129,6 +132,14 @@ public:
   // Sets result 0, the reason and the sentence (the first failure wins:
   // later calls keep the first reason).
   void Fail(SessionReason reason, const std::string &sentence);
+  // Fail, naming the file the failure is about (failedFile), when it is
+  // the first failure.
+  void FailOn(const std::string &path, SessionReason reason, const std::string &sentence);
+  // A refused part of the request, and why (refusedPart, refusal).
+  void NoteRefusal(const std::string &part, const std::string &refusal);
+  // What a .col document the parser had no error in, refused as not
+  // parsed, lacks: a document at all, or its Folders element.
+  void NoteColShape(CParserElement *pRoot);
   // The entry of a file in the outcome, made on first use.
   CSessionFile &FileOf(SessionFileKind kind, int nCollection, const char *pszPath);
   void NoteCollection(int nCollection);

@@ -105,6 +105,15 @@ struct CSessionCollection {
   std::string colFilePath;
 };
 
+// Why discovery found no help environment to work on.
+enum class SessionDiscoveryFault : int32_t {
+  None = 0,          // discovery worked, or was not run
+  NoHelpFolder = 1,  // the system named no folder for hhcolreg.dat
+  NotLoaded = 2,     // hhcolreg.dat could not be read, or did not parse
+  NoDocument = 3,    // hhcolreg.dat was read but holds no document
+  NoCollections = 4, // it has no XML\HTMLHelpDocInfo\Collections element
+};
+
 // The help environment as discovery found it.
 struct CSessionEnvironment {
   std::string helpDirectory;  // ends in a backslash
@@ -112,6 +121,8 @@ struct CSessionEnvironment {
   std::string colRegFilePath; // helpDirectory + colRegFileName
   int32_t nDefaultCollection = -1;
   std::vector<CSessionCollection> collections; // table order
+  // Why the last discovery of the operation failed; None when it worked.
+  SessionDiscoveryFault fault = SessionDiscoveryFault::None;
 };
 
 // One registered title, as hhcolreg.dat lists it.
@@ -156,6 +167,10 @@ struct CRemoveRequest {
   std::string contents;     // empty: the .col files are not touched
   std::string uniqueKey;    // required
   int32_t nCollection = -1; // negative: every collection of the table
+  // All or nothing only: a negative nCollection asks for the default
+  // collection instead of every one (found in the remove's own read; no
+  // default collection fails with NoSuchCollection before any message).
+  bool bDefaultCollection = false;
   bool bBackup = false;
   bool bRebuildIndex = false;
   // All or nothing only, with no contents path: each .col file concerned is
@@ -189,6 +204,11 @@ struct CInstallLocationRequest {
   int32_t nCollection = -1;
   bool bBackup = false;
   bool bRebuildIndex = false;
+  // An existing Location keeps its title (volume) when this is set and the
+  // request gives none; otherwise every field is written as given, an
+  // absent one as empty (the ordinal member's way).
+  bool bKeepTitle = false;
+  bool bKeepVolume = false;
 };
 
 // Is there a Location of this name? Ordinal 16.
@@ -274,6 +294,11 @@ struct CSessionOutcome {
   std::string foundKey;
   // Install: the title's DocCompilation was updated (true) or added (false).
   bool bTitleUpdated = false;
+  // Install Location: the Location was there and is updated (true) or added,
+  // and the title and volume it kept (bKeepTitle, bKeepVolume; "" when none).
+  bool bLocationUpdated = false;
+  std::string keptTitle;
+  std::string keptVolume;
   // Install: the key already had a title entry elsewhere in the collection
   // and it was moved: "moved from MovedFrom to MovedTo" (contents paths).
   bool bMoved = false;
@@ -291,6 +316,28 @@ struct CSessionOutcome {
   std::vector<CSessionEntryAt> entriesAt;
   // CTitleStateRequest: the answer.
   CSessionTitleState titleState;
+
+  // The facts behind a failure, for a door's own words:
+  // - RefusedInput: the part of the request refused ("contents path",
+  //   "CHM file", "CHI file", "unique key", "LocationRef") and why, as words
+  //   that follow it ("folder 2 has an empty title", "holds both quote
+  //   characters", "too deep for a COL file (300 levels)").
+  std::string refusedPart;
+  std::string refusal;
+  // - The file a failure is about: one that could not be read, parsed,
+  //   written or backed up, or that lacks the element the operation needs
+  //   (full path, "" when none).
+  std::string failedFile;
+  // - FileNotParsed: the file was read and parsed but holds no document.
+  bool bNoDocument = false;
+  // - The element path failedFile lacks ("XML\HTMLHelpCollection\Folders").
+  std::string missingElement;
+  // - LockNotObtained: another set-up held the lock past the wait (false:
+  //   the lock could not be made at all, as where its folder is missing).
+  bool bLockBusy = false;
+  // - BackupFailed: the system's text of the error of the copy ("" when it
+  //   has none).
+  std::string systemError;
 
   // Every file the operation read or touched, hhcolreg.dat first.
   std::vector<CSessionFile> files;

@@ -54,8 +54,8 @@ void CSessionRun::DatUnwritable() {
   const CSessionFile &file =
       FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   reg.ReportMessage("Unable to write %s", reg.m_szColRegFileName);
-  Fail(SessionReason::FileUnwritable, std::string("Could not write ") + file.path +
-                                          "; check that it is not read-only or in use.");
+  FailOn(file.path, SessionReason::FileUnwritable,
+         "Could not write " + file.path + "; check that it is not read-only or in use.");
 }
 
 bool CSessionRun::SaveDatNow() {

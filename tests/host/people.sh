@@ -291,7 +291,8 @@ expect_pristine
 # exit 1, nothing changed (the sentence names the bound, where the default
 # would name two minutes).
 for words in "install;--contents;$CONTENTS;--key;$K" "remove;--contents;$CONTENTS;--key;$K" \
-  "check;--key;$K"; do
+  "remove;--key;$K" "check;--key;$K" "location;check;--ref;MSDNEX-DISC" \
+  "location;install;--ref;L1;--title-location;$CHM" "info"; do
   IFS=';' read -r -a ARGS <<<"$words"
   for wait in 0 1; do
     case_name "--wait $wait, ${ARGS[0]} under another set-up's lock"

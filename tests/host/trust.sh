@@ -75,6 +75,10 @@ read_only_col() { chmod a-w "$HELPDIR/MSDNTOOLS.col"; }
 dat_folder() { rm "$HELPDIR/hhcolreg.dat" && mkdir "$HELPDIR/hhcolreg.dat"; }
 dat_loop() { rm "$HELPDIR/hhcolreg.dat" && ln -s hhcolreg.dat "$HELPDIR/hhcolreg.dat"; }
 col_loop() { rm "$HELPDIR/MSDNTOOLS.col" && ln -s MSDNTOOLS.col "$HELPDIR/MSDNTOOLS.col"; }
+col_empty() { : >"$HELPDIR/MSDNTOOLS.col"; }
+col_folder() { rm "$HELPDIR/MSDNTOOLS.col" && mkdir "$HELPDIR/MSDNTOOLS.col"; }
+col_truncated() { head -c 300 "$PRISTINE/MSDNTOOLS.col" >"$HELPDIR/MSDNTOOLS.col"; }
+col_no_folders() { printf '<XML>\r\n<HTMLHelpCollection>\r\n</HTMLHelpCollection>\r\n</XML>\r\n' >"$HELPDIR/MSDNTOOLS.col"; }
 # Registered in both files, then one of them read-only: the other must not
 # change either (all or nothing, a save put back).
 in_three() { run "${P[@]}" -q install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K"; }
@@ -123,6 +127,11 @@ usage: shelver location install --ref REF --title-location FILE [--title TEXT] [
   "dat_loop|check;--key;$K|1|shelver: ${NO_DAT}: Too many levels of symbolic links${NOR}"
   "shadowed_entry|remove;--key;$K53|1|shelver: the title entry of $K53 in ${WHELP}MSDNTOOLS.col (*) stands under \"Visual Tools\", where no search of that path reaches it (an earlier folder of the same title); nothing removed from $TOOLS"
   "col_loop|tree|1|shelver: cannot read ${WHELP}MSDNTOOLS.col (*): Too many levels of symbolic links"
+  "dat_folder|remove;--key;$K;--all|1|shelver: ${NO_DAT}: Is a directory${NOR}"
+  "col_empty|install;--contents;$CONTENTS;--key;$K|1|shelver: the collection file ${WHELP}MSDNTOOLS.col (*) holds no document"
+  "col_folder|install;--contents;$CONTENTS;--chm;$CHM;--chi;$CHI;--key;$K|1|shelver: cannot read the collection file ${WHELP}MSDNTOOLS.col (*): Is a directory"
+  "col_truncated|remove;--key;$K53;--contents;Visual Tools|1|shelver: the collection file ${WHELP}MSDNTOOLS.col (*) does not parse: line *, column *: error *"
+  "col_no_folders|install;--contents;$CONTENTS;--key;$K|1|shelver: the collection file ${WHELP}MSDNTOOLS.col (*) has no XML\\HTMLHelpCollection\\Folders element"
 )
 for entry in "${REFUSALS[@]}"; do
   IFS='|' read -r setup argtext status reason <<<"${entry%%$'\n'*}"

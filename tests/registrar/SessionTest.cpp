@@ -115,6 +115,9 @@ TEST_F(Session, InstallRefusesEveryBadColBeforeAnyChange) {
     EXPECT_EQ(outcome.nResult, 0);
     EXPECT_EQ(outcome.reason, bad.reason) << SessionReasonName(outcome.reason);
     EXPECT_FALSE(outcome.sentence.empty());
+    // The file named as a fact, for a door's own words.
+    EXPECT_EQ(outcome.failedFile, Win(kCol3Rel));
+    EXPECT_EQ(outcome.bNoDocument, std::string(bad.pszName) == "empty");
     EXPECT_EQ(ReadDat(), dat);
     if (bColIsFile) {
       EXPECT_EQ(ReadCol3(), before);
@@ -484,6 +487,127 @@ TEST_F(Session, InstallAndRemoveReadHhcolregOnceEach) {
   EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 2);
   EXPECT_EQ(faults.CallCount(FAULT_FILE_IDENTITY), 0);
   EXPECT_EQ(ReadDat().find(kNewKey), std::string::npos);
+}
+
+// The command's remove without --collection or --contents: the session
+// finds the default collection and the title entry in the same one read.
+TEST_F(Session, ARemoveFromTheDefaultCollectionReadsHhcolregOnce) {
+  WriteDat(ManyTitles(DefaultDat(), 50000));
+  ASSERT_EQ(session.Install(Install("Visual Tools\\New")).nResult, 1);
+  CFaultPlatform &faults = machine.Faults();
+  faults.ResetCounts();
+  CRemoveRequest request = Remove("", kNewKey, -1);
+  request.bDefaultCollection = true;
+  request.bFindContents = true;
+  const CSessionOutcome outcome = session.Remove(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(outcome.collections, std::vector<int32_t>{3});
+  ASSERT_EQ(outcome.entriesAt.size(), 1u);
+  EXPECT_EQ(outcome.entriesAt[0].contents, "Visual Tools\\New");
+  // hhcolreg.dat and the .col file, once each.
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 2);
+  EXPECT_EQ(faults.CallCount(FAULT_FILE_IDENTITY), 0);
+  EXPECT_EQ(ReadDat().find(kNewKey), std::string::npos);
+  EXPECT_EQ(ReadCol3().find(kNewKey), std::string::npos);
+}
+
+// Finding the default collection itself, a remove says what a remove from
+// that number says, word for word.
+TEST_F(Session, ARemoveFromTheDefaultCollectionSaysWhatOneFromItsNumberSays) {
+  const std::string before = Files(kCol3Rel);
+  std::vector<std::string> logs[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(session.Install(Install("Visual Tools\\New")).nResult, 1);
+    CRemoveRequest request = Remove("Visual Tools\\New", kNewKey, i ? 3 : -1);
+    request.bDefaultCollection = i == 0;
+    const CSessionOutcome outcome = session.Remove(request);
+    ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+    logs[i] = outcome.messages;
+    EXPECT_EQ(Files(kCol3Rel), before);
+  }
+  EXPECT_EQ(logs[0], logs[1]);
+}
+
+// An update of a Location that keeps the fields it is not given finds them
+// in the operation's own read.
+TEST_F(Session, ALocationUpdateKeepsWhatItIsNotGivenInOneRead) {
+  CInstallLocationRequest request;
+  request.locationRef = "WIDGET-DISC";
+  request.title = "Widget Disc";
+  request.volume = "WIDGET_1";
+  request.titleLocation = Win("Help\\Titles\\new.chm");
+  ASSERT_EQ(session.InstallLocation(request).nResult, 1);
+  EXPECT_FALSE(session.InstallLocation(request).keptTitle.size());
+
+  request.title.clear();
+  request.volume.clear();
+  request.bKeepTitle = request.bKeepVolume = true;
+  request.titleLocation = Win("Help\\Other\\new.chm");
+  CFaultPlatform &faults = machine.Faults();
+  faults.ResetCounts();
+  const CSessionOutcome outcome = session.InstallLocation(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 1);
+  EXPECT_TRUE(outcome.bLocationUpdated);
+  EXPECT_EQ(outcome.keptTitle, "Widget Disc");
+  EXPECT_EQ(outcome.keptVolume, "WIDGET_1");
+  const std::string dat = ReadDat();
+  EXPECT_NE(dat.find("<TitleString value=\"Widget Disc\"/>"), std::string::npos);
+  EXPECT_NE(dat.find("<Volume value=\"WIDGET_1\"/>"), std::string::npos);
+  EXPECT_NE(dat.find("Help\\Other\\"), std::string::npos);
+
+  // Not asked to keep, an absent field is written empty, as the ordinal
+  // member writes it.
+  request.bKeepTitle = false;
+  EXPECT_TRUE(session.InstallLocation(request).keptTitle.empty());
+  EXPECT_EQ(ReadDat().find("Widget Disc"), std::string::npos);
+}
+
+// The facts behind a failure, which the doors word themselves.
+TEST_F(Session, AFailureNamesItsFacts) {
+  // A contents path or a text refused: the part, and why.
+  CSessionOutcome outcome = session.Install(Install("Visual Tools\\\\New"));
+  EXPECT_EQ(outcome.reason, SessionReason::RefusedInput);
+  EXPECT_EQ(outcome.refusedPart, "contents path");
+  EXPECT_EQ(outcome.refusal, "folder 2 has an empty title");
+  CInstallRequest quoted = Install("Visual Tools\\New");
+  quoted.chmFile = "C:\\It's \"new\".chm";
+  outcome = session.Install(quoted);
+  EXPECT_EQ(outcome.refusedPart, "CHM file");
+  EXPECT_EQ(outcome.refusal, "holds both quote characters");
+
+  // A backup that cannot be made: the file, and the system's error text.
+  const std::filesystem::path blocker =
+      machine.HostPath(kCol3Rel).parent_path() / "Copy of MSDNQTR.col";
+  std::filesystem::create_directory(blocker);
+  CInstallRequest backedUp = Install("Visual Tools\\New");
+  backedUp.bBackup = true;
+  outcome = session.Install(backedUp);
+  std::filesystem::remove(blocker);
+  EXPECT_EQ(outcome.reason, SessionReason::BackupFailed);
+  EXPECT_EQ(outcome.failedFile, Win(kCol3Rel));
+  EXPECT_FALSE(outcome.systemError.empty());
+
+  // No help environment: why discovery failed.
+  const struct {
+    const char *pszDat;
+    SessionDiscoveryFault fault;
+  } registries[] = {
+      {"", SessionDiscoveryFault::NoDocument},
+      {"<XML>\r\n<HTMLHelpDocInfo>\r\n</HTMLHelpDocInfo>\r\n</XML>\r\n",
+       SessionDiscoveryFault::NoCollections},
+      {"<XML>\r\n<HTMLHelpDocInfo>\r\n</XML>\r\n", SessionDiscoveryFault::NotLoaded},
+  };
+  for (const auto &registry : registries) {
+    SCOPED_TRACE(registry.pszDat);
+    WriteDat(registry.pszDat);
+    outcome = session.CheckTitle(CCheckTitleRequest{kNewKey, -1});
+    EXPECT_EQ(outcome.reason, SessionReason::NoEnvironment);
+    EXPECT_EQ(outcome.environment.fault, registry.fault);
+  }
+  WriteDat(DefaultDat());
+  outcome = session.CheckTitle(CCheckTitleRequest{kNewKey, -1});
+  EXPECT_EQ(outcome.environment.fault, SessionDiscoveryFault::None);
 }
 
 TEST_F(Session, TheOutcomeNamesTheEnvironment) {
