@@ -31,10 +31,8 @@ void CCommandSession::End() {
   delete m_pWatch;
   m_pWatch = nullptr;
   m_Session.SetMessageCallback(nullptr, nullptr);
-  // An interrupt that came while the call wrote takes effect now, or at the
-  // end of the session when its calls belong together.
-  if (!m_bHoldAcrossCalls)
-    ReleaseInterrupts();
+  // An interrupt that came while the call wrote takes effect now.
+  ReleaseInterrupts();
 }
 
 void CCommandSession::OnMessage(const char *pszText, void *pUserData) {

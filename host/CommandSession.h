@@ -42,10 +42,6 @@ public:
   // log still has them), for a look-up the person did not ask to see.
   void SetQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
 
-  // Several calls that make one change together (a remove from several
-  // collections): an interrupt after the first write waits for the last.
-  void HoldInterruptsAcrossCalls() { m_bHoldAcrossCalls = true; }
-
 private:
   void Begin(ECallKind kind, bool bWrites);
   void End();
@@ -57,6 +53,5 @@ private:
   CSession m_Session;
   CWaitNote *m_pWatch = nullptr;
   bool m_bWrites = false;
-  bool m_bHoldAcrossCalls = false;
   bool m_bQuiet = false;
 };

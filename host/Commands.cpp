@@ -136,9 +136,7 @@ std::string InstallSummary(CRegistrarSession &session, const CRequest &request,
 // What a remove from one collection changed.
 std::string RemoveSummary(CRegistrarSession &session, const CRequest &request,
                           const CSessionOutcome &outcome, int nCollection,
-                          const std::string &contents) {
-  const CSessionFile *pDat = outcome.File(SessionFileKind::Registry);
-  const bool bFromDat = pDat && pDat->fate == SessionFileFate::Changed;
+                          const std::string &contents, bool bFromDat) {
   std::string dat = bFromDat ? "removed from hhcolreg.dat" : "not in hhcolreg.dat";
   const CCollectionRow *pRow = session.Row(nCollection);
   std::string file = pRow ? pRow->fileName : "the .col file";
@@ -181,26 +179,6 @@ int ConcludeContentsCheck(CRegistrarSession &session, const CRequest &request,
   return Conclude(session, request, outcome, bTrue, std::string());
 }
 
-// check --key K --collection N: the library finds a title by key alone;
-// the answer is for the collection asked.
-// The collections the key's title (its first DocCompilation) is registered
-// in, as a session lists the titles; false when it cannot list them.
-bool TitleCollections(const std::string &key, std::vector<int32_t> &numbers) {
-  CSession quiet(SessionPolicy::AllOrNothing); // no callbacks: a silent look
-  CListTitlesRequest request;
-  request.bContents = false; // the collections alone, no .col read
-  const CSessionOutcome outcome = quiet.ListTitles(request);
-  if (!outcome.Succeeded())
-    return false;
-  numbers.clear();
-  for (const CSessionTitle &title : outcome.titles)
-    if (SameName(title.uniqueKey, key)) {
-      numbers = title.collections;
-      break;
-    }
-  return true;
-}
-
 std::string NumberList(const std::vector<int32_t> &numbers) {
   std::string list;
   for (int32_t nNumber : numbers)
@@ -209,17 +187,21 @@ std::string NumberList(const std::vector<int32_t> &numbers) {
   return list.empty() ? "none" : list;
 }
 
-int CheckInCollection(CRegistrarSession &session, const CRequest &request) {
+// check --key K --collection N: the title is found by key alone; the
+// answer is for the collection asked, from the collections the title found
+// (its first DocCompilation) is in, as the same read gave them.
+int CheckInCollection(CRegistrarSession &session, const CRequest &request,
+                      const CSessionOutcome &outcome) {
   CReport &report = session.Report();
   const int nCollection = request.nCollection;
   std::string reason;
-  std::vector<int32_t> numbers;
+  static const std::vector<int32_t> kNone;
+  const std::vector<int32_t> &numbers =
+      outcome.titles.empty() ? kNone : outcome.titles.front().collections;
   const std::string registryPath = session.HelpDirectory() + "hhcolreg.dat";
   if (!session.Row(nCollection))
     reason = "collection " + std::to_string(nCollection) +
              " does not exist (collections: " + CollectionList(session) + ")";
-  else if (!TitleCollections(request.key, numbers))
-    reason = "cannot read " + Shown(registryPath) + " again to look at its collections";
   else if (std::find(numbers.begin(), numbers.end(), nCollection) == numbers.end())
     reason = request.key + " is registered in " + registryPath + ", but not in " +
              CollectionName(session, nCollection) +
@@ -280,27 +262,6 @@ public:
     m_Own.SetWaitSeconds(line.nWaitSeconds);
   }
 
-  // Every collection of the table, from a quiet read of the environment
-  // (each remove then reads the files again, under its own lock). False
-  // (reported) when there is none to read.
-  bool AllCollections(std::vector<int> &numbers) {
-    m_Own.SetQuiet(true);
-    const CSessionOutcome outcome =
-        RunOwn(m_Own, m_Session, CALL_READ_FIRST, false,
-               [](CSession &run) { return run.Environment(CEnvironmentRequest()); });
-    m_Own.SetQuiet(false);
-    if (!outcome.Succeeded()) {
-      m_Report.Reason(outcome.reason == SessionReason::LockNotObtained
-                          ? outcome.sentence
-                          : DiscoveryReason(outcome.environment, m_Report.FirstError()));
-      return false;
-    }
-    for (const CSessionCollection &collection : outcome.environment.collections)
-      if (collection.nNumber >= 0)
-        numbers.push_back(collection.nNumber);
-    return true;
-  }
-
   // One path for every collection: the session's remove from all.
   int EveryCollectionAtOnePath() {
     const CSessionOutcome outcome = Remove(m_Request.contents, -1);
@@ -313,18 +274,43 @@ public:
                         m_Request.contents + "\"");
   }
 
-  // Each collection (-1: the default one, as install adds to it, which the
+  // One collection (-1: the default one, as install adds to it, which the
   // session finds in the remove's own read) with the path where its title
   // entry stands (looked up when not given), so that both files lose the
   // title.
-  int EachCollection(const std::vector<int> &numbers) {
-    bool bAllDone = true;
-    m_Own.HoldInterruptsAcrossCalls();
-    for (int nNumber : numbers) {
-      bAllDone = RemoveFrom(nNumber) && bAllDone;
-      if (m_bStop)
-        break;
+  int OneCollection(int nAsked) { return Finish(RemoveFrom(nAsked)); }
+
+  // Every collection, each at the path where its title entry stands: one
+  // remove, in one read of hhcolreg.dat and of each .col file, and all or
+  // nothing across the collections (one that refuses leaves every file as
+  // it was).
+  int EveryCollectionWhereItStands() {
+    const CSessionOutcome outcome = Remove(std::string(), -1);
+    if (!outcome.Succeeded()) {
+      const int nNumber = outcome.nFailedCollection;
+      SayWhy(outcome, nNumber, nNumber, EntryContents(outcome, nNumber));
+      return Finish(false);
     }
+    for (int32_t nNumber : outcome.collections) {
+      if (nNumber < 0)
+        continue; // a row without a number stands for the default one
+      const std::string contents = EntryContents(outcome, nNumber);
+      const std::vector<int32_t> &cleaned = outcome.historyRemovedFrom;
+      const bool bFromDat =
+          std::find(cleaned.begin(), cleaned.end(), nNumber) != cleaned.end();
+      if (!bFromDat && contents.empty()) {
+        NothingThere(nNumber);
+        continue;
+      }
+      m_Summaries.push_back(RemoveSummary(m_Session, m_Request, PartOf(outcome, nNumber),
+                                          nNumber, contents, bFromDat));
+    }
+    return Finish(true);
+  }
+
+private:
+  // The summaries, or that nothing was there; then the exit status.
+  int Finish(bool bAllDone) {
     for (const std::string &summary : m_Summaries)
       m_Report.Summary(summary);
     if (bAllDone && m_Summaries.empty() && !m_Absent.empty())
@@ -332,7 +318,33 @@ public:
     return m_Report.Finish(m_Request.operation, bAllDone);
   }
 
-private:
+  // Where the entry of a collection stood and was removed from ("" when
+  // its .col file had none).
+  static std::string EntryContents(const CSessionOutcome &outcome, int nNumber) {
+    for (const CSessionEntryAt &at : outcome.entriesAt)
+      if (at.nCollection == nNumber)
+        return at.contents;
+    return std::string();
+  }
+
+  // One collection's part of a remove from several, for its summary: the
+  // backups of its .col file and of hhcolreg.dat, and its own index.
+  CSessionOutcome PartOf(const CSessionOutcome &outcome, int nNumber) {
+    CSessionOutcome part;
+    for (const CSessionFile &file : outcome.files)
+      if (file.kind == SessionFileKind::Registry || file.nCollection == nNumber)
+        part.files.push_back(file);
+    const CCollectionRow *pRow = m_Session.Row(nNumber);
+    if (!pRow)
+      return part;
+    const std::string index =
+        pRow->folder + pRow->fileName.substr(0, pRow->fileName.rfind('.')) + ".chw";
+    for (const std::string &path : outcome.deletedIndexFiles)
+      if (path == index)
+        part.deletedIndexFiles.push_back(path);
+    return part;
+  }
+
   CSessionOutcome Remove(const std::string &contents, int nNumber) {
     CRemoveRequest remove;
     remove.contents = contents;
@@ -357,9 +369,8 @@ private:
     const int nNumber =
         outcome.collections.empty() ? nAsked : outcome.collections.front();
     std::string contents = m_Request.contents;
-    for (const CSessionEntryAt &at : outcome.entriesAt)
-      if (at.nCollection == nNumber)
-        contents = at.contents;
+    if (contents.empty())
+      contents = EntryContents(outcome, nNumber);
     if (!outcome.Succeeded())
       return SayWhy(outcome, nAsked, nNumber, contents);
     // A .col file without an entry of the key lost nothing.
@@ -369,22 +380,20 @@ private:
     const CSessionFile *pDat = outcome.File(SessionFileKind::Registry);
     if ((!pDat || pDat->fate != SessionFileFate::Changed) && contents.empty())
       return NothingThere(nNumber);
-    m_Summaries.push_back(
-        RemoveSummary(m_Session, m_Request, outcome, nNumber, contents));
+    m_Summaries.push_back(RemoveSummary(m_Session, m_Request, outcome, nNumber, contents,
+                                        pDat && pDat->fate == SessionFileFate::Changed));
     return true;
   }
 
   // Why a remove from one collection failed.
   bool SayWhy(const CSessionOutcome &outcome, int nAsked, int nNumber,
               const std::string &contents) {
-    // No environment, no lock or no default collection: no other
-    // collection can fare better.
-    m_bStop = outcome.collections.empty();
     if (outcome.reason == SessionReason::LockNotObtained) {
       m_Report.Reason(outcome.sentence);
       return false;
     }
-    if (nAsked < 0 && outcome.reason == SessionReason::NoSuchCollection) {
+    if (nAsked < 0 && !m_Line.Flag("all") &&
+        outcome.reason == SessionReason::NoSuchCollection) {
       m_Report.Reason("there is no default collection (no MSDN collection): give "
                       "--collection N or --all (collections: " +
                       CollectionList(m_Session) + ")");
@@ -457,7 +466,6 @@ private:
   CCommandSession m_Own; // the all-or-nothing session the removes run in
   const CRequest &m_Request;
   const bool m_bBackup, m_bRebuild;
-  bool m_bStop = false;
   std::vector<std::string> m_Summaries;
   std::vector<int> m_Absent; // collections that had nothing of the title
 };
@@ -472,13 +480,10 @@ int RunRemove(const CCommandLine &line, CReport &report) {
     return report.Finish(request.operation, false);
   CRemoveRun run(line, session, request);
   if (!line.Flag("all"))
-    return run.EachCollection({request.bCollectionGiven ? request.nCollection : -1});
+    return run.OneCollection(request.bCollectionGiven ? request.nCollection : -1);
   if (!request.contents.empty())
     return run.EveryCollectionAtOnePath();
-  std::vector<int> numbers;
-  if (!run.AllCollections(numbers))
-    return report.Finish(request.operation, false);
-  return run.EachCollection(numbers);
+  return run.EveryCollectionWhereItStands();
 }
 
 int RunCheck(const CCommandLine &line, CReport &report) {
@@ -499,7 +504,7 @@ int RunCheck(const CCommandLine &line, CReport &report) {
         RunOwn(own, session, CALL_READ_FIRST, false,
                [&](CSession &run) { return run.CheckTitle(check); });
     if (outcome.Succeeded() && request.bCollectionGiven)
-      return CheckInCollection(session, request);
+      return CheckInCollection(session, request, outcome);
     return Conclude(session, request, outcome, outcome.Succeeded(),
                     request.key + " is registered");
   }

@@ -43,8 +43,8 @@ CColWork *CSessionRun::PreflightCol(CColWorks &works, int nColNum, const char *p
         if (!error.empty())
           sentence += " (" + error + ")";
       }
-      FailOn(pszPath ? pszPath : "", SessionReason::FileUnreadable,
-             sentence + "; nothing was changed.");
+      FailOnCol(nColNum, pszPath ? pszPath : "", SessionReason::FileUnreadable,
+                sentence + "; nothing was changed.");
     } else if (work->Reason() == SessionReason::OutOfMemory) {
       Fail(SessionReason::OutOfMemory, "Memory ran out; nothing was changed.");
     } else {
@@ -52,10 +52,10 @@ CColWork *CSessionRun::PreflightCol(CColWorks &works, int nColNum, const char *p
       reg.ReportMessage("%s", pszLabel);
       if (work->ParseErrors() == 0)
         NoteColShape(work->Document().Root());
-      FailOn(pszPath ? pszPath : "", SessionReason::FileNotParsed,
-             "The collection file " + path +
-                 " is not a collection file the registrar can read (empty, damaged or in "
-                 "another encoding); nothing was changed.");
+      FailOnCol(nColNum, pszPath ? pszPath : "", SessionReason::FileNotParsed,
+                "The collection file " + path +
+                    " is not a collection file the registrar can read (empty, damaged or "
+                    "in another encoding); nothing was changed.");
     }
     return nullptr;
   }
@@ -72,13 +72,13 @@ bool CSessionRun::SaveCol(CColWorks &works, CColWork &work) {
     reg.ReportMessage("Unable to write %s",
                       Shown(reg.GetCollectionFileName(work.ColNum())));
     if (bRefused)
-      FailOn(work.Path(), SessionReason::RefusedInput,
-             "A text cannot be written into " + work.Path() +
-                 " so that it reads back the same (see the parser's report).");
+      FailOnCol(work.ColNum(), work.Path(), SessionReason::RefusedInput,
+                "A text cannot be written into " + work.Path() +
+                    " so that it reads back the same (see the parser's report).");
     else
-      FailOn(work.Path(), SessionReason::FileUnwritable,
-             "Could not write " + work.Path() +
-                 "; check that it is not read-only or in use.");
+      FailOnCol(work.ColNum(), work.Path(), SessionReason::FileUnwritable,
+                "Could not write " + work.Path() +
+                    "; check that it is not read-only or in use.");
     PutBack(works, work.Path());
     return false;
   }

@@ -179,6 +179,7 @@ bool CSessionRun::RemovePreflight(CRemoveRows &rows, CColWorks &works,
     }
     const std::string &where = elsewhere.front().contents;
     m_Outcome.entryFoundAt = where;
+    m_Outcome.nFailedCollection = row.nColNum;
     reg.ReportMessage(
         "Title entry stands under \"%s\", not under \"%s\" - nothing removed",
         where.c_str(), contents.Text());
@@ -207,6 +208,7 @@ bool CSessionRun::RemoveFindEntries(CRemoveRows &rows, CColWorks &works,
     if (!pEntry->bReachable) {
       // Removed from hhcolreg.dat alone, the entry would be left for good.
       m_Outcome.entryFoundAt = where;
+      m_Outcome.nFailedCollection = row.nColNum;
       Fail(SessionReason::EntryElsewhere,
            "The title entry of " + std::string(pszUniqueKey) + " in " +
                row.pWork->Path() + " stands under \"" + where +
@@ -244,7 +246,14 @@ bool CSessionRun::RemoveFromDat(const CRemoveRows &rows, CParserElement *pDatRoo
       continue;
     }
     reg.ReportMessage("DAT file entry for GUID found");
+    bool bHasHistory = false;
+    if (nRowColNum >= 0) {
+      CQuietRegistrar quiet(reg);
+      bHasHistory = reg.m_ColRegFile.FindLocationHistory(pEntry, &doc) != nullptr;
+    }
     reg.m_ColRegFile.RemoveDocCompilation(pEntry, &doc);
+    if (bHasHistory)
+      m_Outcome.historyRemovedFrom.push_back(nRowColNum);
     bChanged = true;
   }
   return bChanged;

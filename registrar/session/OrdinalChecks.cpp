@@ -28,8 +28,11 @@ void CSessionRun::OrdinalCheckTitle(const CCheckTitleRequest &request) {
   FileOf(SessionFileKind::Registry, -1, reg.m_szColRegFilePath);
   CDocCompilation doc(nullptr, nullptr, reg.m_nLanguageId, -1, request.nCollection,
                       pszUniqueKey, nullptr);
-  AnswerFound(reg.m_ColRegFile.FindDocCompilation(pRoot, &doc) != nullptr,
-              "DocCompilation entry found for supplied GUID",
+  CParserElement *pEntry = reg.m_ColRegFile.FindDocCompilation(pRoot, &doc);
+  // The collections it is in come from this read too (check --collection).
+  if (pEntry)
+    m_Outcome.titles.push_back(SessionTitleOf(pEntry));
+  AnswerFound(pEntry != nullptr, "DocCompilation entry found for supplied GUID",
               "No DocCompilation entry found for supplied GUID",
               "No title with this unique key is registered.");
 }

@@ -52,6 +52,13 @@ void CSessionRun::FailOn(const std::string &path, SessionReason reason,
   Fail(reason, sentence);
 }
 
+void CSessionRun::FailOnCol(int nCollection, const std::string &path,
+                            SessionReason reason, const std::string &sentence) {
+  if (!m_bFailed)
+    m_Outcome.nFailedCollection = nCollection;
+  FailOn(path, reason, sentence);
+}
+
 void CSessionRun::NoteRefusal(const std::string &part, const std::string &refusal) {
   if (m_bFailed)
     return;
@@ -136,6 +143,33 @@ static std::string LeafText(CParserElement *pEntry, const char *pszName) {
   return pValue ? std::string(pValue->Value()) : std::string();
 }
 
+CSessionTitle SessionTitleOf(CParserElement *pEntry) {
+  CSessionTitle title;
+  title.uniqueKey = LeafText(pEntry, "DocCompId");
+  for (int j = 0, n = pEntry->ObjectCount(); j < n; ++j) {
+    CParserObject *pObject = pEntry->Object(j);
+    if (pObject->Type() != PARSER_ELEMENT || !pObject->IsText("LocationHistory", 0))
+      continue;
+    CParserElement *pHistory = static_cast<CParserElement *>(pObject);
+    const std::string number = LeafText(pHistory, "ColNum");
+    const int nNumber = number.empty() ? -1 : std::atoi(number.c_str());
+    title.collections.push_back(nNumber);
+    CSessionTitle::CPlace place;
+    place.nCollection = nNumber;
+    place.titleLocation = LeafText(pHistory, "TitleLocation");
+    place.indexLocation = LeafText(pHistory, "IndexLocation");
+    title.places.push_back(std::move(place));
+    if (title.titleLocation.empty()) {
+      title.titleLocation = LeafText(pHistory, "TitleLocation");
+      title.indexLocation = LeafText(pHistory, "IndexLocation");
+      title.locationRef = LeafText(pHistory, "LocationRef");
+      const std::string version = LeafText(pHistory, "Version");
+      title.nVersion = version.empty() ? -1 : std::atoi(version.c_str());
+    }
+  }
+  return title;
+}
+
 void CSessionRun::ListTitles(const CListTitlesRequest &request) {
   CHelpRegistrar &reg = m_Registrar;
   CParserElement *pRoot = reg.DiscoverHelpEnvironment();
@@ -153,33 +187,10 @@ void CSessionRun::ListTitles(const CListTitlesRequest &request) {
     CParserObject *pChild = pSection->Object(i);
     if (pChild->Type() != PARSER_ELEMENT || !pChild->IsText("DocCompilation", 0))
       continue;
-    CParserElement *pEntry = static_cast<CParserElement *>(pChild);
-    CSessionTitle title;
-    title.uniqueKey = LeafText(pEntry, "DocCompId");
+    CSessionTitle title = SessionTitleOf(static_cast<CParserElement *>(pChild));
     bool bInCollection = request.nCollection < 0;
-    for (int j = 0, n = pEntry->ObjectCount(); j < n; ++j) {
-      CParserObject *pObject = pEntry->Object(j);
-      if (pObject->Type() != PARSER_ELEMENT || !pObject->IsText("LocationHistory", 0))
-        continue;
-      CParserElement *pHistory = static_cast<CParserElement *>(pObject);
-      const std::string number = LeafText(pHistory, "ColNum");
-      const int nNumber = number.empty() ? -1 : std::atoi(number.c_str());
-      title.collections.push_back(nNumber);
-      CSessionTitle::CPlace place;
-      place.nCollection = nNumber;
-      place.titleLocation = LeafText(pHistory, "TitleLocation");
-      place.indexLocation = LeafText(pHistory, "IndexLocation");
-      title.places.push_back(std::move(place));
-      if (nNumber == request.nCollection)
-        bInCollection = true;
-      if (title.titleLocation.empty()) {
-        title.titleLocation = LeafText(pHistory, "TitleLocation");
-        title.indexLocation = LeafText(pHistory, "IndexLocation");
-        title.locationRef = LeafText(pHistory, "LocationRef");
-        const std::string version = LeafText(pHistory, "Version");
-        title.nVersion = version.empty() ? -1 : std::atoi(version.c_str());
-      }
-    }
+    for (int32_t nNumber : title.collections)
+      bInCollection = bInCollection || nNumber == request.nCollection;
     if (bInCollection)
       m_Outcome.titles.push_back(std::move(title));
   }

@@ -140,6 +140,9 @@ public:
   // What a .col document the parser had no error in, refused as not
   // parsed, lacks: a document at all, or its Folders element.
   void NoteColShape(CParserElement *pRoot);
+  // FailOn for a collection's .col file (nFailedCollection too).
+  void FailOnCol(int nCollection, const std::string &path, SessionReason reason,
+                 const std::string &sentence);
   // The entry of a file in the outcome, made on first use.
   CSessionFile &FileOf(SessionFileKind kind, int nCollection, const char *pszPath);
   void NoteCollection(int nCollection);
@@ -156,6 +159,10 @@ private:
   std::vector<std::string> *m_pOuterLog;
   bool m_bFailed;
 };
+
+// A DocCompilation element of hhcolreg.dat as a listed title: its key, the
+// values of its first LocationHistory, and each collection it is in.
+CSessionTitle SessionTitleOf(CParserElement *pEntry);
 
 // While it lives the registrar's messages go nowhere: for a look-up the
 // session makes for its facts, which the host must not see.

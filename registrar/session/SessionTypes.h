@@ -181,7 +181,8 @@ struct CRemoveRequest {
 };
 
 // Is a title registered in hhcolreg.dat (by key, in any collection)?
-// Ordinal 19.
+// Ordinal 19. When it is, the outcome's titles holds it (the collections
+// it is in among them), from the same read.
 struct CCheckTitleRequest {
   std::string uniqueKey;
   int32_t nCollection = -1; // shown in the options block; does not narrow
@@ -307,6 +308,9 @@ struct CSessionOutcome {
   // Remove: a .col file held no title entry of the key at all; the
   // hhcolreg.dat part went ahead. One number per such collection.
   std::vector<int32_t> colHadNoEntry;
+  // Remove: the collections whose LocationHistory of the title hhcolreg.dat
+  // lost, in the order they were cleaned.
+  std::vector<int32_t> historyRemovedFrom;
   // Remove (EntryElsewhere): the contents path the key's entry stands under.
   std::string entryFoundAt;
   // Install: the number of folders created under the contents path.
@@ -328,6 +332,9 @@ struct CSessionOutcome {
   //   written or backed up, or that lacks the element the operation needs
   //   (full path, "" when none).
   std::string failedFile;
+  // - The collection whose .col file a failure is about (failedFile, or the
+  //   one whose entry stands elsewhere); -1 when none.
+  int32_t nFailedCollection = -1;
   // - FileNotParsed: the file was read and parsed but holds no document.
   bool bNoDocument = false;
   // - The element path failedFile lacks ("XML\HTMLHelpCollection\Folders").
@@ -352,7 +359,8 @@ struct CSessionOutcome {
   std::string halfFailed;
 
   // The environment (CEnvironmentRequest; filled by every operation that
-  // ran discovery) and the titles (CListTitlesRequest).
+  // ran discovery) and the titles (CListTitlesRequest; the one found, for
+  // CCheckTitleRequest).
   CSessionEnvironment environment;
   std::vector<CSessionTitle> titles;
 

@@ -130,7 +130,16 @@ run "${P[@]}" -q install --contents 'Widget SDK\Elsewhere' --chm "$CHM" --chi "$
 run "${P[@]}" --json remove --key "$K" --all
 expect_rc 0
 expect_json 'j["key"] == "'"$K"'" and j["reason"] is None'
-expect_json '"Contents\t\t: Widget SDK\\Elsewhere" in j["messages"] and "Contents\t\t: Widget SDK\\Reference" in j["messages"]'
+# One remove, so one options block; each collection is searched at its path.
+expect_json 'j["messages"].count("Current Options:") == 1'
+expect_json '"Searching COL file for \"Widget SDK\\Elsewhere\"" in j["messages"] and "Searching COL file for \"Widget SDK\\Reference\"" in j["messages"]'
+expect_pristine
+run "${P[@]}" -q install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K"
+run "${P[@]}" -q install --contents 'Widget SDK\Elsewhere' --chm "$CHM" --chi "$CHI" --key "$K" --collection 1
+run "${P[@]}" remove --key "$K" --all
+expect_rc 0
+expect_out_is "removed $K from collection 1 (MSDN Library - Example Edition): removed from hhcolreg.dat, its entry under \"Widget SDK\\Elsewhere\" deleted from MSDNEX.col
+removed $K from $TOOLS: removed from hhcolreg.dat, its entry under \"$CONTENTS\" deleted from MSDNTOOLS.col"
 expect_pristine
 
 case_name "Locations"

@@ -78,6 +78,7 @@ col_loop() { rm "$HELPDIR/MSDNTOOLS.col" && ln -s MSDNTOOLS.col "$HELPDIR/MSDNTO
 col_empty() { : >"$HELPDIR/MSDNTOOLS.col"; }
 col_folder() { rm "$HELPDIR/MSDNTOOLS.col" && mkdir "$HELPDIR/MSDNTOOLS.col"; }
 col_truncated() { head -c 300 "$PRISTINE/MSDNTOOLS.col" >"$HELPDIR/MSDNTOOLS.col"; }
+in_one_col3_truncated() { in_one && col_truncated; }
 col_no_folders() { printf '<XML>\r\n<HTMLHelpCollection>\r\n</HTMLHelpCollection>\r\n</XML>\r\n' >"$HELPDIR/MSDNTOOLS.col"; }
 # Registered in both files, then one of them read-only: the other must not
 # change either (all or nothing, a save put back).
@@ -128,6 +129,7 @@ usage: shelver location install --ref REF --title-location FILE [--title TEXT] [
   "shadowed_entry|remove;--key;$K53|1|shelver: the title entry of $K53 in ${WHELP}MSDNTOOLS.col (*) stands under \"Visual Tools\", where no search of that path reaches it (an earlier folder of the same title); nothing removed from $TOOLS"
   "col_loop|tree|1|shelver: cannot read ${WHELP}MSDNTOOLS.col (*): Too many levels of symbolic links"
   "dat_folder|remove;--key;$K;--all|1|shelver: ${NO_DAT}: Is a directory${NOR}"
+  "in_one_col3_truncated|remove;--key;$K;--all|1|shelver: cannot read the collection file ${WHELP}MSDNTOOLS.col (*) to find the title entry: it does not parse; nothing removed from $TOOLS"
   "col_empty|install;--contents;$CONTENTS;--key;$K|1|shelver: the collection file ${WHELP}MSDNTOOLS.col (*) holds no document"
   "col_folder|install;--contents;$CONTENTS;--chm;$CHM;--chi;$CHI;--key;$K|1|shelver: cannot read the collection file ${WHELP}MSDNTOOLS.col (*): Is a directory"
   "col_truncated|remove;--key;$K53;--contents;Visual Tools|1|shelver: the collection file ${WHELP}MSDNTOOLS.col (*) does not parse: line *, column *: error *"
@@ -173,6 +175,13 @@ in_one
 run "${P[@]}" remove --key "$K" --all --strict
 expect_rc 0
 expect_out_is "removed $K from collection 1 (MSDN Library - Example Edition): removed from hhcolreg.dat, its entry under \"$CONTENTS\" deleted from MSDNEX.col"
+expect_pristine
+
+case_name "remove --all: only where the title was, the later collection"
+run "${P[@]}" -q install --contents "$CONTENTS" --chm "$CHM" --chi "$CHI" --key "$K"
+run "${P[@]}" remove --key "$K" --all
+expect_rc 0
+expect_out_is "removed $K from $TOOLS: removed from hhcolreg.dat, its entry under \"$CONTENTS\" deleted from MSDNTOOLS.col"
 expect_pristine
 
 case_name "check --key --collection: the collection asked"

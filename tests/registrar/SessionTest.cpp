@@ -511,6 +511,80 @@ TEST_F(Session, ARemoveFromTheDefaultCollectionReadsHhcolregOnce) {
   EXPECT_EQ(ReadCol3().find(kNewKey), std::string::npos);
 }
 
+// The command's check --key --collection: the collections the title is in
+// come from the check's own read.
+TEST_F(Session, ACheckOfATitleReadsHhcolregOnceAndSaysItsCollections) {
+  WriteDat(ManyTitles(DefaultDat(), 50000));
+  CFaultPlatform &faults = machine.Faults();
+  faults.ResetCounts();
+  CCheckTitleRequest request;
+  request.uniqueKey = "{00000007-0000-4000-8000-000000000000}";
+  request.nCollection = 1;
+  CSessionOutcome outcome = session.CheckTitle(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  ASSERT_EQ(outcome.titles.size(), 1u);
+  EXPECT_EQ(outcome.titles[0].uniqueKey, request.uniqueKey);
+  EXPECT_EQ(outcome.titles[0].collections, std::vector<int32_t>{3});
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 1);
+
+  request.uniqueKey = kNewKey;
+  outcome = session.CheckTitle(request);
+  EXPECT_EQ(outcome.reason, SessionReason::NotFound);
+  EXPECT_TRUE(outcome.titles.empty());
+}
+
+// The command's remove --all without --contents: one remove finds each
+// collection's entry, reading hhcolreg.dat and each .col file once.
+TEST_F(Session, ARemoveFromEveryCollectionFindingEntriesReadsEachFileOnce) {
+  WriteDat(ManyTitles(DefaultDat(), 50000));
+  ASSERT_EQ(session.Install(Install("Visual Tools\\New", 3)).nResult, 1);
+  ASSERT_EQ(session.Install(Install("Visual Tools\\Other", 1)).nResult, 1);
+  CFaultPlatform &faults = machine.Faults();
+  faults.ResetCounts();
+  CRemoveRequest request = Remove("", kNewKey, -1);
+  request.bFindContents = true;
+  const CSessionOutcome outcome = session.Remove(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(outcome.collections, (std::vector<int32_t>{1, 3}));
+  ASSERT_EQ(outcome.entriesAt.size(), 2u);
+  EXPECT_EQ(outcome.entriesAt[0].contents, "Visual Tools\\Other");
+  EXPECT_EQ(outcome.entriesAt[1].contents, "Visual Tools\\New");
+  EXPECT_EQ(outcome.historyRemovedFrom, (std::vector<int32_t>{1, 3}));
+  // hhcolreg.dat and the two .col files, once each.
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 3);
+  EXPECT_EQ(faults.CallCount(FAULT_FILE_IDENTITY), 0);
+  EXPECT_EQ(ReadDat().find(kNewKey), std::string::npos);
+  EXPECT_EQ(ReadCol1().find(kNewKey), std::string::npos);
+  EXPECT_EQ(ReadCol3().find(kNewKey), std::string::npos);
+}
+
+// Which collections hhcolreg.dat lost the title in: only those it was in,
+// though the DocCompilation is found for every row.
+TEST_F(Session, ARemoveFromEveryCollectionSaysWhereHhcolregHadTheTitle) {
+  CRemoveRequest request = Remove("", kToolsKey, -1);
+  request.bFindContents = true;
+  const CSessionOutcome outcome = session.Remove(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  EXPECT_EQ(outcome.historyRemovedFrom, std::vector<int32_t>{1});
+  EXPECT_EQ(outcome.colHadNoEntry, std::vector<int32_t>{3});
+}
+
+// One collection whose .col file does not parse stops the remove from every
+// collection before anything changes, and the outcome names it.
+TEST_F(Session, ARemoveFromEveryCollectionRefusedByOneChangesNone) {
+  WriteCol3("this is no collection file\r\n");
+  const std::string before = ReadDat() + ReadCol1() + ReadCol3();
+  CRemoveRequest request = Remove("", kToolsKey, -1);
+  request.bFindContents = true;
+  const CSessionOutcome outcome = session.Remove(request);
+  EXPECT_EQ(outcome.nResult, 0);
+  EXPECT_EQ(outcome.reason, SessionReason::FileNotParsed);
+  EXPECT_EQ(outcome.nFailedCollection, 3);
+  EXPECT_EQ(outcome.failedFile, Win(kCol3Rel));
+  EXPECT_TRUE(outcome.historyRemovedFrom.empty());
+  EXPECT_EQ(ReadDat() + ReadCol1() + ReadCol3(), before);
+}
+
 // Finding the default collection itself, a remove says what a remove from
 // that number says, word for word.
 TEST_F(Session, ARemoveFromTheDefaultCollectionSaysWhatOneFromItsNumberSays) {
