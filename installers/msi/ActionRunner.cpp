@@ -208,12 +208,19 @@ private:
     return numbers;
   }
 
-  // Whether hhcolreg.dat holds the title, or (with a contents path) one of
-  // the collections' files holds its entry under that path. Quiet.
-  bool TitleRegistered(const std::vector<int> &collections) {
-    CCheckTitleRequest title;
-    title.uniqueKey = m_Args.key;
-    if (m_Session.CheckTitle(title).Succeeded())
+  // A look-up found the help environment (whether or not it found what it
+  // looked for).
+  static bool Discovered(const CSessionOutcome &outcome) {
+    return outcome.reason == SessionReason::None ||
+           outcome.reason == SessionReason::NotFound;
+  }
+
+  // Whether hhcolreg.dat holds the title (the check made first), or (with a
+  // contents path) one of the collections' files holds its entry under that
+  // path. Quiet.
+  bool TitleRegistered(const CSessionOutcome &title,
+                       const std::vector<int> &collections) {
+    if (title.Succeeded())
       return true;
     if (m_Args.contents.empty())
       return false;
@@ -234,14 +241,17 @@ private:
   bool RemoveTitle() {
     Quiet();
     // When discovery fails, the removal below (or the discovery for the
-    // default collection) says why.
-    const CSessionOutcome env = m_Session.Environment(CEnvironmentRequest());
+    // default collection) says why. The title check's read gives the
+    // environment too.
+    CCheckTitleRequest title;
+    title.uniqueKey = m_Args.key;
+    const CSessionOutcome env = m_Session.CheckTitle(title);
     // Another set-up's lock ends the action at once: each further step
     // would wait out the bound again.
     if (env.reason == SessionReason::LockNotObtained)
       return Answer(env);
-    const bool bDiscovered = env.Succeeded();
-    if (bDiscovered && !TitleRegistered(Collections(env.environment))) {
+    const bool bDiscovered = Discovered(env);
+    if (bDiscovered && !TitleRegistered(env, Collections(env.environment))) {
       Say("the title " + m_Args.key + " is not registered: nothing to remove");
       return true;
     }
@@ -289,10 +299,10 @@ private:
     Quiet();
     CCheckLocationRequest check;
     check.locationRef = m_Args.locationRef;
-    const CSessionOutcome env = m_Session.Environment(CEnvironmentRequest());
-    if (env.reason == SessionReason::LockNotObtained)
-      return Answer(env);
-    if (env.Succeeded() && !m_Session.CheckLocation(check).Succeeded()) {
+    const CSessionOutcome found = m_Session.CheckLocation(check);
+    if (found.reason == SessionReason::LockNotObtained)
+      return Answer(found);
+    if (found.reason == SessionReason::NotFound) {
       Say("the Location " + m_Args.locationRef + " is not registered: nothing to remove");
       return true;
     }

@@ -197,6 +197,30 @@ TEST_F(ActionRunner, RemovalFromAllCollectionsFailsWhenTheTitleStays) {
   EXPECT_TRUE(Last("ShelverCA: RemoveTitle: failed")) << Log();
 }
 
+// The quiet look before a removal (is there anything to remove?) is the one
+// read that also finds the help environment: hhcolreg.dat is read for it
+// and for the removal, and the .col file for the removal only.
+TEST_F(ActionRunner, RemovalsReadHhcolregOnceToLookAndOnceToRemove) {
+  CFaultPlatform &faults = machine.Faults();
+  faults.ResetCounts();
+  ASSERT_TRUE(Run(CA_REMOVE_TITLE, std::string("Contents=Visual Tools;Key=") + kToolsKey +
+                                       ";Collection=1"))
+      << Log();
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 3);
+  ASSERT_TRUE(Run(CA_INSTALL_LOCATION,
+                  "LocationRef=SprocketDisc;TitleLocation=" + Win("Help\\Titles\\s.chm")))
+      << Log();
+  faults.ResetCounts();
+  ASSERT_TRUE(Run(CA_REMOVE_LOCATION, "LocationRef=SprocketDisc")) << Log();
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 2);
+  faults.ResetCounts();
+  EXPECT_TRUE(Run(CA_REMOVE_LOCATION, "LocationRef=SprocketDisc")) << Log();
+  EXPECT_TRUE(Last("ShelverCA: RemoveLocation: the Location SprocketDisc is not "
+                   "registered: nothing to remove"))
+      << Log();
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 1);
+}
+
 TEST_F(ActionRunner, LocationActions) {
   const std::string data = "LocationRef=SprocketDisc;Title=Sprocket Disc;TitleLocation=" +
                            Win("Help\\Titles\\s.chm") + ";Volume=SPROCKETS";
