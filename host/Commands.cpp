@@ -377,11 +377,15 @@ private:
     const std::vector<int32_t> &noEntry = outcome.colHadNoEntry;
     if (std::find(noEntry.begin(), noEntry.end(), nNumber) != noEntry.end())
       contents.clear();
-    const CSessionFile *pDat = outcome.File(SessionFileKind::Registry);
-    if ((!pDat || pDat->fate != SessionFileFate::Changed) && contents.empty())
+    // hhcolreg.dat lost the title there only when it had a LocationHistory
+    // of that collection.
+    const std::vector<int32_t> &cleaned = outcome.historyRemovedFrom;
+    const bool bFromDat =
+        std::find(cleaned.begin(), cleaned.end(), nNumber) != cleaned.end();
+    if (!bFromDat && contents.empty())
       return NothingThere(nNumber);
-    m_Summaries.push_back(RemoveSummary(m_Session, m_Request, outcome, nNumber, contents,
-                                        pDat && pDat->fate == SessionFileFate::Changed));
+    m_Summaries.push_back(
+        RemoveSummary(m_Session, m_Request, outcome, nNumber, contents, bFromDat));
     return true;
   }
 

@@ -252,9 +252,12 @@ bool CSessionRun::RemoveFromDat(const CRemoveRows &rows, CParserElement *pDatRoo
       bHasHistory = reg.m_ColRegFile.FindLocationHistory(pEntry, &doc) != nullptr;
     }
     reg.m_ColRegFile.RemoveDocCompilation(pEntry, &doc);
-    if (bHasHistory)
+    // Without a LocationHistory of this collection the entry is left as it
+    // was, and hhcolreg.dat is not written again for it.
+    if (bHasHistory) {
       m_Outcome.historyRemovedFrom.push_back(nRowColNum);
-    bChanged = true;
+      bChanged = true;
+    }
   }
   return bChanged;
 }

@@ -115,6 +115,7 @@ usage: shelver location install --ref REF --title-location FILE [--title TEXT] [
   "in_one|check;--key;$K;--collection;3|1|shelver: $K is registered in ${WHELP}hhcolreg.dat, but not in $TOOLS (its collections: 1)"
   "in_one|check;--key;$K;--collection;99|1|shelver: collection 99 does not exist (collections: 1 (MSDNEX.col), 3 (MSDNTOOLS.col))"
   "none|remove;--key;$K;--strict|1|shelver: $K not registered: nothing removed from $TOOLS"
+  "in_one|remove;--key;$K;--collection;3;--strict|1|shelver: $K not registered: nothing removed from $TOOLS"
   "none|remove;--key;$K;--all;--strict|1|shelver: $K not registered: nothing removed from any collection"
   "read_only_col|install;--contents;$CONTENTS;--key;$K|1|shelver: cannot write ${WHELP}MSDNTOOLS.col (*): Permission denied (the file is read-only)"
   "none|install;--contents;Widget SDK\\say \"hi\" 'you';--key;$K|1|shelver: cannot install under \"Widget SDK\\say \"hi\" 'you'\": folder 2 holds both quote characters"

@@ -567,6 +567,20 @@ TEST_F(Session, ARemoveFromEveryCollectionSaysWhereHhcolregHadTheTitle) {
   ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
   EXPECT_EQ(outcome.historyRemovedFrom, std::vector<int32_t>{1});
   EXPECT_EQ(outcome.colHadNoEntry, std::vector<int32_t>{3});
+
+  // From a collection it is not in: hhcolreg.dat is not written again.
+  WriteDat(DefaultDat());
+  WriteCol1(DefaultCol1());
+  const std::string dat = ReadDat();
+  CFaultPlatform &faults = machine.Faults();
+  faults.ResetCounts();
+  const CSessionOutcome other = session.Remove(Remove("", kToolsKey, 3));
+  ASSERT_EQ(other.nResult, 1) << other.sentence;
+  EXPECT_TRUE(other.historyRemovedFrom.empty());
+  ASSERT_NE(other.File(SessionFileKind::Registry), nullptr);
+  EXPECT_EQ(other.File(SessionFileKind::Registry)->fate, SessionFileFate::LeftAlone);
+  EXPECT_EQ(faults.CallCount(FAULT_REPLACE_FILE), 0);
+  EXPECT_EQ(ReadDat(), dat);
 }
 
 // One collection whose .col file does not parse stops the remove from every
