@@ -101,6 +101,22 @@ bool CWinePrefixPlatform::SystemErrorText(uint32_t nCode, std::string &text) {
 
 // --- The operation lock ----------------------------------------------------------
 
+namespace {
+
+// Why this thread's last lock was refused, when the error code alone does
+// not say it.
+std::string &LockRefusal() {
+  static thread_local std::string t_why;
+  return t_why;
+}
+
+} // namespace
+
+bool CWinePrefixPlatform::LastLockRefusal(std::string &why) {
+  why = LockRefusal();
+  return !why.empty();
+}
+
 // The lock file is the one the Windows DLL locks under Wine: the same name
 // in the same folder of the prefix (see OwnFiles.h).
 PlatformLock CWinePrefixPlatform::AcquireLock(const char *pszName) {
@@ -110,6 +126,7 @@ PlatformLock CWinePrefixPlatform::AcquireLock(const char *pszName) {
 PlatformLock CWinePrefixPlatform::AcquireLockWithin(const char *pszName, int nWaitMs) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(nWaitMs < 0 ? 0 : nWaitMs);
+  LockRefusal().clear();
   if (!pszName || !*pszName) {
     Fail(PLATFORM_ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -130,23 +147,25 @@ PlatformLock CWinePrefixPlatform::AcquireLockWithin(const char *pszName, int nWa
   if (lstat((m_Prefix + "/dosdevices/c:").c_str(), &st) != 0 &&
       lstat((m_Prefix + "/drive_c").c_str(), &st) != 0)
     return new CLockHandle{kLockMagic, CUniqueFd(), fileName};
-  std::string host;
-  uint32_t nError = MapPath((std::string(szFolder) + "\\" + fileName).c_str(), host);
-  if (nError) {
-    ProcessLocks().Give(fileName);
-    Fail(nError);
-    return nullptr;
+  // The lock file's folder is checked first: another account that could
+  // change it could plant the lock file or a link there.
+  const std::string shown = std::string(szFolder) + "\\" + LockFolderName();
+  std::string folder;
+  uint32_t nError = MapPath(shown.c_str(), folder);
+  std::string &why = LockRefusal();
+  if (!nError) {
+    nError = CheckLockFolder(folder, shown, why);
+    // Every Wine prefix has the common application-data folder; one made
+    // by hand may lack it: it is made as Wine makes it.
+    if (nError == PLATFORM_ERROR_PATH_NOT_FOUND &&
+        mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0755) == 0)
+      nError = CheckLockFolder(folder, shown, why);
   }
   CUniqueFd fd;
-  nError =
-      nWaitMs < 0 ? WaitForLockFile(host, fd) : WaitForLockFileUntil(host, fd, deadline);
-  if (nError == PLATFORM_ERROR_PATH_NOT_FOUND) {
-    // Every Wine prefix has the folder; one made by hand may lack it: it is
-    // made as Wine makes it.
-    const std::string folder = host.substr(0, host.rfind('/'));
-    if (mkdir(folder.c_str(), 0755) == 0)
-      nError = nWaitMs < 0 ? WaitForLockFile(host, fd)
-                           : WaitForLockFileUntil(host, fd, deadline);
+  if (!nError) {
+    const std::string host = folder + "/" + fileName;
+    nError = nWaitMs < 0 ? WaitForLockFile(host, fd)
+                         : WaitForLockFileUntil(host, fd, deadline);
   }
   if (nError) {
     ProcessLocks().Give(fileName);
