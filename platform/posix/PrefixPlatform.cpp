@@ -3,6 +3,7 @@
 // output and private heaps (see the map in PrefixPlatform.h).
 #include "platform/posix/PrefixPlatform.h"
 
+#include "platform/common/LockRefusal.h"
 #include "platform/common/OwnFiles.h"
 #include "platform/common/SystemBackend.h"
 #include "platform/posix/HostFiles.h"
@@ -101,20 +102,8 @@ bool CWinePrefixPlatform::SystemErrorText(uint32_t nCode, std::string &text) {
 
 // --- The operation lock ----------------------------------------------------------
 
-namespace {
-
-// Why this thread's last lock was refused, when the error code alone does
-// not say it.
-std::string &LockRefusal() {
-  static thread_local std::string t_why;
-  return t_why;
-}
-
-} // namespace
-
 bool CWinePrefixPlatform::LastLockRefusal(std::string &why) {
-  why = LockRefusal();
-  return !why.empty();
+  return LockRefusalOfThisThread(why);
 }
 
 // The lock file is the one the Windows DLL locks under Wine: the same name
@@ -126,7 +115,7 @@ PlatformLock CWinePrefixPlatform::AcquireLock(const char *pszName) {
 PlatformLock CWinePrefixPlatform::AcquireLockWithin(const char *pszName, int nWaitMs) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(nWaitMs < 0 ? 0 : nWaitMs);
-  LockRefusal().clear();
+  ClearLockRefusal();
   if (!pszName || !*pszName) {
     Fail(PLATFORM_ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -152,7 +141,7 @@ PlatformLock CWinePrefixPlatform::AcquireLockWithin(const char *pszName, int nWa
   const std::string shown = std::string(szFolder) + "\\" + LockFolderName();
   std::string folder;
   uint32_t nError = MapPath(shown.c_str(), folder);
-  std::string &why = LockRefusal();
+  std::string why;
   if (!nError) {
     nError = CheckLockFolder(folder, shown, why);
     // Every Wine prefix has the common application-data folder; one made
@@ -169,6 +158,8 @@ PlatformLock CWinePrefixPlatform::AcquireLockWithin(const char *pszName, int nWa
   }
   if (nError) {
     ProcessLocks().Give(fileName);
+    if (!why.empty())
+      SetLockRefusal(why);
     Fail(nError);
     return nullptr;
   }

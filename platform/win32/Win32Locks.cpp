@@ -1,6 +1,7 @@
 // Win32Locks.cpp - the operation lock of the Win32 backend: a named mutex
 // and a lock of byte 0 of one file, which the Linux library under the same
 // Wine prefix takes too.
+#include "platform/common/LockRefusal.h"
 #include "platform/common/OwnFiles.h"
 #include "platform/win32/Win32Platform.h"
 
@@ -80,13 +81,6 @@ HANDLE TakeOverAbandoned(const std::string &fileName) {
   return hFile;
 }
 
-// Why this thread's last lock was refused, when the error code alone does
-// not say it.
-std::string &LockRefusal() {
-  static thread_local std::string t_why;
-  return t_why;
-}
-
 // The SID of this process's user as text ("S-1-5-..."); empty when the
 // token cannot be read.
 std::string CallerSidText() {
@@ -137,9 +131,14 @@ HANDLE OpenLockFile(const std::string &fileName) {
   if (!path.empty() && path.back() != '\\')
     path += '\\';
   path += LockFolderName();
-  HANDLE hFolder = win32::OpenLockFolder(path, LockRefusal());
-  if (hFolder == INVALID_HANDLE_VALUE)
+  std::string why;
+  HANDLE hFolder = win32::OpenLockFolder(path, why);
+  if (hFolder == INVALID_HANDLE_VALUE) {
+    CSavedError saved;
+    if (!why.empty())
+      SetLockRefusal(why);
     return INVALID_HANDLE_VALUE;
+  }
   path += '\\';
   path += fileName;
   const DWORD nShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -379,12 +378,11 @@ PlatformLock CWin32Locks::AcquireLock(const char *pszName) {
 }
 
 bool CWin32Locks::LastLockRefusal(std::string &why) {
-  why = LockRefusal();
-  return !why.empty();
+  return LockRefusalOfThisThread(why);
 }
 
 PlatformLock CWin32Locks::AcquireLockWithin(const char *pszName, int nWaitMs) {
-  LockRefusal().clear();
+  ClearLockRefusal();
   const bool bBounded = nWaitMs >= 0;
   const ULONGLONG nDeadline = ::GetTickCount64() + (bBounded ? nWaitMs : 0);
   DWORD nWait = 0;
