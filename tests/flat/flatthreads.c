@@ -5,12 +5,13 @@
  *   flatthreads LIBRARY
  *
  * Each thread loads LIBRARY, checks a title (which takes the machine-wide
- * lock and reads the help environment, if any) and frees the library. A
+ * lock, or fails to within two seconds while another test holds it, and
+ * reads the help environment, if any) and frees the library. A
  * thread that has not ended after a minute fails the test: a library that
  * leaves work for the thread's exit which frees it (a thread_local with a
  * destructor does, under MinGW) keeps the thread from ending, and the
  * installer waiting for it waits for ever. Exit status 0 when every thread
- * ended and each check got past the lock.
+ * ended and each check got as far as the lock.
  */
 #include "shelver/ShelverApi.h"
 
@@ -23,8 +24,8 @@ enum { THREADS = 3, WAIT_MS = 60000 };
 
 static const char *g_pszLibrary;
 
-/* 0 when the check ran and got the lock; 100 + the result when it did not;
- * 2 or 3 when the library or its function could not be found. */
+/* 0 when the check got as far as the lock; 100 + the result when it did
+ * not; 2 or 3 when the library or its function could not be found. */
 static DWORD WINAPI Action(LPVOID pUnused) {
   HMODULE hLibrary = LoadLibraryA(g_pszLibrary);
   CheckTitleAFn check;
@@ -37,11 +38,9 @@ static DWORD WINAPI Action(LPVOID pUnused) {
     FreeLibrary(hLibrary);
     return 3;
   }
-  nResult = check("{5E0C3B1A-7D24-4F6B-9A38-2C1D0E9F8B7A}", -1, 10000);
+  nResult = check("{5E0C3B1A-7D24-4F6B-9A38-2C1D0E9F8B7A}", -1, 2000);
   FreeLibrary(hLibrary);
-  return nResult == SHELVER_E_LOCK_NOT_OBTAINED || nResult == SHELVER_E_INVALID_ARGUMENT
-             ? (DWORD)(100 + nResult)
-             : 0;
+  return nResult == SHELVER_E_INVALID_ARGUMENT ? (DWORD)(100 + nResult) : 0;
 }
 
 int main(int argc, char **argv) {
