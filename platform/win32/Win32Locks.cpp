@@ -184,14 +184,25 @@ bool CallerIsElevated() {
 // elevated administrator, LocalSystem) can match, and its own DACL admits
 // only Administrators and SYSTEM. A standard account can neither make nor
 // open it, so it cannot own the mutex inside nor plant another object
-// under its name. Opened once and kept for the life of the process (the
+// under its name. Opened once and kept while this module is loaded (the
 // namespace goes when its last handle closes). Null when it cannot be
 // made: the lock then fails, it never falls back to a name anyone may take.
 // A system that cannot make boundary descriptors at all (Wine, which
 // enforces no ACL either) sets bUnsupported: the Local\\ name is all it has.
+// Closed when the module unloads: a custom action's DLL is loaded and freed
+// once per action in one process, and each load opens the namespace anew.
+struct CNamespaceHandle {
+  HANDLE h = nullptr;
+  ~CNamespaceHandle() {
+    if (h)
+      ::ClosePrivateNamespace(h, 0);
+  }
+};
+CNamespaceHandle s_Namespace;
+
 HANDLE ElevatedNamespace(DWORD &nError, bool &bUnsupported) {
   static SRWLOCK s_Lock = SRWLOCK_INIT;
-  static HANDLE s_hNamespace = nullptr;
+  HANDLE &s_hNamespace = s_Namespace.h;
   ::AcquireSRWLockExclusive(&s_Lock);
   static bool s_bUnsupported = false;
   nError = ERROR_SUCCESS;
