@@ -3,6 +3,8 @@
 
 #include "platform/Errors.h"
 
+#include <string>
+
 // A held cross-process lock; null when none is held.
 typedef void *PlatformLock;
 
@@ -25,4 +27,11 @@ public:
     return AcquireLock(pszName);
   }
   virtual void ReleaseLock(PlatformLock hLock) = 0;
+  // After a failed acquire on this thread: true with a sentence naming what
+  // made the lock refuse itself (its folder, that folder's owner) when the
+  // error code alone would not say it.
+  virtual bool LastLockRefusal(std::string &why) {
+    (void)why;
+    return false;
+  }
 };

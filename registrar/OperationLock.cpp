@@ -17,6 +17,8 @@ COperationLock::COperationLock(int nWaitMs)
   if (!m_hLock) {
     m_nError = System().LastError();
     m_bTimedOut = m_nError == PLATFORM_ERROR_TIMEOUT;
+    if (!m_bTimedOut)
+      m_pLocks->LastLockRefusal(m_refusal);
   }
 }
 
@@ -37,7 +39,9 @@ std::string COperationLock::Why() const {
            "); nothing was changed.";
   }
   std::string text;
-  if (m_nError == 0) {
+  if (!m_refusal.empty()) {
+    text = m_refusal;
+  } else if (m_nError == 0) {
     text = "the system gave no lock";
   } else if (System().SystemErrorText(m_nError, text)) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' ||

@@ -53,4 +53,5 @@ private:
   bool m_bTimedOut = false;
   int m_nWaitMs;
   uint32_t m_nError = 0;
+  std::string m_refusal; // the lock's own reason, when it gave one
 };

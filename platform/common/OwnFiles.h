@@ -11,10 +11,14 @@
 // The file name of the lock of that name: "shelver-", the name with ASCII
 // letters lowered and every byte outside a plain set written as %XX (so
 // different names never share a file), ".lock". Long names are cut and end
-// in a hash of the whole. The file lives in the common application-data
-// folder (C:\ProgramData), which every Windows system and every Wine
-// prefix has and every user may create files in.
+// in a hash of the whole. The file lives in LockFolderName() under the
+// common application-data folder (C:\ProgramData\shelver), a folder each
+// backend makes for itself and refuses when another account could have
+// planted or changed it.
 std::string LockFileNameOf(const char *pszName);
+
+// The lock files' folder under the common application-data folder.
+inline const char *LockFolderName() { return "shelver"; }
 
 // True when pszName is a temporary file of a save, of any target: the
 // Windows backend's "~shvPID-N.tmp" or the POSIX backend's

@@ -71,6 +71,26 @@ uint32_t OpenLockFile(const std::string &path, CUniqueFd &opened) {
 
 } // namespace
 
+uint32_t CheckLockFolder(const std::string &path, const std::string &shown,
+                         std::string &why) {
+  if (mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+    return errno == ENOENT ? (uint32_t)PLATFORM_ERROR_PATH_NOT_FOUND
+                           : Win32FromErrno(errno);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0)
+    return Win32FromErrno(errno);
+  if (S_ISLNK(st.st_mode))
+    why = "the folder " + shown + " is a link";
+  else if (!S_ISDIR(st.st_mode))
+    why = shown + " is not a folder";
+  else if (st.st_uid != geteuid() && st.st_uid != 0)
+    why = "the folder " + shown + " is owned by another account, uid " +
+          std::to_string(st.st_uid);
+  else if (st.st_mode & (S_IWGRP | S_IWOTH))
+    why = "the folder " + shown + " may be written by other accounts";
+  return why.empty() ? (uint32_t)PLATFORM_OK : (uint32_t)PLATFORM_ERROR_ACCESS_DENIED;
+}
+
 uint32_t WaitForLockFile(const std::string &path, CUniqueFd &fd) {
   CUniqueFd opened;
   uint32_t nError = OpenLockFile(path, opened);

@@ -34,6 +34,13 @@ uint32_t WaitForLockFile(const std::string &path, CUniqueFd &fd);
 uint32_t WaitForLockFileUntil(const std::string &path, CUniqueFd &fd,
                               std::chrono::steady_clock::time_point deadline);
 
+// Makes the lock files' folder at path when missing (0755) and checks it:
+// a real folder (not a link), owned by this user or root and writable by
+// no one else, since whoever may change it can plant or hold the lock
+// file. 0, or 5 with why saying what is wrong with it (named as shown).
+uint32_t CheckLockFolder(const std::string &path, const std::string &shown,
+                         std::string &why);
+
 // Waits for and takes an exclusive lock on the file fileName under
 // PREFIX/.shelver-locks (made when missing); 0 with fd holding it, or a
 // Win32 code. Registry writes use it; they are not operations.

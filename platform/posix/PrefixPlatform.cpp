@@ -3,6 +3,7 @@
 // output and private heaps (see the map in PrefixPlatform.h).
 #include "platform/posix/PrefixPlatform.h"
 
+#include "platform/common/LockRefusal.h"
 #include "platform/common/OwnFiles.h"
 #include "platform/common/SystemBackend.h"
 #include "platform/posix/HostFiles.h"
@@ -101,6 +102,10 @@ bool CWinePrefixPlatform::SystemErrorText(uint32_t nCode, std::string &text) {
 
 // --- The operation lock ----------------------------------------------------------
 
+bool CWinePrefixPlatform::LastLockRefusal(std::string &why) {
+  return LockRefusalOfThisThread(why);
+}
+
 // The lock file is the one the Windows DLL locks under Wine: the same name
 // in the same folder of the prefix (see OwnFiles.h).
 PlatformLock CWinePrefixPlatform::AcquireLock(const char *pszName) {
@@ -110,6 +115,7 @@ PlatformLock CWinePrefixPlatform::AcquireLock(const char *pszName) {
 PlatformLock CWinePrefixPlatform::AcquireLockWithin(const char *pszName, int nWaitMs) {
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(nWaitMs < 0 ? 0 : nWaitMs);
+  ClearLockRefusal();
   if (!pszName || !*pszName) {
     Fail(PLATFORM_ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -130,26 +136,30 @@ PlatformLock CWinePrefixPlatform::AcquireLockWithin(const char *pszName, int nWa
   if (lstat((m_Prefix + "/dosdevices/c:").c_str(), &st) != 0 &&
       lstat((m_Prefix + "/drive_c").c_str(), &st) != 0)
     return new CLockHandle{kLockMagic, CUniqueFd(), fileName};
-  std::string host;
-  uint32_t nError = MapPath((std::string(szFolder) + "\\" + fileName).c_str(), host);
-  if (nError) {
-    ProcessLocks().Give(fileName);
-    Fail(nError);
-    return nullptr;
+  // The lock file's folder is checked first: another account that could
+  // change it could plant the lock file or a link there.
+  const std::string shown = std::string(szFolder) + "\\" + LockFolderName();
+  std::string folder;
+  uint32_t nError = MapPath(shown.c_str(), folder);
+  std::string why;
+  if (!nError) {
+    nError = CheckLockFolder(folder, shown, why);
+    // Every Wine prefix has the common application-data folder; one made
+    // by hand may lack it: it is made as Wine makes it.
+    if (nError == PLATFORM_ERROR_PATH_NOT_FOUND &&
+        mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0755) == 0)
+      nError = CheckLockFolder(folder, shown, why);
   }
   CUniqueFd fd;
-  nError =
-      nWaitMs < 0 ? WaitForLockFile(host, fd) : WaitForLockFileUntil(host, fd, deadline);
-  if (nError == PLATFORM_ERROR_PATH_NOT_FOUND) {
-    // Every Wine prefix has the folder; one made by hand may lack it: it is
-    // made as Wine makes it.
-    const std::string folder = host.substr(0, host.rfind('/'));
-    if (mkdir(folder.c_str(), 0755) == 0)
-      nError = nWaitMs < 0 ? WaitForLockFile(host, fd)
-                           : WaitForLockFileUntil(host, fd, deadline);
+  if (!nError) {
+    const std::string host = folder + "/" + fileName;
+    nError = nWaitMs < 0 ? WaitForLockFile(host, fd)
+                         : WaitForLockFileUntil(host, fd, deadline);
   }
   if (nError) {
     ProcessLocks().Give(fileName);
+    if (!why.empty())
+      SetLockRefusal(why);
     Fail(nError);
     return nullptr;
   }

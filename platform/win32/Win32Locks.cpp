@@ -1,9 +1,11 @@
 // Win32Locks.cpp - the operation lock of the Win32 backend: a named mutex
 // and a lock of byte 0 of one file, which the Linux library under the same
 // Wine prefix takes too.
+#include "platform/common/LockRefusal.h"
 #include "platform/common/OwnFiles.h"
 #include "platform/win32/Win32Platform.h"
 
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <cstdio>
@@ -79,8 +81,48 @@ HANDLE TakeOverAbandoned(const std::string &fileName) {
   return hFile;
 }
 
-// The lock file of a lock name (OwnFiles.h), in the common application-data
-// folder; INVALID_HANDLE_VALUE when it cannot be opened.
+// The SID of this process's user as text ("S-1-5-..."); empty when the
+// token cannot be read.
+std::string CallerSidText() {
+  std::string text;
+  HANDLE hToken = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &hToken))
+    return text;
+  BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+  DWORD nSize = 0;
+  char *pszSid = nullptr;
+  if (::GetTokenInformation(hToken, TokenUser, buffer, sizeof buffer, &nSize) &&
+      ::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid,
+                               &pszSid)) {
+    text = pszSid;
+    ::LocalFree(pszSid);
+  }
+  ::CloseHandle(hToken);
+  return text;
+}
+
+bool CallerIsElevated();
+
+// Makes the lock files' folder when missing, with a protected DACL:
+// Administrators and SYSTEM full control, Users read. A caller that is not
+// elevated could not make the lock file in such a folder, so its own
+// account is given full control too (it owns the folder anyway).
+void MakeLockFolder(const std::string &folder, const std::string &callerSid) {
+  std::string sddl = "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;FRFX;;;BU)";
+  if (!CallerIsElevated() && !callerSid.empty())
+    sddl += "(A;OICI;FA;;;" + callerSid + ")";
+  PSECURITY_DESCRIPTOR pSd = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(
+          sddl.c_str(), SDDL_REVISION_1, &pSd, nullptr))
+    return; // the check below then finds no folder and the lock fails
+  SECURITY_ATTRIBUTES sa = {sizeof sa, pSd, FALSE};
+  ::CreateDirectoryA(folder.c_str(), &sa);
+  ::LocalFree(pSd);
+}
+
+// The lock file of a lock name (OwnFiles.h), in its own folder under the
+// common application-data folder; INVALID_HANDLE_VALUE when it cannot be
+// opened.
 HANDLE OpenLockFile(const std::string &fileName) {
   char szFolder[MAX_PATH + 1];
   if (!win32::CommonAppDataPath(szFolder))
@@ -88,6 +130,16 @@ HANDLE OpenLockFile(const std::string &fileName) {
   std::string path = szFolder;
   if (!path.empty() && path.back() != '\\')
     path += '\\';
+  path += LockFolderName();
+  std::string why;
+  HANDLE hFolder = win32::OpenLockFolder(path, why);
+  if (hFolder == INVALID_HANDLE_VALUE) {
+    CSavedError saved;
+    if (!why.empty())
+      SetLockRefusal(why);
+    return INVALID_HANDLE_VALUE;
+  }
+  path += '\\';
   path += fileName;
   const DWORD nShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   // A pipe planted at the path gets no right to act in our name.
@@ -99,6 +151,10 @@ HANDLE OpenLockFile(const std::string &fileName) {
   if (hFile == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED)
     hFile = ::CreateFileA(path.c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING,
                           kLockFileFlags, nullptr);
+  {
+    CSavedError saved;
+    ::CloseHandle(hFolder);
+  }
   // A pipe or device planted at the path is not a lock file.
   if (hFile != INVALID_HANDLE_VALUE && ::GetFileType(hFile) != FILE_TYPE_DISK) {
     ::CloseHandle(hFile);
@@ -128,14 +184,25 @@ bool CallerIsElevated() {
 // elevated administrator, LocalSystem) can match, and its own DACL admits
 // only Administrators and SYSTEM. A standard account can neither make nor
 // open it, so it cannot own the mutex inside nor plant another object
-// under its name. Opened once and kept for the life of the process (the
+// under its name. Opened once and kept while this module is loaded (the
 // namespace goes when its last handle closes). Null when it cannot be
 // made: the lock then fails, it never falls back to a name anyone may take.
 // A system that cannot make boundary descriptors at all (Wine, which
 // enforces no ACL either) sets bUnsupported: the Local\\ name is all it has.
+// Closed when the module unloads: a custom action's DLL is loaded and freed
+// once per action in one process, and each load opens the namespace anew.
+struct CNamespaceHandle {
+  HANDLE h = nullptr;
+  ~CNamespaceHandle() {
+    if (h)
+      ::ClosePrivateNamespace(h, 0);
+  }
+};
+CNamespaceHandle s_Namespace;
+
 HANDLE ElevatedNamespace(DWORD &nError, bool &bUnsupported) {
   static SRWLOCK s_Lock = SRWLOCK_INIT;
-  static HANDLE s_hNamespace = nullptr;
+  HANDLE &s_hNamespace = s_Namespace.h;
   ::AcquireSRWLockExclusive(&s_Lock);
   static bool s_bUnsupported = false;
   nError = ERROR_SUCCESS;
@@ -242,11 +309,91 @@ void ReleaseLockMutex(HANDLE hMutex) {
 
 } // namespace win32
 
+namespace win32 {
+
+// Opens the lock files' folder (made when missing) and checks it: a real
+// folder, not a link or junction, owned by Administrators, SYSTEM or this
+// caller's own account; another owner could plant or hold the lock file.
+// The handle, kept open while the lock file is opened, shares no delete,
+// so the folder cannot be swapped meanwhile. INVALID_HANDLE_VALUE on
+// refusal, with why said, or with the error alone.
+HANDLE OpenLockFolder(const std::string &folder, std::string &why) {
+  const std::string callerSid = CallerSidText();
+  MakeLockFolder(folder, callerSid);
+  HANDLE hFolder =
+      ::CreateFileA(folder.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT |
+                        SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                    nullptr);
+  if (hFolder == INVALID_HANDLE_VALUE)
+    return hFolder;
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!::GetFileInformationByHandle(hFolder, &info)) {
+    CSavedError saved;
+    ::CloseHandle(hFolder);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Wine shows a Unix symbolic link as the folder it leads to, reparse
+  // point or not: the final path of the handle then names the target.
+  char szFinal[MAX_PATH * 4];
+  const DWORD nFinal = ::GetFinalPathNameByHandleA(
+      hFolder, szFinal, sizeof szFinal, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  const char *pszFinal = szFinal;
+  if (nFinal > 0 && nFinal < sizeof szFinal && strncmp(pszFinal, "\\\\?\\", 4) == 0)
+    pszFinal += 4;
+  const bool bElsewhere =
+      nFinal > 0 && nFinal < sizeof szFinal && ::lstrcmpiA(pszFinal, folder.c_str()) != 0;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || bElsewhere)
+    why = "the folder " + folder + " is a link";
+  else if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    why = folder + " is not a folder";
+  PSID pOwner = nullptr;
+  PSECURITY_DESCRIPTOR pSd = nullptr;
+  const DWORD nError =
+      why.empty() ? ::GetSecurityInfo(hFolder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                      &pOwner, nullptr, nullptr, nullptr, &pSd)
+                  : ERROR_SUCCESS;
+  // A file system that keeps no security descriptors has no owner to
+  // check; the folder is then as safe as the volume it is on. (Wine does
+  // report one: the caller's own account for a folder of its user.)
+  if (why.empty() && nError != ERROR_SUCCESS && nError != ERROR_NOT_SUPPORTED &&
+      nError != ERROR_CALL_NOT_IMPLEMENTED)
+    why = "the owner of the folder " + folder + " cannot be read";
+  if (why.empty() && nError == ERROR_SUCCESS && !pOwner)
+    why = "the folder " + folder + " is owned by no account";
+  if (why.empty() && pOwner && !::IsWellKnownSid(pOwner, WinBuiltinAdministratorsSid) &&
+      !::IsWellKnownSid(pOwner, WinLocalSystemSid)) {
+    char *pszOwner = nullptr;
+    std::string owner = ::ConvertSidToStringSidA(pOwner, &pszOwner) ? pszOwner : "";
+    if (pszOwner)
+      ::LocalFree(pszOwner);
+    if (owner.empty() || owner != callerSid)
+      why = "the folder " + folder + " is owned by another account" +
+            (owner.empty() ? std::string() : ", " + owner);
+  }
+  if (pSd)
+    ::LocalFree(pSd);
+  if (!why.empty()) {
+    ::CloseHandle(hFolder);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return hFolder;
+}
+
+} // namespace win32
+
 PlatformLock CWin32Locks::AcquireLock(const char *pszName) {
   return AcquireLockWithin(pszName, -1);
 }
 
+bool CWin32Locks::LastLockRefusal(std::string &why) {
+  return LockRefusalOfThisThread(why);
+}
+
 PlatformLock CWin32Locks::AcquireLockWithin(const char *pszName, int nWaitMs) {
+  ClearLockRefusal();
   const bool bBounded = nWaitMs >= 0;
   const ULONGLONG nDeadline = ::GetTickCount64() + (bBounded ? nWaitMs : 0);
   DWORD nWait = 0;

@@ -46,6 +46,11 @@ void UnlockByteZero(HANDLE hFile);
 HANDLE WaitForLockMutex(const char *pszName, DWORD &nWait, DWORD nTimeoutMs = INFINITE);
 void ReleaseLockMutex(HANDLE hMutex);
 
+// The lock files' folder at that path, made when missing (Win32Locks.cpp),
+// opened so that it cannot be renamed or deleted while held; refused with
+// why said when it is a link, not a folder, or owned by another account.
+HANDLE OpenLockFolder(const std::string &folder, std::string &why);
+
 // The common application-data folder (CSIDL_COMMON_APPDATA);
 // pszBuffer holds MAX_PATH + 1 characters.
 bool CommonAppDataPath(char *pszBuffer);
@@ -76,6 +81,7 @@ public:
   PlatformLock AcquireLock(const char *pszName) override;
   PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) override;
   void ReleaseLock(PlatformLock hLock) override;
+  bool LastLockRefusal(std::string &why) override;
 };
 
 class CWin32Registry : public CSystemRegistry {

@@ -67,12 +67,32 @@ cp -R "$machine/$HELP" "$scratch/help-before"
 cp "$package" "$machine/drive_c/sprocket-help.msi"
 cp "$failing" "$machine/drive_c/sprocket-help-fails.msi"
 
+# Every process of this test's prefix, found by the WINEPREFIX it runs in:
+# a hung custom action leaves processes the wineserver no longer lists.
+kill_prefix_processes() {
+  local environ pid
+  WINEPREFIX="$machine" "$server" -k 2>/dev/null || true
+  for environ in /proc/[0-9]*/environ; do
+    pid="${environ#/proc/}" pid="${pid%/environ}"
+    if tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "WINEPREFIX=$machine"; then
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+  done
+}
+# A run of msiexec is bounded, so that a custom action that hangs fails
+# the test instead of stalling it.
+MSIEXEC_LIMIT=${MSIEXEC_LIMIT:-600}
 msiexec() { # log name, msiexec arguments...: its exit status, after the prefix's processes ended
   local log="$1" rc=0
   shift
   rm -f "$machine/drive_c/$log"
-  WINEPREFIX="$machine" "$loader" msiexec "$@" /qn /l*v "C:\\$log" >/dev/null 2>&1 || rc=$?
-  WINEPREFIX="$machine" "$server" -w
+  WINEPREFIX="$machine" timeout "$MSIEXEC_LIMIT" "$loader" msiexec "$@" /qn /l*v "C:\\$log" \
+    >/dev/null 2>&1 || rc=$?
+  if [[ "$rc" == 124 ]] ||
+    ! WINEPREFIX="$machine" timeout "$MSIEXEC_LIMIT" "$server" -w; then
+    kill_prefix_processes
+    fail "msiexec $* did not finish within $MSIEXEC_LIMIT seconds"
+  fi
   [[ -f "$machine/drive_c/$log" ]] || fail "msiexec $* wrote no log"
   return "$rc"
 }

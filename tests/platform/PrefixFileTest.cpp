@@ -163,12 +163,13 @@ TEST(PrefixFile, CopyOfAReadOnlySourceIsReadOnly) {
   EXPECT_EQ(0u, ModeOf(m.HostPath("Help\\Copy of a.col")) & 0222);
 }
 
-TEST(PrefixFile, OperationLockIsOneFileInTheCommonAppDataFolder) {
+TEST(PrefixFile, OperationLockIsOneFileInItsOwnFolder) {
   CTestMachine m;
   std::set<std::string> before = EntryNames(m.Root());
   PlatformLock hLock = m.Platform().AcquireLock("Shelver HHColReg/Op");
   ASSERT_NE(nullptr, hLock);
-  EXPECT_TRUE(fs::exists(m.HostPath("ProgramData\\shelver-shelver hhcolreg%2Fop.lock")));
+  EXPECT_TRUE(
+      fs::exists(m.HostPath("ProgramData\\shelver\\shelver-shelver hhcolreg%2Fop.lock")));
   m.Platform().ReleaseLock(hLock);
   // Nothing else appears: no folder of locks in the prefix.
   EXPECT_EQ(before, EntryNames(m.Root()));
@@ -179,7 +180,7 @@ TEST(PrefixFile, OperationLockIsOneFileInTheCommonAppDataFolder) {
   hLock = m.Platform().AcquireLock(longName.c_str());
   ASSERT_NE(nullptr, hLock);
   m.Platform().ReleaseLock(hLock);
-  for (const std::string &name : EntryNames(m.HostPath("ProgramData")))
+  for (const std::string &name : EntryNames(m.HostPath("ProgramData\\shelver")))
     EXPECT_LT(name.size(), 200u) << name;
 }
 
@@ -189,7 +190,7 @@ TEST(PrefixFile, OperationLockConflictsWithARecordLockOfTheSameFile) {
   CTestMachine m;
   PlatformLock hLock = m.Platform().AcquireLock("hhcolreg.dat");
   ASSERT_NE(nullptr, hLock);
-  fs::path file = m.HostPath("ProgramData\\shelver-hhcolreg.dat.lock");
+  fs::path file = m.HostPath("ProgramData\\shelver\\shelver-hhcolreg.dat.lock");
   auto ClassicLockInChild = [&]() {
     pid_t pid = fork();
     if (pid == 0) {

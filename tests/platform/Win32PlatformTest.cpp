@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -650,7 +651,8 @@ TEST(Win32Lock, WhatIsPlantedUnderItsNamesFailsTheLock) {
   const std::string name = "Test-" + NewGuid();
   char szFolder[MAX_PATH + 1];
   ASSERT_TRUE(os.CommonAppDataFolder(szFolder));
-  const fs::path lockFile = fs::path(szFolder) / LockFileNameOf(name.c_str());
+  const fs::path lockFile =
+      fs::path(szFolder) / LockFolderName() / LockFileNameOf(name.c_str());
   fs::create_directories(lockFile);
   EXPECT_EQ(os.AcquireLockWithin(name.c_str(), 200), nullptr);
   EXPECT_NE(os.LastError(), 0u);
@@ -707,6 +709,58 @@ TEST(Win32Lock, SecondTakerWaitsUntilReleaseAndNamesIgnoreCase) {
   EXPECT_TRUE(bTaken);
 }
 
+// The lock files' folder is made when missing and then kept; what else
+// stands at a lock folder's path is refused with the reason. (Who owns the
+// folder and its DACL cannot be shown here: Wine enforces no ACL.)
+TEST(Win32Lock, ItsFolderIsMadeAndAFileOrLinkThereIsRefused) {
+  CWin32Whole os;
+  char szFolder[MAX_PATH + 1];
+  ASSERT_TRUE(os.CommonAppDataFolder(szFolder));
+  const std::string name = "lockdir-" + NewGuid();
+  PlatformLock hLock = os.AcquireLock(name.c_str());
+  ASSERT_NE(hLock, nullptr);
+  os.ReleaseLock(hLock);
+  const std::string shared = std::string(szFolder) + "\\" + LockFolderName();
+  const DWORD nAttributes = ::GetFileAttributesA(shared.c_str());
+  ASSERT_NE(nAttributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(nAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_FALSE(nAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  ::DeleteFileA((shared + "\\" + LockFileNameOf(name.c_str())).c_str());
+
+  // The shared folder serves every suite running meanwhile: a folder of
+  // this test's own stands for it below.
+  const std::string own = std::string(szFolder) + "\\Test-" + NewGuid();
+  std::string why;
+  HANDLE hFolder = win32::OpenLockFolder(own, why);
+  ASSERT_NE(hFolder, INVALID_HANDLE_VALUE) << why;
+  EXPECT_EQ(why, "") << "the owner Wine reports for a folder this caller made";
+  ::CloseHandle(hFolder);
+  EXPECT_TRUE(fs::is_directory(own));
+  ASSERT_TRUE(::RemoveDirectoryA(own.c_str()));
+
+  std::FILE *pFile = std::fopen(own.c_str(), "w");
+  ASSERT_NE(pFile, nullptr);
+  std::fclose(pFile);
+  EXPECT_EQ(win32::OpenLockFolder(own, why), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(why, own + " is not a folder");
+  ::DeleteFileA(own.c_str());
+
+  const std::string target = own + "-target";
+  ASSERT_TRUE(::CreateDirectoryA(target.c_str(), nullptr));
+  // Wine answers success and makes nothing: judge by what is there.
+  ::CreateSymbolicLinkA(own.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
+  const bool bLinked = ::GetFileAttributesA(own.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (bLinked) {
+    why.clear();
+    EXPECT_EQ(win32::OpenLockFolder(own, why), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(why, "the folder " + own + " is a link");
+    ::RemoveDirectoryA(own.c_str());
+  }
+  ::RemoveDirectoryA(target.c_str());
+  if (!bLinked)
+    GTEST_SKIP() << "this system makes no directory links";
+}
+
 // The lock the Linux library takes too: byte 0 of one file in the common
 // application-data folder, locked while the operation lock is held.
 TEST(Win32Lock, HoldsByteZeroOfItsFileInTheCommonAppDataFolder) {
@@ -714,7 +768,8 @@ TEST(Win32Lock, HoldsByteZeroOfItsFileInTheCommonAppDataFolder) {
   const std::string name = "lockfile-" + NewGuid();
   char szFolder[MAX_PATH + 1];
   ASSERT_TRUE(os.CommonAppDataFolder(szFolder));
-  const std::string path = std::string(szFolder) + "\\" + LockFileNameOf(name.c_str());
+  const std::string path = std::string(szFolder) + "\\" + LockFolderName() + "\\" +
+                           LockFileNameOf(name.c_str());
   auto ByteZeroIsFree = [&] {
     HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -4,6 +4,7 @@
 #include "RegistrarFixture.h"
 #include "registrar/session/Session.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const kNewKey = "{5E1B7A30-2C4D-4F8E-9A61-0D3C5B7E9F12}";
-const char *const kLockRel = "ProgramData\\shelver-hhcolreg.dat.lock";
+const char *const kLockRel = "ProgramData\\shelver\\shelver-hhcolreg.dat.lock";
 
 class HostileLock : public RegistrarFixture {
 protected:
@@ -44,7 +45,7 @@ protected:
   // folder, which the test machine does not redirect.
   fs::path LockFile() const {
     const char *pszFolder = getenv("ProgramData");
-    return fs::path(pszFolder ? pszFolder : "C:\\ProgramData") /
+    return fs::path(pszFolder ? pszFolder : "C:\\ProgramData") / "shelver" /
            "shelver-hhcolreg.dat.lock";
   }
 #else
@@ -101,6 +102,7 @@ TEST_F(HostileLock, AFolderAtTheLockFilesPathFailsClosed) {
 TEST_F(HostileLock, ALinkOrFifoAtTheLockFilesPathFailsClosedAndIsNotFollowed) {
   {
     fs::remove(LockFile());
+    fs::create_directories(LockFile().parent_path());
     machine.WriteFile("elsewhere.txt", "untouched");
     fs::create_symlink(machine.HostPath("elsewhere.txt"), LockFile());
     ExpectRefused("could not be taken");
@@ -111,6 +113,61 @@ TEST_F(HostileLock, ALinkOrFifoAtTheLockFilesPathFailsClosedAndIsNotFollowed) {
     ASSERT_EQ(0, mkfifo(LockFile().c_str(), 0600));
     ExpectRefused("could not be taken");
   }
+}
+
+// Whoever may change the lock file's folder could plant the lock file or a
+// link there: such a folder is refused, with what is wrong with it.
+TEST_F(HostileLock, AForeignOrOpenLockFolderFailsClosed) {
+  const fs::path folder = LockFile().parent_path();
+  struct Case {
+    const char *pszWhat;
+    void (*plant)(const fs::path &folder, const fs::path &elsewhere);
+    const char *pszWhy;
+  };
+  const Case cases[] = {
+      {"a link to another folder",
+       [](const fs::path &f, const fs::path &e) { fs::create_directory_symlink(e, f); },
+       "the folder C:\\ProgramData\\shelver is a link"},
+      {"a file",
+       [](const fs::path &f, const fs::path &) {
+         fs::create_directories(f.parent_path());
+         std::FILE *p = std::fopen(f.c_str(), "w");
+         if (p)
+           std::fclose(p);
+       },
+       "C:\\ProgramData\\shelver is not a folder"},
+      {"a folder others may write",
+       [](const fs::path &f, const fs::path &) {
+         fs::create_directories(f);
+         chmod(f.c_str(), 0777);
+       },
+       "the folder C:\\ProgramData\\shelver may be written by other accounts"},
+      {"a folder of another account",
+       [](const fs::path &f, const fs::path &) {
+         fs::create_directories(f);
+         if (chown(f.c_str(), 65534, 65534) != 0)
+           std::perror("chown");
+       },
+       "the folder C:\\ProgramData\\shelver is owned by another account, uid 65534"},
+  };
+  machine.WriteFile("elsewhere\\keep.txt", "untouched");
+  const fs::path elsewhere = machine.HostPath("elsewhere");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pszWhat);
+    if (geteuid() != 0 && std::string(c.pszWhat) == "a folder of another account")
+      continue; // only root can give a folder away
+    fs::remove_all(folder);
+    c.plant(folder, elsewhere);
+    ExpectRefused(c.pszWhy);
+    EXPECT_FALSE(fs::exists(elsewhere / LockFile().filename()))
+        << "the link was followed";
+  }
+  fs::remove_all(folder);
+  EXPECT_TRUE(session.Install(NewTitle()).Succeeded()) << "the folder is made anew";
+  struct stat st;
+  ASSERT_EQ(0, lstat(folder.c_str(), &st));
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 022, 0u);
 }
 
 TEST_F(HostileLock, TheLockFileIsMadeForItsOwnerAlone) {

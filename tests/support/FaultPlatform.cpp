@@ -401,6 +401,10 @@ void CFaultPlatform::ReleaseLock(PlatformLock hLock) {
   m_Inner.pLocks->ReleaseLock(hLock);
 }
 
+bool CFaultPlatform::LastLockRefusal(std::string &why) {
+  return m_Inner.pLocks->LastLockRefusal(why);
+}
+
 // --- System -------------------------------------------------------------------
 
 bool CFaultPlatform::NewGuidText(char szText[40]) {

@@ -104,6 +104,7 @@ public:
   PlatformLock AcquireLock(const char *pszName) override;
   PlatformLock AcquireLockWithin(const char *pszName, int nWaitMs) override;
   void ReleaseLock(PlatformLock hLock) override;
+  bool LastLockRefusal(std::string &why) override;
   int MajorVersion() override;
   bool CommonAppDataFolder(char *pszBuffer) override;
   bool WindowsDirectory(char *pszBuffer, unsigned nSize) override;

@@ -36,7 +36,7 @@ fail() {
 own_prefix "$template" "$prefix"
 example_help_environment "$example" "$prefix" "$loader" /usr/lib/wine/wineserver
 help="$prefix/drive_c/ProgramData/Microsoft/HTML Help"
-lockfile="$prefix/drive_c/ProgramData/shelver-hhcolreg.dat.lock"
+lockfile="$prefix/drive_c/ProgramData/shelver/shelver-hhcolreg.dat.lock"
 export WINEPREFIX="$prefix"
 # One server for the whole run, so that the first processes do not race to
 # start it.
