@@ -7,30 +7,15 @@
 # so its name in a DLL's imports is that pinning.
 #
 # Usage: cmake -P CheckThreadExit.cmake DLL...
-set(offences "")
-set(first 0)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(CMAKE_ARGV${i} STREQUAL "-P")
-    math(EXPR first "${i} + 2")
-  endif()
-endforeach()
-if(first EQUAL 0 OR first GREATER last)
-  message(FATAL_ERROR "usage: cmake -P CheckThreadExit.cmake DLL...")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptBinaries.cmake)
+script_binaries("cmake -P CheckThreadExit.cmake DLL..." binaries)
 
-foreach(i RANGE ${first} ${last})
-  set(binary ${CMAKE_ARGV${i}})
-  if(NOT EXISTS ${binary})
-    message(FATAL_ERROR "${binary} does not exist")
-  endif()
+set(offences "")
+foreach(binary ${binaries})
   file(STRINGS ${binary} hits REGEX "GetModuleHandleExW")
   if(hits)
-    # With its folder: the x86 build has two ShelverNsis.dll.
-    get_filename_component(folder ${binary} DIRECTORY)
-    get_filename_component(folder ${folder} NAME)
-    get_filename_component(name ${binary} NAME)
-    list(APPEND offences "${folder}/${name} pins itself until a thread's exit")
+    shown_binary(${binary} name)
+    list(APPEND offences "${name} pins itself until a thread's exit")
   endif()
 endforeach()
 
