@@ -560,36 +560,44 @@ int RunLocationInstall(const CCommandLine &line, CReport &report) {
                       Safeguards(outcome, pRow ? pRow->fileName : "", request.bRebuild));
 }
 
-int RunLocationCheck(const CCommandLine &line, CReport &report) {
+// A Location operation on hhcolreg.dat alone, summed up in one line ("Location
+// REF" and what became of it) when it succeeds.
+template <typename F>
+int RunLocationCall(const CCommandLine &line, CReport &report, bool bWrites, F call,
+                    const char *pszDone) {
   CRegistrarSession session(report);
   CRequest request = RequestOf(line);
   if (!OpenSession(session))
     return report.Finish(request.operation, false);
   CCommandSession own(report);
   own.SetWaitSeconds(line.nWaitSeconds);
-  CCheckLocationRequest check;
-  check.locationRef = request.ref;
   const CSessionOutcome outcome =
-      RunOwn(own, session, CALL_LOCK_FIRST, false,
-             [&](CSession &run) { return run.CheckLocation(check); });
+      RunOwn(own, session, CALL_LOCK_FIRST, bWrites,
+             [&](CSession &run) { return call(run, request.ref); });
   return Conclude(session, request, outcome, outcome.Succeeded(),
-                  "Location " + request.ref + " is registered");
+                  "Location " + request.ref + pszDone);
+}
+
+int RunLocationCheck(const CCommandLine &line, CReport &report) {
+  return RunLocationCall(
+      line, report, false,
+      [](CSession &run, const std::string &ref) {
+        CCheckLocationRequest check;
+        check.locationRef = ref;
+        return run.CheckLocation(check);
+      },
+      " is registered");
 }
 
 int RunLocationRemove(const CCommandLine &line, CReport &report) {
-  CRegistrarSession session(report);
-  CRequest request = RequestOf(line);
-  if (!OpenSession(session))
-    return report.Finish(request.operation, false);
-  CCommandSession own(report);
-  own.SetWaitSeconds(line.nWaitSeconds);
-  CRemoveLocationRequest remove;
-  remove.locationRef = request.ref;
-  const CSessionOutcome outcome =
-      RunOwn(own, session, CALL_LOCK_FIRST, true,
-             [&](CSession &run) { return run.RemoveLocation(remove); });
-  return Conclude(session, request, outcome, outcome.Succeeded(),
-                  "Location " + request.ref + " removed from hhcolreg.dat");
+  return RunLocationCall(
+      line, report, true,
+      [](CSession &run, const std::string &ref) {
+        CRemoveLocationRequest remove;
+        remove.locationRef = ref;
+        return run.RemoveLocation(remove);
+      },
+      " removed from hhcolreg.dat");
 }
 
 namespace {
