@@ -109,10 +109,10 @@ SessionDiscoveryFault Discover(char (&szFolder)[PATH_FIELD_SIZE],
     if (DefaultCollectionOf(table.pRows, table.nRows) < 0)
       bFound = false;
   }
-  if (!bFound && !FormWindowsHelpFolder(szFolder, szPath, kRegistryFile))
-    return SessionDiscoveryFault::NoHelpFolder;
   if (bFound)
     return SessionDiscoveryFault::None;
+  if (!FormWindowsHelpFolder(szFolder, szPath, kRegistryFile))
+    return SessionDiscoveryFault::NoHelpFolder;
   return LoadCandidate(szPath, document, diagnostics, table);
 }
 
