@@ -52,9 +52,8 @@ public:
 
   // False when the environment cannot be read (reported).
   bool Diagnose(std::vector<CDoctorFinding> &findings) {
-    CBoundRegistrar reg;
     m_Environment.reset(new CSurveyedEnvironment);
-    if (!OpenSurveyedEnvironment(reg, m_Report, *m_Environment))
+    if (!OpenSurveyedEnvironment(m_Report, *m_Environment))
       return false;
     ::Diagnose(
         *m_Environment,

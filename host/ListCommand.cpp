@@ -97,9 +97,8 @@ int RunList(const CCommandLine &line, CReport &report) {
   const bool bRan = RunUnderLibraryLock(
       report,
       [&]() {
-        CBoundRegistrar reg;
         CSurveyedEnvironment environment;
-        if (!OpenSurveyedEnvironment(reg, report, environment))
+        if (!OpenSurveyedEnvironment(report, environment))
           return;
         if (bOneCollection && !environment.Collection(nCollection) &&
             !environment.model.Collection(nCollection)) {

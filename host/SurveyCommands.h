@@ -1,5 +1,5 @@
-// SurveyCommands.h - list, tree and doctor: what is registered, read with
-// our own parser from the files the library's discovery names.
+// SurveyCommands.h - list, tree and doctor: what is registered, read once
+// with our own parser from the files discovery's rules name.
 #pragma once
 
 #include "host/CommandLine.h"

@@ -70,9 +70,8 @@ int RunTree(const CCommandLine &line, CReport &report) {
   const bool bRan = RunUnderLibraryLock(
       report,
       [&]() {
-        CBoundRegistrar reg;
         CSurveyedEnvironment environment;
-        if (!OpenSurveyedEnvironment(reg, report, environment))
+        if (!OpenSurveyedEnvironment(report, environment))
           return;
         const int nCollection = line.Number("collection", environment.nDefaultCollection);
         const CSurveyedCollection *pCollection = environment.Collection(nCollection);

@@ -1,9 +1,10 @@
 // Environment.h - the help environment as the survey commands see it.
 //
-// Where the files are comes from the library itself (its accessors: the help
-// directory, the registry file, the collections table), so that these
-// commands look at the very files its operations change; this holds what
-// was read from them.
+// Where the files are comes from discovery's own rules (the help folder, the
+// registry file, the collections table and its default), applied by the
+// command to its one parse of hhcolreg.dat, so that these commands look at
+// the very files the library's operations change; this holds what was read
+// from them.
 #pragma once
 
 #include "host/survey/ContentsModel.h"

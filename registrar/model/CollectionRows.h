@@ -8,8 +8,10 @@
 
 #include "markup/Tree.h"
 #include "registrar/model/CollectionPathCheck.h"
+#include "registrar/model/ReportSink.h"
 #include "shelver/HelpRegistrar.h"
 
+#include <cstdint>
 #include <string>
 
 // Why an MSDN collection is left out of the table: its .col path, or a
@@ -41,3 +43,12 @@ int ReadCollectionRow(const CParserElement *pCollection, CCollectionInfo &row,
 // The default collection of a table: the highest number among the rows
 // whose base name holds "MSDN" in any letter case; -1 without one.
 int DefaultCollectionOf(const CCollectionInfo *pRows, int nRows);
+
+// The collections table of a parsed hhcolreg.dat, as discovery builds it:
+// the rows of the Collections section that pass ReadCollectionRow, in
+// document order, each row with a ColNum given its display title from the
+// registry. pTable gets the rows (freed with std::free). 1 when it was read
+// (it may be empty); 0 when the document has no Collections section (said
+// to the sink) or memory ran out. A refused row is said to the sink.
+int ReadCollectionTable(const CParserElement *pRoot, CReportSink &sink,
+                        CCollectionInfo *&pTable, int32_t &nTableRows);

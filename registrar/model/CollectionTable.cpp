@@ -49,12 +49,17 @@ static void FillTitles(CCollectionInfo *pRows, const std::vector<int> &titled) {
 
 int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pTable,
                                      int32_t &nTableRows) {
+  return ::ReadCollectionTable(pRoot, m_Sink, pTable, nTableRows);
+}
+
+int ReadCollectionTable(const CParserElement *pRoot, CReportSink &sink,
+                        CCollectionInfo *&pTable, int32_t &nTableRows) {
   pTable = nullptr;
   nTableRows = 0;
-  CParserElement *pSection =
+  const CParserElement *pSection =
       pRoot ? pRoot->FindElement("XML\\HTMLHelpDocInfo\\Collections", 0) : nullptr;
   if (!pSection) {
-    m_Sink.ReportMessage("Unable to find MSDN Collections information");
+    sink.ReportMessage("Unable to find MSDN Collections information");
     return 0;
   }
 
@@ -68,17 +73,17 @@ int CColRegFile::ReadCollectionTable(CParserElement *pRoot, CCollectionInfo *&pT
   int nCapacity = 0;
   const int nChildren = pSection->ObjectCount();
   for (int i = 0; i < nChildren; ++i) {
-    CParserObject *pObject = pSection->Object(i);
+    const CParserObject *pObject = pSection->Object(i);
     if (pObject->Type() != PARSER_ELEMENT || !pObject->IsText("Collection", 0))
       continue;
     CCollectionInfo row;
     bool bHasColNum = false;
     CCollectionRowRefusal refusal;
-    if (!ReadCollectionRow(static_cast<CParserElement *>(pObject), row, &bHasColNum,
+    if (!ReadCollectionRow(static_cast<const CParserElement *>(pObject), row, &bHasColNum,
                            &refusal)) {
       // A path that may not be opened leaves the row out, saying so.
       if (refusal.bRefused)
-        m_Sink.ReportText(refusal.Message().c_str());
+        sink.ReportText(refusal.Message().c_str());
       continue;
     }
 

@@ -5,7 +5,8 @@
 # stderr, is the product's own and may stay.
 #
 # Usage: cmake -P CheckShipped.cmake BINARY...
-set(test_only FaultPlatform DebugLogSystem SHELVER_TEST_MUTEX_ONLY SHELVER_DEBUG_LOG)
+set(test_only FaultPlatform DebugLogSystem ReadLogFiles SHELVER_TEST_MUTEX_ONLY
+  SHELVER_DEBUG_LOG SHELVER_READ_LOG)
 string(JOIN "|" pattern ${test_only})
 
 include(${CMAKE_CURRENT_LIST_DIR}/ScriptBinaries.cmake)

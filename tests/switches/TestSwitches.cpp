@@ -1,12 +1,15 @@
 // TestSwitches.cpp - the switches of the test build of the shared library,
 // read from the environment once, as the library loads:
 //   SHELVER_DEBUG_LOG=PATH       every debug text is appended to PATH too
+//   SHELVER_READ_LOG=PATH        the path of every file read is appended to
+//                                PATH, one line each
 //   SHELVER_TEST_MUTEX_ONLY=1    (Windows) the operation lock is the named
 //                                mutex alone, without the lock file the
 //                                Linux library shares
 // The shipped library is built without this file and reads neither.
 #include "platform/Platform.h"
 #include "support/DebugLog.h"
+#include "support/ReadLog.h"
 
 #if defined(_WIN32)
 #include "platform/win32/Win32Platform.h"
@@ -49,6 +52,11 @@ public:
       m_pLog.reset(new CDebugLogSystem(log));
       machine.pSystem = m_pLog.get();
     }
+    const std::string reads = Variable("SHELVER_READ_LOG");
+    if (!reads.empty()) {
+      m_pReads.reset(new CReadLogFiles(reads));
+      machine.pFiles = m_pReads.get();
+    }
 #if defined(_WIN32)
     if (Variable("SHELVER_TEST_MUTEX_ONLY") == "1") {
       m_pLocks.reset(new CMutexOnlyLocks());
@@ -63,6 +71,7 @@ public:
 
 private:
   std::unique_ptr<CDebugLogSystem> m_pLog;
+  std::unique_ptr<CReadLogFiles> m_pReads;
   std::unique_ptr<CLocks> m_pLocks;
 };
 
