@@ -70,15 +70,17 @@ UINT Run(MSIHANDLE hInstall, ECustomAction action) {
   }
 }
 
-// The properties named in ShelverTitleRollbacks (separated by ';'), each
-// the CustomActionData of a title action's rollback, get the title's state
-// added (TitleState.h).
-UINT RecordStates(MSIHANDLE hInstall) {
-  CInstallerLog log(hInstall);
-  const std::wstring names = Property(hInstall, L"ShelverTitleRollbacks");
+// Calls each(name, label) for every property named in the property
+// pszList (names separated by ';'; label is the name in the ANSI code
+// page), until one answers false. A list that names none fails.
+template <typename F>
+UINT ForEachListedProperty(MSIHANDLE hInstall, CInstallerLog &log, const char *pszAction,
+                           const char *pszList, F each) {
+  const std::wstring names = Property(hInstall, AnsiToWide(pszList).c_str());
+  const std::string head = std::string("ShelverCA: ") + pszAction + ": ";
   if (names.empty()) {
-    log.Line("ShelverCA: RecordTitleState: ShelverTitleRollbacks names no property");
-    log.Line("ShelverCA: RecordTitleState: failed");
+    log.Line((head + pszList + " names no property").c_str());
+    log.Line((head + "failed").c_str());
     return ERROR_INSTALL_FAILURE;
   }
   for (size_t nStart = 0; nStart <= names.size();) {
@@ -87,29 +89,45 @@ UINT RecordStates(MSIHANDLE hInstall) {
       nEnd = names.size();
     const std::wstring name = names.substr(nStart, nEnd - nStart);
     nStart = nEnd + 1;
-    const std::wstring value = Property(hInstall, name.c_str());
-    if (name.empty() || value.empty())
-      continue; // a rollback not scheduled this time
-    std::string label, data, amended, why;
+    if (name.empty())
+      continue;
+    std::string label, why;
     if (!WideToAnsi(name.c_str(), label, why))
       label = "(a property)";
-    if (!WideToAnsi(value.c_str(), data, why)) {
-      const std::string prefix = "ShelverCA: RecordTitleState: " + label + ": ";
-      log.Line((prefix + "the data holds " + why + "; nothing was done").c_str());
-      log.Line((prefix + "failed").c_str());
+    if (!each(name, label))
       return ERROR_INSTALL_FAILURE;
-    }
-    if (!AddTitleState(label.c_str(), data, amended, log))
-      return ERROR_INSTALL_FAILURE;
-    if (MsiSetPropertyW(hInstall, name.c_str(), AnsiToWide(amended).c_str()) !=
-        ERROR_SUCCESS) {
-      log.Line(("ShelverCA: RecordTitleState: " + label + ": cannot set the property")
-                   .c_str());
-      log.Line("ShelverCA: RecordTitleState: failed");
-      return ERROR_INSTALL_FAILURE;
-    }
   }
   return ERROR_SUCCESS;
+}
+
+// The properties named in ShelverTitleRollbacks, each the CustomActionData
+// of a title action's rollback, get the title's state added (TitleState.h).
+UINT RecordStates(MSIHANDLE hInstall) {
+  CInstallerLog log(hInstall);
+  return ForEachListedProperty(
+      hInstall, log, "RecordTitleState", "ShelverTitleRollbacks",
+      [&](const std::wstring &name, const std::string &label) {
+        const std::wstring value = Property(hInstall, name.c_str());
+        if (value.empty())
+          return true; // a rollback not scheduled this time
+        std::string data, amended, why;
+        if (!WideToAnsi(value.c_str(), data, why)) {
+          const std::string prefix = "ShelverCA: RecordTitleState: " + label + ": ";
+          log.Line((prefix + "the data holds " + why + "; nothing was done").c_str());
+          log.Line((prefix + "failed").c_str());
+          return false;
+        }
+        if (!AddTitleState(label.c_str(), data, amended, log))
+          return false;
+        if (MsiSetPropertyW(hInstall, name.c_str(), AnsiToWide(amended).c_str()) !=
+            ERROR_SUCCESS) {
+          log.Line(("ShelverCA: RecordTitleState: " + label + ": cannot set the property")
+                       .c_str());
+          log.Line("ShelverCA: RecordTitleState: failed");
+          return false;
+        }
+        return true;
+      });
 }
 
 // Formats one template with the installer's properties, as a type 51
@@ -148,54 +166,41 @@ bool FormatValue(MSIHANDLE hInstall, const std::string &pattern, std::string &va
   return true;
 }
 
-// The properties named in ShelverActionData (separated by ';') get their
-// CustomActionData, built from the recipe in the property of the same name
-// and "Recipe" (CustomActionData.h). Both properties are the package's
-// own: private names, which no command line can set.
+// The properties named in ShelverActionData get their CustomActionData,
+// built from the recipe in the property of the same name and "Recipe"
+// (CustomActionData.h). Both properties are the package's own: private
+// names, which no command line can set.
 UINT BuildActionData(MSIHANDLE hInstall) {
   CInstallerLog log(hInstall);
-  const std::wstring names = Property(hInstall, L"ShelverActionData");
-  if (names.empty()) {
-    log.Line("ShelverCA: SetActionData: ShelverActionData names no property");
-    log.Line("ShelverCA: SetActionData: failed");
-    return ERROR_INSTALL_FAILURE;
-  }
-  for (size_t nStart = 0; nStart <= names.size();) {
-    size_t nEnd = names.find(L';', nStart);
-    if (nEnd == std::wstring::npos)
-      nEnd = names.size();
-    const std::wstring name = names.substr(nStart, nEnd - nStart);
-    nStart = nEnd + 1;
-    if (name.empty())
-      continue;
-    std::string label, recipe, data, why;
-    if (!WideToAnsi(name.c_str(), label, why))
-      label = "(a property)";
-    const std::string prefix = "ShelverCA: SetActionData: " + label + ": ";
-    const std::wstring recipeName = name + L"Recipe";
-    if (!WideToAnsi(Property(hInstall, recipeName.c_str()).c_str(), recipe, why) ||
-        recipe.empty()) {
-      log.Line((prefix + "no recipe in its property " + label + "Recipe").c_str());
-      log.Line((prefix + "failed").c_str());
-      return ERROR_INSTALL_FAILURE;
-    }
-    const CustomActionFormatter format = [&](const std::string &pattern,
-                                             std::string &value, std::string &error) {
-      return FormatValue(hInstall, pattern, value, error);
-    };
-    if (!BuildCustomActionData(recipe, format, data, why)) {
-      log.Line((prefix + why + "; nothing was done").c_str());
-      log.Line((prefix + "failed").c_str());
-      return ERROR_INSTALL_FAILURE;
-    }
-    if (MsiSetPropertyW(hInstall, name.c_str(), AnsiToWide(data).c_str()) !=
-        ERROR_SUCCESS) {
-      log.Line((prefix + "cannot set the property").c_str());
-      log.Line((prefix + "failed").c_str());
-      return ERROR_INSTALL_FAILURE;
-    }
-  }
-  return ERROR_SUCCESS;
+  return ForEachListedProperty(
+      hInstall, log, "SetActionData", "ShelverActionData",
+      [&](const std::wstring &name, const std::string &label) {
+        std::string recipe, data, why;
+        const std::string prefix = "ShelverCA: SetActionData: " + label + ": ";
+        const std::wstring recipeName = name + L"Recipe";
+        if (!WideToAnsi(Property(hInstall, recipeName.c_str()).c_str(), recipe, why) ||
+            recipe.empty()) {
+          log.Line((prefix + "no recipe in its property " + label + "Recipe").c_str());
+          log.Line((prefix + "failed").c_str());
+          return false;
+        }
+        const CustomActionFormatter format = [&](const std::string &pattern,
+                                                 std::string &value, std::string &error) {
+          return FormatValue(hInstall, pattern, value, error);
+        };
+        if (!BuildCustomActionData(recipe, format, data, why)) {
+          log.Line((prefix + why + "; nothing was done").c_str());
+          log.Line((prefix + "failed").c_str());
+          return false;
+        }
+        if (MsiSetPropertyW(hInstall, name.c_str(), AnsiToWide(data).c_str()) !=
+            ERROR_SUCCESS) {
+          log.Line((prefix + "cannot set the property").c_str());
+          log.Line((prefix + "failed").c_str());
+          return false;
+        }
+        return true;
+      });
 }
 
 } // namespace
