@@ -268,7 +268,9 @@ bool IsHostPath(const std::string &value, std::string &windowsPath) {
   for (const std::string &drive : drives) {
     if (host.compare(0, drive.size(), drive) != 0)
       continue;
-    std::string rest = value.substr(drive.size());
+    // Cut where the match ends in the same bytes it was made in, then
+    // back to the code page: the prefix's name may not be ASCII.
+    std::string rest = windows1252::FromUtf8Lossy(host.substr(drive.size()));
     for (char &c : rest)
       if (c == '/')
         c = '\\';

@@ -242,6 +242,20 @@ if ! grep -qF "<TitleLocation value=\"$CHM\"/>" "$HELPDIR/hhcolreg.dat" ||
 fi
 restore
 
+case_name "a host path in a prefix whose name is not ASCII keeps every character"
+ln -s "$PREFIX" "$SCRATCH/préfixe"
+LC_ALL=C.UTF-8 run --prefix "$SCRATCH/préfixe" install --contents "$CONTENTS" --key "$K" \
+  --chm "$SCRATCH/préfixe/drive_c/Program Files/Widget SDK/Help/widgets.chm" \
+  --chi "$SCRATCH/préfixe/drive_c/Program Files/Widget SDK/Help/widgets.chi"
+expect_rc 0
+CHECKS=$((CHECKS + 1))
+if ! grep -qF "<TitleLocation value=\"$CHM\"/>" "$HELPDIR/hhcolreg.dat" ||
+  ! grep -qF "<IndexLocation value=\"$CHI\"/>" "$HELPDIR/hhcolreg.dat"; then
+  fail "the host paths lost characters on their way to Windows paths"
+fi
+rm "$SCRATCH/préfixe"
+restore
+
 case_name "--json: the reason of the command's own failures"
 run --json lint missing.dat
 expect_rc 1
