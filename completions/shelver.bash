@@ -41,7 +41,7 @@ _shelver() {
     _filedir
     return
     ;;
-  --contents | --key | --location-ref | --title-version | --collection | --ref | --title | --volume)
+  --contents | --key | --location-ref | --title-version | --collection | --ref | --title | --volume | --wait)
     return
     ;;
   esac

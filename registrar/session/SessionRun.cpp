@@ -15,7 +15,6 @@ CSessionRun::CSessionRun(CHelpRegistrar &registrar, CSessionOutcome &outcome,
       m_Documents(registrar.m_ColRegFile, registrar.m_ColFile),
       m_pOuterLog(registrar.m_pMessageLog), m_bFailed(false) {
   m_Registrar.m_pMessageLog = &m_Outcome.messages;
-  m_Outcome.bUnguarded = false;
   // Fail closed: without the lock another set-up could be saving the same
   // files, so nothing is read or changed.
   if (!m_Lock.Held()) {

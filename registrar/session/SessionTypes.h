@@ -364,11 +364,6 @@ struct CSessionOutcome {
   CSessionEnvironment environment;
   std::vector<CSessionTitle> titles;
 
-  // Always false now: an operation without the machine-wide lock fails
-  // with LockNotObtained instead of running unguarded. Kept for the doors
-  // that still read it.
-  bool bUnguarded = false;
-
   // Every message line, exactly as the message callback got them.
   std::vector<std::string> messages;
 

@@ -60,6 +60,8 @@ complete_is "$SCRATCH/help/widgets.chm" shelver install --chm = "$SCRATCH/help/w
 complete_is "$SCRATCH/help/widgets.chi" shelver install --chi "$SCRATCH/help/w"
 complete_is "" shelver install --collection = ""
 complete_is "" shelver install --key = "{"
+# A number follows --wait: neither commands nor options.
+complete_is "" shelver --wait ""
 complete_is "" shelver doctor --fix = ""
 complete_is "--contents" shelver --prefix = "$SCRATCH/prefix-one" install --cont
 

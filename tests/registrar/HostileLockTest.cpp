@@ -62,7 +62,6 @@ protected:
     EXPECT_NE(outcome.sentence.find(pszWhy), std::string::npos) << outcome.sentence;
     EXPECT_NE(outcome.sentence.find("nothing was changed"), std::string::npos)
         << outcome.sentence;
-    EXPECT_FALSE(outcome.bUnguarded);
     EXPECT_EQ(Files(), before);
   }
 
