@@ -88,6 +88,12 @@ inline bool ParserCodeIsWarning(int nCode) {
   return nCode == PARSER_WARN_UNEXPECTED_END_TAG;
 }
 
+// Why an attribute value has no written form that reads back the same
+// ("holds a carriage return", "holds both quote characters"), or null when
+// it has one. The writer refuses such a document; callers that must not
+// fail half way check their texts with it first.
+const char *UnwritableValueFault(const char *pszValue, size_t nLength);
+
 // How a parser reads and writes (see the top of this file).
 enum {
   // The plain loops for the common constructs, the steps for the rest.
@@ -365,7 +371,8 @@ private:
   int WriteFault();
   int WriteElementSteps(CMarkupOutput &file, CParserElement *pElement, int nLevel);
   int WritePlainElement(CMarkupOutput &file, CParserElement *pElement, int nLevel);
-  int WriteRefused(const char *pszFormat, const char *pszFirst, const char *pszSecond);
+  int WriteRefused(const char *pszFormat, const char *pszFirst, const char *pszSecond,
+                   const char *pszThird = nullptr);
   int ParseEntity(CQuickString &text);
   // The state of one element's content loop: the position to go back to
   // when a tag ends the parent, and how the loop ended.

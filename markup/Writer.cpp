@@ -38,6 +38,16 @@ size_t FormatInteger(char *pszOut, int nValue) {
 }
 } // namespace
 
+const char *UnwritableValueFault(const char *pszValue, size_t nLength) {
+  // The reader takes every CR, alone or before LF, as one LF: a value
+  // holding one would read back as another text.
+  if (memchr(pszValue, '\r', nLength))
+    return "holds a carriage return";
+  if (memchr(pszValue, '"', nLength) && memchr(pszValue, '\'', nLength))
+    return "holds both quote characters";
+  return nullptr;
+}
+
 // Marks the document as not written faithfully; answers 0 for the caller
 // to pass on.
 int CParser::WriteFault() {
@@ -49,10 +59,10 @@ int CParser::WriteFault() {
 // and why, so that a failed save has a reason. The reader's position would
 // mean nothing here, so the message carries none.
 int CParser::WriteRefused(const char *pszFormat, const char *pszFirst,
-                          const char *pszSecond) {
+                          const char *pszSecond, const char *pszThird) {
   const int nLine = m_nLine, nColumn = m_nColumn;
   m_nLine = m_nColumn = 0;
-  Report(PARSER_MSG_WRITE_REFUSED, pszFormat, pszFirst, pszSecond);
+  Report(PARSER_MSG_WRITE_REFUSED, pszFormat, pszFirst, pszSecond, pszThird);
   m_nLine = nLine;
   m_nColumn = nColumn;
   return WriteFault();
@@ -88,22 +98,10 @@ int CParser::WriteAttributes(CMarkupOutput &file, CParserElement *pElement) {
       // single quotes, which read back unchanged; one that holds both
       // kinds has no form that reads back, so the document is refused
       // rather than written broken.
-      char cQuote = '"';
-      // The reader takes every CR, alone or before LF, as one LF: a value
-      // holding one would read back as another text.
-      if (memchr(pszValue, '\r', nLength))
-        return WriteRefused(
-            "Cannot write attribute '%s' of element '%s': its value holds a "
-            "carriage return.",
-            name.GetText(), pElement->Text());
-      if (memchr(pszValue, '"', nLength)) {
-        if (memchr(pszValue, '\'', nLength))
-          return WriteRefused(
-              "Cannot write attribute '%s' of element '%s': its value holds "
-              "both quote characters.",
-              name.GetText(), pElement->Text());
-        cQuote = '\'';
-      }
+      if (const char *pszFault = UnwritableValueFault(pszValue, nLength))
+        return WriteRefused("Cannot write attribute '%s' of element '%s': its value %s.",
+                            name.GetText(), pElement->Text(), pszFault);
+      const char cQuote = memchr(pszValue, '"', nLength) ? '\'' : '"';
       bOk = file.Put(cQuote) && file.Write(pszValue, nLength) && file.Put(cQuote);
     } else if (pAttribute->ValueType() == PARSER_VALUE_INT) {
       char szNumber[16];

@@ -8,16 +8,7 @@
 #include <new>
 
 const char *TextFault(const char *pszText) {
-  if (!pszText)
-    return nullptr;
-  // A value is written between quotes without escapes: one holding both
-  // kinds has no form that reads back, and a carriage return reads back as
-  // a line feed.
-  if (std::strchr(pszText, '"') && std::strchr(pszText, '\''))
-    return "holds both quote characters";
-  if (std::strchr(pszText, '\r'))
-    return "holds a carriage return";
-  return nullptr;
+  return pszText ? UnwritableValueFault(pszText, std::strlen(pszText)) : nullptr;
 }
 
 CColWork *CSessionRun::PreflightCol(CColWorks &works, int nColNum, const char *pszPath,
