@@ -1,7 +1,6 @@
 // Doctor.cpp - what is registered against what is there.
 #include "host/survey/Doctor.h"
 
-#include <map>
 #include <set>
 
 const char kDoctorNoTitleEntry[] = "no-title-entry";
@@ -137,12 +136,11 @@ void CheckDuplicateEntries(const CSurveyedEnvironment &environment,
                            const CSurveyedCollection &collection,
                            const std::set<std::string> &duplicates,
                            std::vector<CDoctorFinding> &findings) {
-  std::map<std::string, const CPlacedEntry *> first;
   for (const CPlacedEntry &entry : collection.entries) {
     if (entry.key.empty())
       continue;
-    auto inserted = first.emplace(FoldedName(entry.key), &entry);
-    if (inserted.second)
+    const CPlacedEntry *pFirst = collection.Entry(entry.key);
+    if (!pFirst || pFirst == &entry)
       continue;
     CDoctorFinding finding;
     finding.pszCode = kDoctorDuplicateEntry;
@@ -151,14 +149,13 @@ void CheckDuplicateEntries(const CSurveyedEnvironment &environment,
     finding.contents = entry.contents;
     const CRegisteredTitle *pTitle = environment.model.Title(entry.key);
     if (pTitle && RegisteredIn(*pTitle, collection.nNumber) &&
-        !duplicates.count(FoldedName(entry.key)) &&
-        !inserted.first->second->contents.empty()) {
+        !duplicates.count(FoldedName(entry.key)) && !pFirst->contents.empty()) {
       finding.mend = MEND_DELETE_SECOND_ENTRY;
       finding.pEntry = entry.pElement;
     }
     finding.text = collection.FileName() + " has a second title entry for " + entry.key +
                    " " + Placed(entry.contents) + " (the first is " +
-                   Placed(inserted.first->second->contents) + ")";
+                   Placed(pFirst->contents) + ")";
     findings.push_back(finding);
   }
 }
