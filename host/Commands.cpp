@@ -81,11 +81,6 @@ bool OpenSession(CRegistrarSession &session) {
   return session.Open();
 }
 
-std::string BaseName(const std::string &path) {
-  const size_t nSlash = path.find_last_of("\\/");
-  return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
-}
-
 // What --backup and --rebuild-index did, for the end of a summary: the
 // backups made and the index deleted, from the outcome of the call.
 std::string Safeguards(const CSessionOutcome &outcome, const std::string &colFileName,

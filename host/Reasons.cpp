@@ -16,11 +16,6 @@ std::string TrimLineEnd(std::string text) {
   return text;
 }
 
-std::string BaseName(const std::string &path) {
-  const size_t nSlash = path.find_last_of("\\/");
-  return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
-}
-
 // What a section of hhcolreg.dat that is not there has always been called
 // in these reasons.
 std::string MissingSection(const std::string &element) {
@@ -182,6 +177,11 @@ std::string FromFacts(CRegistrarSession &session, const CRequest &request,
 }
 
 } // namespace
+
+std::string BaseName(const std::string &path) {
+  const size_t nSlash = path.find_last_of("\\/");
+  return nSlash == std::string::npos ? path : path.substr(nSlash + 1);
+}
 
 std::string Shown(const std::string &windowsPath) {
   std::string host = HostPathOf(windowsPath);

@@ -46,3 +46,5 @@ std::string CollectionName(CRegistrarSession &session, int nNumber);
 std::string CollectionList(CRegistrarSession &session);
 // A Windows path with its host path beside it on Linux.
 std::string Shown(const std::string &windowsPath);
+// The last part of a path (after its last '\\' or '/').
+std::string BaseName(const std::string &path);
