@@ -77,13 +77,8 @@ template <typename F>
 UINT ForEachListedProperty(MSIHANDLE hInstall, CInstallerLog &log, const char *pszAction,
                            const char *pszList, F each) {
   const std::wstring names = Property(hInstall, AnsiToWide(pszList).c_str());
-  const std::string head = std::string("ShelverCA: ") + pszAction + ": ";
-  if (names.empty()) {
-    log.Line((head + pszList + " names no property").c_str());
-    log.Line((head + "failed").c_str());
-    return ERROR_INSTALL_FAILURE;
-  }
-  for (size_t nStart = 0; nStart <= names.size();) {
+  int nNamed = 0;
+  for (size_t nStart = 0; nStart < names.size();) {
     size_t nEnd = names.find(L';', nStart);
     if (nEnd == std::wstring::npos)
       nEnd = names.size();
@@ -91,11 +86,19 @@ UINT ForEachListedProperty(MSIHANDLE hInstall, CInstallerLog &log, const char *p
     nStart = nEnd + 1;
     if (name.empty())
       continue;
+    ++nNamed;
     std::string label, why;
     if (!WideToAnsi(name.c_str(), label, why))
       label = "(a property)";
     if (!each(name, label))
       return ERROR_INSTALL_FAILURE;
+  }
+  // A list of separators alone names none either.
+  if (nNamed == 0) {
+    const std::string head = std::string("ShelverCA: ") + pszAction + ": ";
+    log.Line((head + pszList + " names no property").c_str());
+    log.Line((head + "failed").c_str());
+    return ERROR_INSTALL_FAILURE;
   }
   return ERROR_SUCCESS;
 }
