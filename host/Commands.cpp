@@ -401,7 +401,7 @@ private:
     if (m_Request.contents.empty() && Unreadable(outcome.reason))
       return SayUnreadable(nNumber);
     if (m_Request.contents.empty() && outcome.reason == SessionReason::EntryElsewhere)
-      return SayUnreachable(nNumber, outcome.entryFoundAt);
+      return SayUnreachable(nNumber, outcome);
     CRequest one = m_Request;
     one.contents = contents;
     one.nCollection = nNumber;
@@ -415,16 +415,21 @@ private:
            reason == SessionReason::FileNotParsed;
   }
 
-  // The entry stands behind an earlier folder of the same title: removing
-  // the title from hhcolreg.dat alone would leave it for good.
-  bool SayUnreachable(int nNumber, const std::string &where) {
+  // No contents path reaches the entry (directly under Folders, or behind
+  // an earlier folder of the same title): removing the title from
+  // hhcolreg.dat alone would leave it for good.
+  bool SayUnreachable(int nNumber, const CSessionOutcome &outcome) {
     const CCollectionRow *pRow = m_Session.Row(nNumber);
+    const std::string stands =
+        outcome.bEntryUnderFolders
+            ? std::string(" stands directly under the collection's Folders, where no "
+                          "contents path reaches it")
+            : " stands under \"" + outcome.entryFoundAt +
+                  "\", where no search of that path reaches it (an earlier folder of "
+                  "the same title)";
     m_Report.Reason("the title entry of " + m_Request.key + " in " +
-                    Shown(pRow ? pRow->Path() : std::string()) + " stands under \"" +
-                    where +
-                    "\", where no search of that path reaches it (an earlier folder of "
-                    "the same title); nothing removed from " +
-                    CollectionName(m_Session, nNumber));
+                    Shown(pRow ? pRow->Path() : std::string()) + stands +
+                    "; nothing removed from " + CollectionName(m_Session, nNumber));
     return false;
   }
 

@@ -170,6 +170,12 @@ std::string FromFacts(CRegistrarSession &session, const CRequest &request,
   if (reason == SessionReason::InUse)
     return "Location " + request.ref +
            " is still used by a title: remove the title first";
+  if (reason == SessionReason::EntryElsewhere && outcome.bEntryUnderFolders)
+    return op + " failed: Title entry stands directly under the collection's Folders, " +
+           "where no contents path reaches it - nothing removed";
+  if (reason == SessionReason::EntryElsewhere && outcome.bEntryUnreachable)
+    return op + " failed: Title entry stands under \"" + outcome.entryFoundAt +
+           "\", where no search of that path reaches it - nothing removed";
   if (reason == SessionReason::EntryElsewhere && !request.contents.empty())
     return op + " failed: Title entry stands under \"" + outcome.entryFoundAt +
            "\", not under \"" + request.contents + "\" - nothing removed";

@@ -23,11 +23,6 @@ void Build(const CCollectionFileView &view,
     node.bHasOrder = ChildInteger(source.pElement, "FolderOrder", node.nOrder);
     Build(view, children, nIndex + 1, node.folders);
     node.bTitleEntry = source.bTitleEntry;
-    // A "=" folder directly under Folders is no title entry to the
-    // registrar, but a survey shows it as the entry it was meant to be.
-    if (source.nParent < 0 && node.folders.empty() && node.bHasTitle &&
-        !node.title.empty() && node.title[0] == '=')
-      node.bTitleEntry = true;
     if (node.bTitleEntry)
       node.key = node.title.substr(1);
     folders.push_back(std::move(node));

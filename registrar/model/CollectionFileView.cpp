@@ -60,8 +60,8 @@ void CCollectionFileView::ReadFolders(const CParserElement *pTop, int nTopParent
     const CParserAttribute *pValue = pTitle ? pTitle->FindAttribute("value", 0) : nullptr;
     const bool bText = pValue && pValue->ValueType() == PARSER_VALUE_TEXT;
     node.pszTitle = bText ? pValue->Value() : nullptr;
-    node.bTitleEntry = level.nParent >= 0 && bText && *pValue->Value() == '=' &&
-                       !pFolder->FindElement("Folder", 0);
+    node.bTitleEntry =
+        bText && *pValue->Value() == '=' && !pFolder->FindElement("Folder", 0);
     // A search's step takes the first folder that has the level's title
     // among any of its TitleString's text values.
     for (int i = 0, n = pTitle ? pTitle->AttributeCount() : 0; i < n; ++i) {
@@ -74,7 +74,9 @@ void CCollectionFileView::ReadFolders(const CParserElement *pTop, int nTopParent
       node.pszKey = node.pszTitle + 1;
       const std::string folded = FoldedText(node.pszTitle);
       m_EntryIndex.emplace(folded, nIndex);
-      node.bReachable = level.bReachable &&
+      // Directly under Folders it stands under no folder, and a contents
+      // path has at least one.
+      node.bReachable = level.nParent >= 0 && level.bReachable &&
                         level.firstEntry.emplace(folded, nIndex).first->second == nIndex;
     } else {
       // A title that is empty or holds a backslash makes no level of a path.
@@ -96,6 +98,20 @@ const CColNodeView *CCollectionFileView::FindEntry(const char *pszKey) const {
     return nullptr;
   auto it = m_EntryIndex.find(FoldedText(("=" + std::string(pszKey)).c_str()));
   return it == m_EntryIndex.end() ? nullptr : &m_Nodes[it->second];
+}
+
+std::vector<const CColNodeView *>
+CCollectionFileView::EntriesOf(const char *pszKey) const {
+  std::vector<const CColNodeView *> entries;
+  const CColNodeView *pFirst = FindEntry(pszKey);
+  if (!pFirst)
+    return entries;
+  // Every entry of the key comes at or after the first one.
+  const std::string folded = FoldedText(pFirst->pszTitle);
+  for (size_t i = static_cast<size_t>(pFirst - m_Nodes.data()); i < m_Nodes.size(); ++i)
+    if (m_Nodes[i].bTitleEntry && FoldedText(m_Nodes[i].pszTitle) == folded)
+      entries.push_back(&m_Nodes[i]);
+  return entries;
 }
 
 std::string CCollectionFileView::ContentsPathOf(const CColNodeView &node) const {

@@ -4,10 +4,12 @@
 // The folder tree below XML\HTMLHelpCollection\Folders, by the rules the
 // model of the file searches with (CollectionFile.h): a folder is a Folder
 // element, its title the text value of its TitleString; a title entry is a
-// Folder without Folder children inside some folder, whose TitleString
-// value is "=" and the title's unique key. Where a key's entry stands is
-// the contents path of its folders, outermost first, joined by backslashes:
-// the path a remove or a check of the key would be given.
+// Folder without Folder children whose TitleString value is "=" and the
+// title's unique key. Where a key's entry stands is the contents path of
+// its folders, outermost first, joined by backslashes: the path a remove or
+// a check of the key would be given. An entry directly under Folders is
+// one all the same (an install, a remove and a survey all see it), but one
+// no contents path reaches.
 //
 // It points into the parsed document, which must outlive it and stay
 // unchanged while it is used. A key is found with one hash probe.
@@ -34,7 +36,8 @@ struct CColNodeView {
   // reaches this node: no folder above it holds an empty title or one with
   // a backslash, and each is the first among its siblings to answer to its
   // title; a title entry is the first of its key in its folder. An entry
-  // that is not reachable no operation given its path can find.
+  // that is not reachable no operation given its path can find; one
+  // directly under Folders (nParent -1) never is.
   bool bReachable = false;
 };
 
@@ -52,6 +55,8 @@ public:
   // The first title entry of the key in document order (letters in any
   // case), or null.
   const CColNodeView *FindEntry(const char *pszKey) const;
+  // Every title entry of the key, reachable or not, in document order.
+  std::vector<const CColNodeView *> EntriesOf(const char *pszKey) const;
   // The contents path under which a node stands: the titles of the folders
   // above it, outermost first (a folder without a title counts as "").
   std::string ContentsPathOf(const CColNodeView &node) const;

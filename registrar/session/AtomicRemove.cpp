@@ -2,8 +2,10 @@
 //
 // Every .col file concerned is read, parsed and searched before anything
 // changes. The remove refuses, changing nothing, when a .col file cannot be
-// read or parsed or when the key's title entry stands under another
-// contents path than the one given (the outcome says where). A .col file
+// read or parsed, when the key's title entry stands under another contents
+// path than the one given (the outcome says where), or when no contents
+// path reaches that entry (directly under Folders, or behind a folder a
+// search cannot pass: giving its path would not help). A .col file
 // with no entry of the key at all does not stop it: hhcolreg.dat is still
 // cleaned, so that an uninstaller can always finish, and the outcome names
 // that collection in colHadNoEntry. Then the preparation, the changes in
@@ -13,10 +15,11 @@
 //
 // Asked to find the entry (bFindContents, no contents path), the preflight
 // reads each .col file the same way and takes, per collection, the path its
-// first title entry of the key stands under.
+// first title entry of the key stands under. Both find entries with the
+// read-only view of the file (CollectionFileView.h), so that they agree on
+// what is a title entry and which ones a path reaches.
 #include "registrar/model/CollectionFileView.h"
 #include "registrar/session/AtomicCommon.h"
-#include "registrar/session/KeyEntries.h"
 #include "registrar/session/RemovePlan.h"
 
 #include <string>
@@ -171,13 +174,25 @@ bool CSessionRun::RemovePreflight(CRemoveRows &rows, CColWorks &works,
     }
     if (bHasEntry)
       continue;
-    const std::vector<CKeyEntry> elsewhere = FindKeyEntries(
-        pRoot->FindElement("XML\\HTMLHelpCollection\\Folders", 0), pszUniqueKey);
-    if (elsewhere.empty()) {
+    CCollectionFileView view;
+    view.Read(pRoot);
+    const CColNodeView *pEntry = view.FindEntry(pszUniqueKey);
+    if (!pEntry) {
       m_Outcome.colHadNoEntry.push_back(row.nColNum);
       continue;
     }
-    const std::string &where = elsewhere.front().contents;
+    const std::string where = view.ContentsPathOf(*pEntry);
+    if (!pEntry->bReachable) {
+      if (pEntry->nParent < 0)
+        reg.ReportMessage("Title entry stands directly under Folders, where no contents "
+                          "path reaches it - nothing removed");
+      else
+        reg.ReportMessage("Title entry stands under \"%s\", where no search of that "
+                          "path reaches it - nothing removed",
+                          where.c_str());
+      RefuseUnreachable(row, *pEntry, where, pszUniqueKey);
+      return false;
+    }
     m_Outcome.entryFoundAt = where;
     m_Outcome.nFailedCollection = row.nColNum;
     reg.ReportMessage(
@@ -190,6 +205,26 @@ bool CSessionRun::RemovePreflight(CRemoveRows &rows, CColWorks &works,
     return false;
   }
   return true;
+}
+
+// Removed from hhcolreg.dat alone, the entry would be left for good; and no
+// contents path a request could give reaches it.
+void CSessionRun::RefuseUnreachable(const CRemoveRow &row, const CColNodeView &entry,
+                                    const std::string &where, const char *pszUniqueKey) {
+  m_Outcome.entryFoundAt = where;
+  m_Outcome.nFailedCollection = row.nColNum;
+  m_Outcome.bEntryUnreachable = true;
+  m_Outcome.bEntryUnderFolders = entry.nParent < 0;
+  const std::string stands =
+      m_Outcome.bEntryUnderFolders
+          ? std::string(" stands directly under the collection's Folders, where no "
+                        "contents path reaches it")
+          : " stands under \"" + where +
+                "\", where no search of that contents path reaches it (an earlier "
+                "folder of the same title)";
+  Fail(SessionReason::EntryElsewhere, "The title entry of " + std::string(pszUniqueKey) +
+                                          " in " + row.pWork->Path() + stands +
+                                          "; nothing was removed.");
 }
 
 bool CSessionRun::RemoveFindEntries(CRemoveRows &rows, CColWorks &works,
@@ -206,14 +241,7 @@ bool CSessionRun::RemoveFindEntries(CRemoveRows &rows, CColWorks &works,
     }
     const std::string where = view.ContentsPathOf(*pEntry);
     if (!pEntry->bReachable) {
-      // Removed from hhcolreg.dat alone, the entry would be left for good.
-      m_Outcome.entryFoundAt = where;
-      m_Outcome.nFailedCollection = row.nColNum;
-      Fail(SessionReason::EntryElsewhere,
-           "The title entry of " + std::string(pszUniqueKey) + " in " +
-               row.pWork->Path() + " stands under \"" + where +
-               "\", where no search of that contents path reaches it (an earlier "
-               "folder of the same title); nothing was removed.");
+      RefuseUnreachable(row, *pEntry, where, pszUniqueKey);
       return false;
     }
     row.contents = where;

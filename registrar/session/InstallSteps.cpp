@@ -3,10 +3,10 @@
 // Inputs: the options block, the contents path, the collection and the
 // key. TitleEntry: the DocCompilation in hhcolreg.dat's document.
 // ColEntry: the title entry in a .col document. None of them saves.
+#include "registrar/model/CollectionFileView.h"
 #include "registrar/model/ContentsPathCheck.h"
 #include "registrar/session/AtomicCommon.h"
 #include "registrar/session/InstallPlan.h"
-#include "registrar/session/KeyEntries.h"
 
 #include <string>
 
@@ -151,11 +151,19 @@ bool CSessionRun::InstallColEntry(CParserElement *pColRoot, CInstallPlan &plan,
   }
   // Entries of the key elsewhere, found before the addition so that the
   // new one is not among them.
-  std::vector<CKeyEntry> elsewhere;
-  if (bMove) {
-    for (CKeyEntry &other : FindKeyEntries(found.pFolders, entry.pszUniqueKey))
-      if (!found.bEntryFound || other.pEntry != found.pEntry)
-        elsewhere.push_back(std::move(other));
+  struct COldEntry {
+    CParserElement *pEntry;
+    std::string contents;
+  };
+  std::vector<COldEntry> elsewhere;
+  if (bMove && found.pFolders) {
+    CCollectionFileView view;
+    view.Read(pColRoot);
+    for (const CColNodeView *pOther : view.EntriesOf(entry.pszUniqueKey))
+      if (!found.bEntryFound || pOther->pElement != found.pEntry)
+        // The view only reads; the document is this operation's to change.
+        elsewhere.push_back({const_cast<CParserElement *>(pOther->pElement),
+                             view.ContentsPathOf(*pOther)});
   }
   m_Outcome.nFoldersCreated = entry.nLevels - found.nFolders;
   if (!reg.m_ColFile.AddColEntry(found, plan.contents, entry)) {
@@ -173,7 +181,7 @@ bool CSessionRun::InstallColEntry(CParserElement *pColRoot, CInstallPlan &plan,
   // The addition leaves every ancestor of the new entry with a Folder
   // child, so deleting an old entry and the folders it empties cannot
   // reach the new one.
-  for (const CKeyEntry &other : elsewhere) {
+  for (const COldEntry &other : elsewhere) {
     reg.ReportMessage("Moving the entry of %s from \"%s\" to \"%s\"", entry.pszUniqueKey,
                       other.contents.c_str(), entry.pszContents);
     reg.m_ColFile.DeleteColEntry(other.pEntry);

@@ -158,7 +158,9 @@ CSessionTitle SessionTitleOf(CParserElement *pEntry) {
     place.titleLocation = LeafText(pHistory, "TitleLocation");
     place.indexLocation = LeafText(pHistory, "IndexLocation");
     title.places.push_back(std::move(place));
-    if (title.titleLocation.empty()) {
+    // The title's files are those of its first LocationHistory, as the
+    // registrar's look-ups take it, even when that one names none.
+    if (title.places.size() == 1) {
       title.titleLocation = LeafText(pHistory, "TitleLocation");
       title.indexLocation = LeafText(pHistory, "IndexLocation");
       title.locationRef = LeafText(pHistory, "LocationRef");

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+struct CColNodeView;
+
 class CColWork;
 class CStagedFile;
 struct CInstallPlan;
@@ -81,6 +83,8 @@ public:
                        const char *pszUniqueKey);
   // bFindContents: each row's contents is where its entry stands.
   bool RemoveFindEntries(CRemoveRows &rows, CColWorks &works, const char *pszUniqueKey);
+  void RefuseUnreachable(const CRemoveRow &row, const CColNodeView &entry,
+                         const std::string &where, const char *pszUniqueKey);
   bool RemoveFromDat(const CRemoveRows &rows, CParserElement *pDatRoot,
                      const char *pszUniqueKey, bool bAll);
   // Each row with a contents path loses its entry there.

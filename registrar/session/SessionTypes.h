@@ -135,7 +135,8 @@ struct CSessionTitle {
   std::vector<int32_t> collections; // ColNum of each LocationHistory
   // What each collection has of it, one per LocationHistory in the same
   // order: that collection's help files, and where the key's first title
-  // entry stands in its .col ("" when the file cannot be read or holds none).
+  // entry stands in its .col ("" when the file cannot be read or holds none,
+  // and for an entry directly under Folders).
   struct CPlace {
     int32_t nCollection = -1;
     std::string titleLocation;
@@ -313,6 +314,11 @@ struct CSessionOutcome {
   std::vector<int32_t> historyRemovedFrom;
   // Remove (EntryElsewhere): the contents path the key's entry stands under.
   std::string entryFoundAt;
+  // Remove (EntryElsewhere): no contents path reaches that entry, so giving
+  // one cannot remove it; bEntryUnderFolders when it stands directly under
+  // the Folders element (entryFoundAt "").
+  bool bEntryUnreachable = false;
+  bool bEntryUnderFolders = false;
   // Install: the number of folders created under the contents path.
   int32_t nFoldersCreated = 0;
   // Remove with bFindContents: where the entry of each collection that had

@@ -100,6 +100,23 @@ shadow = (b"         <Folder>\r\n            <TitleString value=\"Visual Tools\"
 open(path, "wb").write(col.replace(b"      <Folders>\r\n", b"      <Folders>\r\n" + shadow, 1))
 PY
 }
+# K53's entry moved directly under Folders: an entry, but one no contents
+# path reaches, so a remove with or without a path must change nothing.
+entry_under_folders() {
+  python3 - "$HELPDIR" <<'PY'
+import sys
+path = sys.argv[1] + "/MSDNTOOLS.col"
+col = open(path, "rb").read()
+entry = (b"            <Folder>\r\n"
+         b"               <TitleString value=\"={6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A53}\"/>\r\n"
+         b"               <FolderOrder value=1/>\r\n"
+         b"               <LangId value=1033/>\r\n"
+         b"            </Folder>\r\n")
+assert entry in col
+col = col.replace(entry, b"", 1)
+open(path, "wb").write(col.replace(b"      <Folders>\r\n", b"      <Folders>\r\n" + entry, 1))
+PY
+}
 NO_DAT="no help registry: cannot read ${WHELP}hhcolreg.dat (*)"
 NOR=" (nor C:\\windows\\Help\\hhcolreg.dat (*): No such file or directory)"
 # setup | arguments, separated by ';' | status | standard error
@@ -128,6 +145,9 @@ usage: shelver location install --ref REF --title-location FILE [--title TEXT] [
   "dat_folder|doctor|1|shelver: ${NO_DAT}: Is a directory${NOR}"
   "dat_loop|check;--key;$K|1|shelver: ${NO_DAT}: Too many levels of symbolic links${NOR}"
   "shadowed_entry|remove;--key;$K53|1|shelver: the title entry of $K53 in ${WHELP}MSDNTOOLS.col (*) stands under \"Visual Tools\", where no search of that path reaches it (an earlier folder of the same title); nothing removed from $TOOLS"
+  "entry_under_folders|remove;--key;$K53;--collection;3|1|shelver: the title entry of $K53 in ${WHELP}MSDNTOOLS.col (*) stands directly under the collection's Folders, where no contents path reaches it; nothing removed from $TOOLS"
+  "entry_under_folders|remove;--key;$K53;--contents;Debugging|1|shelver: remove failed: Title entry stands directly under the collection's Folders, where no contents path reaches it - nothing removed"
+  "shadowed_entry|remove;--key;$K53;--contents;Visual Tools|1|shelver: remove failed: Title entry stands under \"Visual Tools\", where no search of that path reaches it - nothing removed"
   "col_loop|tree|1|shelver: cannot read ${WHELP}MSDNTOOLS.col (*): Too many levels of symbolic links"
   "dat_folder|remove;--key;$K;--all|1|shelver: ${NO_DAT}: Is a directory${NOR}"
   "in_one_col3_truncated|remove;--key;$K;--all|1|shelver: cannot read the collection file ${WHELP}MSDNTOOLS.col (*) to find the title entry: it does not parse; nothing removed from $TOOLS"

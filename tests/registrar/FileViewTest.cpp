@@ -181,8 +181,9 @@ std::string Col(const std::string &folders) {
 TEST_F(FileViews, TheCollectionViewPlacesEntriesWhereTheSearchFindsThem) {
   const std::string a = kKeyA, b = kKeyB;
   CParserElement *pRoot = ParseCol(Col(
-      // A title entry directly under Folders is no entry; nor is a folder
-      // titled "=" with a folder inside, nor a number title.
+      // A title entry directly under Folders is one no path reaches; a
+      // folder titled "=" with a folder inside is no entry, nor is a number
+      // title.
       Folder("=" + b) + Folder("Top", "<!-- c -->" + Folder("=" + a) + Folder("=" + b)) +
       Folder("Other", Folder("=" + b + "x", Folder("Deep"))) +
       "<Folder><TitleString value=7/></Folder>" +
@@ -220,8 +221,16 @@ TEST_F(FileViews, TheCollectionViewPlacesEntriesWhereTheSearchFindsThem) {
             (std::vector<std::string>{"Top " + a, "Top " + b, "Second\\Inner {lower-key}",
                                       "Twice {twice}"}));
   EXPECT_EQ(unreachable,
-            (std::vector<std::string>{"TOP {under-second-top}", "A\\B {under-backslash}",
-                                      "Twice {TWICE}"}));
+            (std::vector<std::string>{" " + b, "TOP {under-second-top}",
+                                      "A\\B {under-backslash}", "Twice {TWICE}"}));
+  // The first of a key in document order, and then every one.
+  EXPECT_EQ(view.FindEntry(b.c_str())->nParent, -1);
+  const std::vector<const CColNodeView *> entries = view.EntriesOf(b.c_str());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0], view.FindEntry(b.c_str()));
+  EXPECT_EQ(view.ContentsPathOf(*entries[1]), "Top");
+  EXPECT_EQ(view.EntriesOf("{TWICE}").size(), 2u);
+  EXPECT_TRUE(view.EntriesOf("{none}").empty());
   EXPECT_EQ(view.FindEntry("{LOWER-KEY}"), view.FindEntry("{lower-key}"));
   EXPECT_STREQ(view.FindEntry("{twice}")->pszKey, "{twice}");
   EXPECT_EQ(view.FindEntry((b + "x").c_str()), nullptr);

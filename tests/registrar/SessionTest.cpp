@@ -206,11 +206,16 @@ TEST_F(Session, RemoveFindsWhereTheEntryStands) {
   EXPECT_EQ(Count("Contents\t\t: Visual Tools"), 1) << Transcript();
 }
 
-TEST_F(Session, RemoveFindingTheEntryRefusesWhatItCannotFinish) {
+// Found by the session or given, an entry the remove cannot take out of the
+// .col file refuses the remove: hhcolreg.dat alone would orphan it.
+TEST_F(Session, RemoveRefusesWhatItCannotFinish) {
   struct Case {
     const char *pszName;
-    std::string col; // collection 1's file
+    std::string col;      // collection 1's file
+    const char *pszGiven; // the contents path; "": the session finds it
     SessionReason reason;
+    bool bUnreachable;
+    bool bUnderFolders;
   };
   // The search of "Visual Tools" stops at the first folder of that title.
   const std::string shadowed =
@@ -231,23 +236,50 @@ TEST_F(Session, RemoveFindingTheEntryRefusesWhatItCannotFinish) {
              "\"/>\r\n"
              "            </Folder>\r\n"
              "         </Folder>\r\n");
+  // The entry stands in no folder; a folder of the path given follows.
+  const std::string underFolders =
+      ColXml(std::string("         <Folder>\r\n"
+                         "            <TitleString value=\"=") +
+             kToolsKey +
+             "\"/>\r\n"
+             "         </Folder>\r\n"
+             "         <Folder>\r\n"
+             "            <TitleString value=\"Visual "
+             "Tools\"/>\r\n"
+             "         </Folder>\r\n");
   const Case cases[] = {
-      {"does not parse", "<XML><HTMLHelpCollection><Folders><Folder><TitleString v",
-       SessionReason::FileNotParsed},
-      {"entry no path reaches", shadowed, SessionReason::EntryElsewhere},
+      {"does not parse", "<XML><HTMLHelpCollection><Folders><Folder><TitleString v", "",
+       SessionReason::FileNotParsed, false, false},
+      {"entry no path reaches", shadowed, "", SessionReason::EntryElsewhere, true, false},
+      {"entry no path reaches, its path given", shadowed, "Visual Tools",
+       SessionReason::EntryElsewhere, true, false},
+      {"entry directly under Folders", underFolders, "", SessionReason::EntryElsewhere,
+       true, true},
+      {"entry directly under Folders, a path given", underFolders, "Visual Tools",
+       SessionReason::EntryElsewhere, true, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.pszName);
     WriteDat(DefaultDat());
     WriteCol1(c.col);
     const std::string before = Files(kCol1Rel);
-    CRemoveRequest request = Remove("", kToolsKey, 1);
-    request.bFindContents = true;
+    CRemoveRequest request = Remove(c.pszGiven, kToolsKey, 1);
+    request.bFindContents = !*c.pszGiven;
     const CSessionOutcome outcome = session.Remove(request);
     EXPECT_EQ(outcome.nResult, 0);
     EXPECT_EQ(outcome.reason, c.reason) << SessionReasonName(outcome.reason);
     EXPECT_FALSE(outcome.sentence.empty());
+    EXPECT_EQ(outcome.bEntryUnreachable, c.bUnreachable);
+    EXPECT_EQ(outcome.bEntryUnderFolders, c.bUnderFolders);
+    if (c.bUnderFolders) {
+      EXPECT_EQ(outcome.entryFoundAt, "");
+      EXPECT_NE(outcome.sentence.find("directly under the collection's Folders"),
+                std::string::npos)
+          << outcome.sentence;
+    }
+    EXPECT_TRUE(outcome.colHadNoEntry.empty());
     EXPECT_EQ(Files(kCol1Rel), before);
+    EXPECT_NE(ReadDat().find(kToolsKey), std::string::npos);
   }
 }
 
@@ -716,6 +748,32 @@ TEST_F(Session, TheOutcomeNamesTheEnvironment) {
   CListTitlesRequest inThree;
   inThree.nCollection = 3;
   EXPECT_TRUE(session.ListTitles(inThree).titles.empty());
+}
+
+// A title's files, LocationRef and version are those of its first
+// LocationHistory, as the registrar's look-ups take it, even when that one
+// names no files and a later one does.
+TEST_F(Session, AListTakesATitleFromItsFirstHistory) {
+  const std::string titles = Win("Help\\Titles\\");
+  WriteDat(DatXml(CollectionXml(1, Win(kCol1Rel)) + CollectionXml(3, Win(kCol3Rel)),
+                  std::string("<DocCompilation><DocCompId value=\"") + kToolsKey +
+                      "\"/><LocationHistory><ColNum value=3/></LocationHistory>"
+                      "<LocationHistory><ColNum value=1/><TitleLocation value=\"" +
+                      titles + "tools.chm\"/><LocationRef value=\"" + kToolsLocation +
+                      "\"/><Version value=2/></LocationHistory></DocCompilation>",
+                  ""));
+  CListTitlesRequest request;
+  request.bContents = false;
+  const CSessionOutcome outcome = session.ListTitles(request);
+  ASSERT_EQ(outcome.nResult, 1) << outcome.sentence;
+  ASSERT_EQ(outcome.titles.size(), 1u);
+  const CSessionTitle &title = outcome.titles[0];
+  EXPECT_EQ(title.collections, (std::vector<int32_t>{3, 1}));
+  EXPECT_EQ(title.titleLocation, "");
+  EXPECT_EQ(title.locationRef, "");
+  EXPECT_EQ(title.nVersion, -1);
+  ASSERT_EQ(title.places.size(), 2u);
+  EXPECT_EQ(title.places[1].titleLocation, titles + "tools.chm");
 }
 
 // A list for membership alone reads hhcolreg.dat and no .col file; a full
