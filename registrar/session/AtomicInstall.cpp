@@ -84,7 +84,6 @@ void CSessionRun::AtomicInstall(const CInstallRequest &request) {
   if (pWork) {
     if (!InstallColEntry(pWork->Document().Root(), plan, pWork->Path(), true))
       return;
-    pWork->bChanged = true;
     if (!SaveCol(works, *pWork))
       return;
   }

@@ -316,7 +316,6 @@ bool CSessionRun::RemoveFromCols(const CRemoveRows &rows, CColWorks &works,
       continue;
     }
     reg.m_ColFile.DeleteColEntry(found.pEntry);
-    work.bChanged = true;
     if (!SaveCol(works, work))
       return false;
     reg.ReportMessage("COL file update complete.");

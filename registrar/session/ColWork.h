@@ -45,8 +45,6 @@ public:
   const std::string &Path() const { return m_Path; }
   CParser &Document() { return *m_pDocument; }
 
-  // The operation changed the document and is to save it.
-  bool bChanged = false;
   // Saved, and not (yet) put back.
   bool bSaved = false;
 
