@@ -182,13 +182,19 @@ uint32_t MakeLockedTemp(const std::string &folder, const std::string &base,
       return errno == ENOENT ? (uint32_t)PLATFORM_ERROR_PATH_NOT_FOUND
                              : Win32FromErrno(errno);
     }
-    uint32_t nError = LockByteZero(fd.Get(), RecordLock::Write, true);
-    if (nError)
-      return nError;
+    const uint32_t nError = LockByteZero(fd.Get(), RecordLock::Write, true);
     // A cleaner that came between the open and the lock has removed it.
     struct stat held, named;
-    if (fstat(fd.Get(), &held) == 0 && lstat(temp.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    const bool bStillNamed = fstat(fd.Get(), &held) == 0 &&
+                             lstat(temp.c_str(), &named) == 0 &&
+                             held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    if (nError) {
+      // No writer will come for it: nothing stays beside the target.
+      if (bStillNamed)
+        g_Calls.pfnUnlink(temp.c_str());
+      return nError;
+    }
+    if (bStillNamed) {
       out = std::move(fd);
       return PLATFORM_OK;
     }

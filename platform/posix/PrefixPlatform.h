@@ -25,7 +25,7 @@
 // running server keeps its own copy and writes it back when it stops.
 //
 // The operation lock is a record lock of one small file in the prefix's
-// common application-data folder, drive_c/ProgramData/shelver-hhcolreg.dat.lock:
+// common application-data folder, drive_c/ProgramData/shelver/ (OwnFiles.h):
 // the Windows DLL under Wine locks the same Unix file with LockFileEx,
 // which Wine maps onto the same kind of lock, so Linux hosts and Windows
 // set-ups on one prefix exclude each other (HostLocks.h).

@@ -13,7 +13,9 @@
 #include <string>
 
 using win32::CSavedError;
+using win32::kOpenFlags;
 using win32::LockByteZero;
+using win32::OnlyDiskFile;
 using win32::UnlockByteZero;
 using win32::WriteAll;
 
@@ -70,22 +72,6 @@ private:
   size_t m_nSize;
 };
 
-// Every open of a file the registrar names: no client of a pipe or device
-// a planted name leads to may act in our name (identification only).
-const DWORD kOpenFlags =
-    FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
-
-// Only a file on a disk is read or written: a pipe, console or device
-// opened under a file's name is closed again at once (error 5).
-HANDLE OnlyDiskFile(HANDLE hFile) {
-  if (hFile != INVALID_HANDLE_VALUE && ::GetFileType(hFile) != FILE_TYPE_DISK) {
-    ::CloseHandle(hFile);
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  return hFile;
-}
-
 // 64 bits another account cannot guess, for temporary names; the counter
 // alone should the system give no random bytes.
 unsigned long long RandomBits(unsigned nCounter) {
@@ -97,6 +83,14 @@ unsigned long long RandomBits(unsigned nCounter) {
     nBits = (static_cast<unsigned long long>(::GetTickCount64()) << 16) ^
             reinterpret_cast<uintptr_t>(&nBits);
   return nBits ^ nCounter;
+}
+
+// Deletes the open file through its handle (it must have DELETE access):
+// whatever the name leads to by then is never touched.
+bool DeleteByHandle(HANDLE hFile) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return ::SetFileInformationByHandle(hFile, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
 }
 
 // Creates a new, uniquely named file in the folder of pszTarget, locked
@@ -125,10 +119,15 @@ HANDLE CreateTempBeside(const char *pszTarget, char *pszTemp, size_t nTempSize) 
         return INVALID_HANDLE_VALUE;
       continue;
     }
+    if (!LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK)) {
+      CSavedError saved;
+      DeleteByHandle(hFile); // ours alone, and no writer will come for it
+      ::CloseHandle(hFile);
+      return INVALID_HANDLE_VALUE;
+    }
     // A Linux cleaner under Wine, which does not see share modes, may have
     // removed it before the lock: then start again with a new one.
-    if (LockByteZero(hFile, LOCKFILE_EXCLUSIVE_LOCK) &&
-        ::GetFileAttributesA(pszTemp) != INVALID_FILE_ATTRIBUTES)
+    if (::GetFileAttributesA(pszTemp) != INVALID_FILE_ATTRIBUTES)
       return hFile;
     ::CloseHandle(hFile);
   }
@@ -156,14 +155,6 @@ bool IsPlainFileNamed(HANDLE hFile, const std::string &path) {
   if (strncmp(pszFinal, "\\\\?\\", 4) == 0)
     pszFinal += 4;
   return ::lstrcmpiA(pszFinal, path.c_str()) == 0;
-}
-
-// Deletes the open file through its handle (it must have DELETE access):
-// whatever the name leads to by then is never touched.
-bool DeleteByHandle(HANDLE hFile) {
-  FILE_DISPOSITION_INFO disposition = {TRUE};
-  return ::SetFileInformationByHandle(hFile, FileDispositionInfo, &disposition,
-                                      sizeof disposition) != 0;
 }
 
 // Removes the temporary files that killed saves left in pszTarget's folder:
@@ -210,15 +201,39 @@ HANDLE OpenForWholeRead(const char *pszPath) {
                                     kOpenFlags | FILE_FLAG_RANDOM_ACCESS, nullptr));
 }
 
-// Gives the temporary file the DACL the target has, so that a replace
+// Opens the target of a replace as the rename must find it: not held
+// unshared by another opener (32), neither read-only nor a folder (5).
+// True with the open handle (INVALID_HANDLE_VALUE when there is no target
+// yet), which the caller closes; false with the error code.
+bool OpenReplaceableTarget(const char *pszTarget, HANDLE &hTarget) {
+  hTarget = OnlyDiskFile(::CreateFileA(pszTarget, GENERIC_READ | READ_CONTROL, 0, nullptr,
+                                       OPEN_EXISTING, kOpenFlags, nullptr));
+  if (hTarget == INVALID_HANDLE_VALUE)
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool bKnown = ::GetFileInformationByHandle(hTarget, &info) != 0;
+  if (bKnown &&
+      !(info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+    return true;
+  {
+    CSavedError saved;
+    ::CloseHandle(hTarget);
+  }
+  hTarget = INVALID_HANDLE_VALUE;
+  if (bKnown)
+    ::SetLastError(ERROR_ACCESS_DENIED);
+  return false;
+}
+
+// Gives the temporary file the DACL the open target has, so that a replace
 // keeps who may read and change the file (an explicit, protected DACL set
 // on hhcolreg.dat stays). Inherited entries come from the folder, which
 // both share. Nothing is done when the target has none to read.
-void KeepSecurityOf(const char *pszTarget, HANDLE hTemp) {
+void KeepSecurityOf(HANDLE hTarget, HANDLE hTemp) {
   PACL pDacl = nullptr;
   PSECURITY_DESCRIPTOR pSd = nullptr;
-  if (::GetNamedSecurityInfoA(pszTarget, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                              nullptr, nullptr, &pDacl, nullptr, &pSd) != ERROR_SUCCESS)
+  if (::GetSecurityInfo(hTarget, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, &pDacl, nullptr, &pSd) != ERROR_SUCCESS)
     return;
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD nRevision = 0;
@@ -333,6 +348,15 @@ bool WriteAll(HANDLE hFile, const char *p, size_t nSize) {
   return true;
 }
 
+HANDLE OnlyDiskFile(HANDLE hFile) {
+  if (hFile != INVALID_HANDLE_VALUE && ::GetFileType(hFile) != FILE_TYPE_DISK) {
+    ::CloseHandle(hFile);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  return hFile;
+}
+
 } // namespace win32
 
 bool CWin32Files::ReadWholeFile(const char *pszPath, char **ppData, size_t *pnSize) {
@@ -387,14 +411,15 @@ public:
       return false;
     }
     const char *pszPath = m_Target.c_str();
-    KeepSecurityOf(pszPath, m_hTemp);
-    // Another opener holds the target unshared: leave it to them.
-    HANDLE hTarget = ::CreateFileA(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hTarget != INVALID_HANDLE_VALUE)
+    // The target again as staging found it: it may have been taken or made
+    // read-only since (the destructor then removes the temporary file).
+    HANDLE hTarget = INVALID_HANDLE_VALUE;
+    if (!OpenReplaceableTarget(pszPath, hTarget))
+      return false;
+    if (hTarget != INVALID_HANDLE_VALUE) {
+      KeepSecurityOf(hTarget, m_hTemp);
       ::CloseHandle(hTarget);
-    else if (::GetLastError() == ERROR_SHARING_VIOLATION)
-      return false; // the destructor removes the temporary file
+    }
     // Renamed while still open and locked: a cleaner never sees it unlocked.
     // The rename replaces whatever name is there (a link planted under the
     // target's name included) and follows nothing.
@@ -416,6 +441,13 @@ private:
 
 std::unique_ptr<CStagedFile> CWin32Files::StageWholeFileFrom(const char *pszPath,
                                                              CFileProducer &producer) {
+  // A target that cannot be replaced stages nothing, so that an operation
+  // of two files finds out before it changes the first.
+  HANDLE hTarget = INVALID_HANDLE_VALUE;
+  if (!OpenReplaceableTarget(pszPath, hTarget))
+    return nullptr;
+  if (hTarget != INVALID_HANDLE_VALUE)
+    ::CloseHandle(hTarget);
   RemoveStaleTemps(pszPath);
   char szTemp[MAX_PATH * 4];
   HANDLE hTemp = CreateTempBeside(pszPath, szTemp, sizeof szTemp);
@@ -518,15 +550,8 @@ bool CWin32Files::CopyFile(const char *pszFrom, const char *pszTo) {
   BY_HANDLE_FILE_INFORMATION info = {};
   const bool bReadOnly = ::GetFileInformationByHandle(hFrom, &info) &&
                          (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
-  // As CopyFileA: a read-only destination is not replaced.
-  const DWORD nToAttributes = ::GetFileAttributesA(pszTo);
-  if (nToAttributes != INVALID_FILE_ATTRIBUTES &&
-      (nToAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) &&
-      !(nToAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    ::CloseHandle(hFrom);
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return false;
-  }
+  // As CopyFileA, a read-only destination is not replaced: the replace
+  // refuses it before anything is written.
   CHandleProducer producer(hFrom);
   bool bCopied = ReplaceWholeFileFrom(pszTo, producer);
   CSavedError saved;

@@ -143,25 +143,18 @@ HANDLE OpenLockFile(const std::string &fileName) {
   path += fileName;
   const DWORD nShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   // A pipe planted at the path gets no right to act in our name.
-  const DWORD kLockFileFlags =
-      FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
   HANDLE hFile = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, nShare,
-                               nullptr, OPEN_ALWAYS, kLockFileFlags, nullptr);
+                               nullptr, OPEN_ALWAYS, win32::kOpenFlags, nullptr);
   // Made by another user: reading is enough to lock it.
   if (hFile == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED)
     hFile = ::CreateFileA(path.c_str(), GENERIC_READ, nShare, nullptr, OPEN_EXISTING,
-                          kLockFileFlags, nullptr);
+                          win32::kOpenFlags, nullptr);
   {
     CSavedError saved;
     ::CloseHandle(hFolder);
   }
   // A pipe or device planted at the path is not a lock file.
-  if (hFile != INVALID_HANDLE_VALUE && ::GetFileType(hFile) != FILE_TYPE_DISK) {
-    ::CloseHandle(hFile);
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  return hFile;
+  return win32::OnlyDiskFile(hFile);
 }
 
 // True when this process runs with an elevated token (an administrator's
@@ -443,8 +436,7 @@ PlatformLock CWin32Locks::AcquireLockWithin(const char *pszName, int nWaitMs) {
     return nullptr;
   }
   COperationLockHandle *p = new COperationLockHandle{hMutex, hFile, fileName};
-  if (hFile != INVALID_HANDLE_VALUE)
-    RememberHeld(p);
+  RememberHeld(p);
   return p;
 }
 

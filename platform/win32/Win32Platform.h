@@ -35,6 +35,15 @@ private:
 // Writes all of nSize bytes, in pieces the API can take.
 bool WriteAll(HANDLE hFile, const char *p, size_t nSize);
 
+// Every open of a file the registrar names: no client of a pipe or device
+// a planted name leads to may act in our name (identification only).
+const DWORD kOpenFlags =
+    FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+
+// Only a file on a disk is read or written: a pipe, console or device
+// opened under a file's name is closed again at once (error 5).
+HANDLE OnlyDiskFile(HANDLE hFile);
+
 // Byte 0 of a file, locked with LockFileEx: under Wine this is a POSIX
 // record lock of the Unix file, which the Linux library sees too.
 bool LockByteZero(HANDLE hFile, DWORD nFlags);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
@@ -553,6 +554,30 @@ TEST(PrefixSave, AStagedSaveChangesNothingUntilItsCommit) {
   EXPECT_FALSE(m.Inner().StageWholeFileFrom(path.c_str(), newer));
   EXPECT_EQ(5u, m.Inner().LastError());
   EXPECT_TRUE(TempsIn(folder).empty());
+}
+
+// Opens a new temporary file for reading only, so that its writer's lock
+// (a write lock) fails.
+int ReadOnlyTempOpen(const char *p, int f, mode_t m) {
+  if ((f & O_CREAT) && (f & O_EXCL) && strstr(p, ".shelver-"))
+    f = (f & ~O_ACCMODE) | O_RDONLY;
+  return DefaultHostCalls().pfnOpen(p, f, m);
+}
+
+TEST(PrefixSave, ATemporaryFileWhoseLockFailsIsRemoved) {
+  CTestMachine m;
+  m.WriteFile("Help\\hhcolreg.dat", "old");
+  const std::string path = m.WinPath("Help\\hhcolreg.dat");
+  CTextProducer producer("new");
+  HostCallTable().pfnOpen = ReadOnlyTempOpen;
+  std::unique_ptr<CStagedFile> staged =
+      m.Inner().StageWholeFileFrom(path.c_str(), producer);
+  const uint32_t nError = m.Inner().LastError();
+  HostCallTable() = DefaultHostCalls();
+  EXPECT_FALSE(staged);
+  EXPECT_NE(0u, nError);
+  EXPECT_EQ("old", m.ReadFile("Help\\hhcolreg.dat"));
+  EXPECT_TRUE(TempsIn(m.HostPath("Help")).empty());
 }
 
 } // namespace

@@ -212,6 +212,33 @@ TEST_F(Win32FilesTest, AStagedReplaceChangesNothingUntilItsCommit) {
   EXPECT_EQ(Read("a.dat"), "new bytes");
   EXPECT_EQ(Names(), (std::vector<std::string>{"a.dat", "b.dat", "c.dat"}));
 
+  // Made read-only between the two steps: the commit is refused as a
+  // replace is, and leaves nothing beside it.
+  const std::string target = Path("a.dat");
+  staged = os.StageWholeFileFrom(target.c_str(), producer);
+  ASSERT_TRUE(staged);
+  ASSERT_TRUE(::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(staged->Commit());
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_ACCESS_DENIED);
+  staged.reset();
+  EXPECT_EQ(Read("a.dat"), "new bytes");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.dat", "b.dat", "c.dat"}));
+
+  // Read-only, held unshared or a folder already: nothing is staged.
+  EXPECT_FALSE(os.StageWholeFileFrom(target.c_str(), producer));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_ACCESS_DENIED);
+  ASSERT_TRUE(::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL));
+  h = Hold("a.dat", 0);
+  EXPECT_FALSE(os.StageWholeFileFrom(target.c_str(), producer));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_SHARING_VIOLATION);
+  ::CloseHandle(h);
+  fs::create_directory(dir / "sub");
+  EXPECT_FALSE(os.StageWholeFileFrom(Path("sub").c_str(), producer));
+  EXPECT_EQ(os.LastError(), (uint32_t)PLATFORM_ERROR_ACCESS_DENIED);
+  fs::remove(dir / "sub");
+  EXPECT_EQ(Read("a.dat"), "new bytes");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.dat", "b.dat", "c.dat"}));
+
   // A producer's own failure stages nothing and keeps its error code.
   producer.pieces = {"x", "y"};
   producer.nFailAfter = 1;

@@ -85,8 +85,9 @@ TEST_F(Session, InstallRefusesEveryBadColBeforeAnyChange) {
        std::filesystem::remove(col);
        std::filesystem::create_symlink(col, col);
      }},
-    // Under Wine a replace goes over a read-only file, so there this is no
-    // failure at all; the prefix backend refuses it as Windows does.
+#endif
+    // Refused before anything is saved, by both backends (Wine's own
+    // rename would go over it).
     {"read-only", SessionReason::FileUnwritable, nullptr,
      [](const std::filesystem::path &col) {
        std::filesystem::permissions(col,
@@ -95,7 +96,6 @@ TEST_F(Session, InstallRefusesEveryBadColBeforeAnyChange) {
                                         std::filesystem::perms::others_write,
                                     std::filesystem::perm_options::remove);
      }},
-#endif
   };
   const std::filesystem::path col = machine.HostPath(kCol3Rel);
   for (const BadCol &bad : cases) {
