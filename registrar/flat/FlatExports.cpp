@@ -8,12 +8,12 @@
 // and its reason is kept for ShelverGetLastFailure.
 #include "shelver/ShelverApi.h"
 
-#include "foundation/Windows1252.h"
 #include "registrar/flat/FlatCodes.h"
 #include "registrar/flat/FlatMessages.h"
 #include "registrar/flat/FlatText.h"
 #include "registrar/session/Session.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <string>
@@ -149,17 +149,6 @@ int NoSuchCollection(CFailure &failure, const CSessionOutcome &outcome, int nCol
                       "there is no collection " + std::to_string(nCollection));
 }
 
-// Letter case as Windows compares keys.
-bool SameKey(const std::string &a, const std::string &b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (windows1252::UpperCase(windows1252::ToUnicode((unsigned char)a[i])) !=
-        windows1252::UpperCase(windows1252::ToUnicode((unsigned char)b[i])))
-      return false;
-  return true;
-}
-
 template <class Ch>
 int InstallBody(CFailure &failure, const Ch *pszContents, const Ch *pszChmFile,
                 const Ch *pszChiFile, const Ch *pszUniqueKey, const Ch *pszLocationRef,
@@ -242,26 +231,24 @@ int CheckTitleBody(CFailure &failure, const Ch *pszUniqueKey, int nCollection,
     return texts.Code();
   if (key.empty())
     return Required(failure, "unique key");
-  if (nCollection < 0) {
-    CCheckTitleRequest request;
-    request.uniqueKey = key;
-    return FromOutcome(failure, Ask(&CSession::CheckTitle, request, nLockWaitMs));
-  }
-  // In one collection: the titles of that collection, from one reading.
-  CListTitlesRequest request;
-  request.nCollection = nCollection;
-  request.bContents = false; // membership only
-  const CSessionOutcome outcome = Ask(&CSession::ListTitles, request, nLockWaitMs);
-  int nCode = FromOutcome(failure, outcome);
-  if (nCode == SHELVER_OK)
-    nCode = NoSuchCollection(failure, outcome, nCollection);
+  // The title is found by key as the registrar finds it (its first
+  // DocCompilation); with a collection, the answer is whether that title is
+  // in it, from the same read.
+  CCheckTitleRequest request;
+  request.uniqueKey = key;
+  request.nCollection = nCollection < 0 ? -1 : nCollection;
+  const CSessionOutcome outcome = Ask(&CSession::CheckTitle, request, nLockWaitMs);
+  if (nCollection < 0 ||
+      (!outcome.Succeeded() && outcome.reason != SessionReason::NotFound))
+    return FromOutcome(failure, outcome);
+  const int nCode = NoSuchCollection(failure, outcome, nCollection);
   if (nCode != SHELVER_OK)
     return nCode;
-  for (const CSessionTitle &title : outcome.titles)
-    if (SameKey(title.uniqueKey, key))
-      for (int32_t n : title.collections)
-        if (n == nCollection)
-          return SHELVER_OK;
+  if (!outcome.titles.empty()) {
+    const std::vector<int32_t> &numbers = outcome.titles.front().collections;
+    if (std::find(numbers.begin(), numbers.end(), nCollection) != numbers.end())
+      return SHELVER_OK;
+  }
   return failure.Fail(SHELVER_E_NOT_FOUND, "no title of key " + key +
                                                " is registered in collection " +
                                                std::to_string(nCollection));

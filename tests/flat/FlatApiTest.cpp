@@ -184,6 +184,48 @@ TEST_F(FlatApi, TheOutputBuffersOfAnInstallAndItsChecks) {
   EXPECT_EQ(ShelverCheckTitleA(kToolsKey, 1, -1), SHELVER_OK);
 }
 
+// A title is found by key the same way with a collection as without: the
+// key matches the registered one as the registrar compares keys (ASCII
+// letters only fold), and only the first entry of a key counts.
+TEST_F(FlatApi, ATitleInACollectionIsFoundByKeyAsWithoutOne) {
+  const std::string registered = "{TOOLS-CAF\xC9}";
+  std::string dat = DefaultDat();
+  const size_t nAt = dat.find(kToolsKey);
+  ASSERT_NE(nAt, std::string::npos);
+  dat.replace(nAt, std::string(kToolsKey).size(), registered);
+  // A later entry of the same key, in collection 3.
+  const size_t nBegin = dat.find("         <DocCompilation>");
+  const size_t nEnd = dat.find("</DocCompilation>\r\n") + 19;
+  ASSERT_NE(nBegin, std::string::npos);
+  std::string second = dat.substr(nBegin, nEnd - nBegin);
+  second.replace(second.find("<ColNum value=1/>"), 17, "<ColNum value=3/>");
+  dat.insert(nEnd, second);
+  WriteDat(dat);
+  struct Case {
+    const char *pszName;
+    std::string key;
+    int nCode;
+  };
+  const Case cases[] = {
+      {"the key as registered", registered, SHELVER_OK},
+      {"ASCII letters in the other case", "{tools-caf\xC9}", SHELVER_OK},
+      {"a non-ASCII letter in the other case", "{TOOLS-CAF\xE9}", SHELVER_E_NOT_FOUND},
+  };
+  for (const Case &c : cases) {
+    const Wide key = W(c.key);
+    EXPECT_EQ(ShelverCheckTitleW(key.c_str(), -1, -1), c.nCode) << c.pszName;
+    EXPECT_EQ(ShelverCheckTitleW(key.c_str(), 1, -1), c.nCode) << c.pszName;
+    // The later entry's collection is not the title's.
+    EXPECT_EQ(ShelverCheckTitleW(key.c_str(), 3, -1), SHELVER_E_NOT_FOUND) << c.pszName;
+    EXPECT_EQ(ShelverCheckTitleW(key.c_str(), 7, -1), SHELVER_E_NO_SUCH_COLLECTION)
+        << c.pszName;
+  }
+  const Wide other = W("{TOOLS-CAF\xE9}");
+  EXPECT_EQ(ShelverCheckTitleW(other.c_str(), 1, -1), SHELVER_E_NOT_FOUND);
+  EXPECT_EQ(LastReason(), "no title of key " + flat::ToNarrow("{TOOLS-CAF\xE9}") +
+                              " is registered in collection 1");
+}
+
 // One title in both collections: each entry carries that collection's own
 // help files and the path of its entry in that collection's .col.
 TEST_F(FlatApi, EachTitleEntryHasItsCollectionsFilesAndContents) {
