@@ -165,6 +165,22 @@ static int WriteText(const char *pszDir, const char *pszName, const char *pszTex
 }
 
 static const char *const s_apszFiles[] = {"hhcolreg.dat", "MSDNEX.col", "MSDNTOOLS.col"};
+
+#ifdef _WIN32
+/* Makes the help folder and those above it: a new prefix has no
+   Microsoft\HTML Help folder until something puts one there. */
+static void MakeFolders(const char *pszDir) {
+  char szPath[PATH_SIZE];
+  size_t i;
+  snprintf(szPath, sizeof szPath, "%s", pszDir);
+  for (i = 3; szPath[i]; ++i)
+    if (szPath[i] == '\\') {
+      szPath[i] = 0;
+      CreateDirectoryA(szPath, NULL);
+      szPath[i] = '\\';
+    }
+}
+#endif
 static char *s_apszBefore[3];
 
 /* Both files of the operation exactly as the snapshot holds them. */
@@ -295,7 +311,10 @@ int main(int argc, char **argv) {
   if (g_nMissing)
     return 1;
 
-  /* The example environment, copied into the help folder. */
+    /* The example environment, copied into the help folder. */
+#ifdef _WIN32
+  MakeFolders(g_szHostDir);
+#endif
   for (i = 0; i < 3; ++i) {
     pText = ReadText(g_szHostDir, s_apszFiles[i]);
     if (pText) {
