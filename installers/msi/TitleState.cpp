@@ -47,9 +47,13 @@ bool AddTitleState(const char *pszLabel, const std::string &data, std::string &a
     return true;
   }
   if (!found.Succeeded() && found.reason != SessionReason::NoSuchCollection) {
-    say("the title's state cannot be read (" +
-        std::string(SessionReasonName(found.reason)) + "): nothing recorded");
-    return true;
+    // Without a state the rollback would remove the title, also one that
+    // was registered before: the install stops here, before any change.
+    say(found.sentence.empty() ? "the title's state cannot be read (" +
+                                     std::string(SessionReasonName(found.reason)) + ")"
+                               : found.sentence);
+    say("failed");
+    return false;
   }
   const CSessionTitleState &state = found.titleState;
   const int nCollection = found.Succeeded() ? state.nCollection : args.nCollection;

@@ -325,6 +325,30 @@ TEST_F(ActionRunner, NothingRecordedWhenTheStateCannotBeTold) {
   EXPECT_EQ(log.lines.back(), "ShelverCA: RecordTitleState: RemoveTitleRollback: failed");
 }
 
+// A state that cannot be read fails the immediate action, so that the
+// install stops before any change: a rollback without a state would remove
+// the title, registered here before it.
+TEST_F(ActionRunner, RecordingFailsWhileAnotherSetUpHoldsTheLock) {
+  const Lines before = Files();
+  const std::string data =
+      std::string("Contents=Visual Tools;Key=") + kToolsKey + ";Collection=1;Wait=0";
+  std::string amended;
+  {
+    CLockHolder holder(machine.Platform());
+    ASSERT_TRUE(holder.Held());
+    EXPECT_FALSE(AddTitleState("InstallTitleRollback", data, amended, log));
+  }
+  const std::string prefix = "ShelverCA: RecordTitleState: InstallTitleRollback: ";
+  EXPECT_EQ(log.lines,
+            (Lines{prefix + "Another set-up holds the lock of hhcolreg.dat (waited 0 "
+                            "seconds); nothing was changed.",
+                   prefix + "failed"}));
+  EXPECT_EQ(amended.find("Before="), std::string::npos) << amended;
+  EXPECT_EQ(Files(), before);
+  // Once the lock is free the state is recorded.
+  EXPECT_NE(WithState(data, log).find(";Before=both"), std::string::npos);
+}
+
 TEST_F(ActionRunner, RemoveTitleRollbackPutsBackTheOldValues) {
   // The package knows neither the title's files nor its version: the
   // rollback takes them from the recorded state.
