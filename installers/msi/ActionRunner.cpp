@@ -193,13 +193,15 @@ private:
     return PutBack(bCol, bDat);
   }
 
-  // The collections a removal is about: every row, or the one asked for
-  // (the default one when none was).
+  // The collections a removal is about: every numbered row, or the one
+  // asked for (the default one when none was). A row without a number
+  // (-1) is none a request can name: -1 would mean the default one.
   std::vector<int> Collections(const CSessionEnvironment &env) const {
     std::vector<int> numbers;
     if (m_Args.bAllCollections) {
       for (const CSessionCollection &row : env.collections)
-        numbers.push_back(row.nNumber);
+        if (row.nNumber >= 0)
+          numbers.push_back(row.nNumber);
     } else if (m_Args.nCollection >= 0) {
       numbers.push_back(m_Args.nCollection);
     } else if (env.nDefaultCollection >= 0) {

@@ -221,6 +221,26 @@ TEST_F(ActionRunner, RemovalsReadHhcolregOnceToLookAndOnceToRemove) {
   EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 1);
 }
 
+// Collection=all looks in each numbered collection's file; a row without a
+// number is no collection a look-up can name (-1 is the default one, which
+// would be read twice).
+TEST_F(ActionRunner, RemovalFromAllCollectionsPassesOverARowWithoutNumber) {
+  WriteDat(DatXml(CollectionXml(1, Win(kCol1Rel)) + CollectionXml(3, Win(kCol3Rel)) +
+                  CollectionXml(INT32_MIN, Win(kCol3Rel))));
+  const Lines before = Files();
+  CFaultPlatform &faults = machine.Faults();
+  faults.ResetCounts();
+  EXPECT_TRUE(Run(CA_REMOVE_TITLE,
+                  std::string("Contents=Visual Tools;Key=") + kKey + ";Collection=all"))
+      << Log();
+  EXPECT_TRUE(Last(std::string("ShelverCA: RemoveTitle: the title ") + kKey +
+                   " is not registered: nothing to remove"))
+      << Log();
+  // The title look-up, then hhcolreg.dat and the .col file of 1 and of 3.
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 5);
+  EXPECT_EQ(Files(), before);
+}
+
 TEST_F(ActionRunner, LocationActions) {
   const std::string data = "LocationRef=SprocketDisc;Title=Sprocket Disc;TitleLocation=" +
                            Win("Help\\Titles\\s.chm") + ";Volume=SPROCKETS";
