@@ -316,6 +316,31 @@ INSTANTIATE_TEST_SUITE_P(States, InstallRollback, ::testing::ValuesIn(kUpgrades)
                            return std::string(info.param.pszName);
                          });
 
+// Undoing an install that moved the title's entry (Before=dat with
+// BeforeContents): whichever save of the rollback fails, hhcolreg.dat and
+// the .col file agree on the title, never one holding it without the other.
+TEST_F(ActionRunner, MovedEntryRollbackLeavesNoHalfTitle) {
+  const std::string data = std::string("Contents=Sprocket SDK\\Reference;Chm=") +
+                           Win("Help\\Titles\\new.chm") +
+                           ";Chi=" + Win("Help\\Titles\\new.chi") + ";Key=" + kToolsKey +
+                           ";Version=7;Collection=1";
+  for (int nFailing = 1; nFailing <= 4; ++nFailing) {
+    SCOPED_TRACE(nFailing);
+    RestoreFiles();
+    const std::string rollback = WithState(data, log);
+    ASSERT_NE(rollback.find(";BeforeContents=Visual Tools"), std::string::npos)
+        << rollback;
+    ASSERT_TRUE(Run(CA_INSTALL_TITLE, data)) << Log();
+    machine.Faults().FailNth(FAULT_REPLACE_FILE, nFailing,
+                             CFaultPlatform::FaultDefaultError(FAULT_REPLACE_FILE));
+    EXPECT_FALSE(Run(CA_INSTALL_TITLE_ROLLBACK, rollback)) << Log();
+    machine.Faults().DisarmAll();
+    EXPECT_EQ(reg.CheckDocCompilation(kToolsKey, 1) == 1,
+              ReadCol1().find(kToolsKey) != std::string::npos)
+        << Files()[0] << Files()[1];
+  }
+}
+
 TEST_F(ActionRunner, RecordedStateCarriesTheOldValues) {
   const std::string data =
       std::string("Contents=Visual Tools;Key=") + kToolsKey + ";Collection=1;";
