@@ -394,6 +394,22 @@ TEST_F(ActionRunner, RecordingFailsWhileAnotherSetUpHoldsTheLock) {
   EXPECT_NE(WithState(data, log).find(";Before=both"), std::string::npos);
 }
 
+// Without the .col file the entry's place is unknown: recording fails when
+// the data has a contents path, and goes on from hhcolreg.dat without one.
+TEST_F(ActionRunner, RecordingNeedsTheColFileForAContentsPath) {
+  WriteCol1("");
+  std::string amended;
+  const std::string key = std::string("Key=") + kToolsKey + ";Collection=1";
+  EXPECT_FALSE(AddTitleState("InstallTitleRollback", "Contents=Visual Tools;" + key,
+                             amended, log));
+  const std::string prefix = "ShelverCA: RecordTitleState: InstallTitleRollback: ";
+  EXPECT_EQ(log.lines, (Lines{prefix + "the .col file " + Win(kCol1Rel) +
+                                  " of collection 1 cannot be read: the title's state "
+                                  "is unknown",
+                              prefix + "failed"}));
+  EXPECT_NE(WithState(key, log).find(";Before=dat;"), std::string::npos);
+}
+
 TEST_F(ActionRunner, RemoveTitleRollbackPutsBackTheOldValues) {
   // The package knows neither the title's files nor its version: the
   // rollback takes them from the recorded state.
