@@ -143,15 +143,37 @@ private:
   // InstallTitleRollback with the state from before InstallTitle: what the
   // install added goes, what it updated gets its old values back.
   bool UndoInstall() {
+    const bool bMovedBack = !m_Args.beforeContents.empty();
+    if (bMovedBack && m_Args.before == CActionArguments::BEFORE_DAT) {
+      // The install moved the title's entry from there and updated its
+      // LocationHistory. Removed first, so that the folders the install
+      // made go; then the entry and the old values come back in one
+      // all-or-nothing install, never the one without the other.
+      SayRemovedThenPutBack();
+      if (!RemoveTitle())
+        return false;
+      SayPutBackThere();
+      m_Args.contents = m_Args.beforeContents;
+      return PutBack(true, true);
+    }
     if (!UndoInstallHere())
       return false;
-    if (m_Args.beforeContents.empty())
+    if (!bMovedBack)
       return true;
     // The install moved the title's entry from there: it goes back.
-    Say("the title " + m_Args.key + " stood under " + m_Args.beforeContents +
-        " before the install: its entry is put back there");
+    SayPutBackThere();
     m_Args.contents = m_Args.beforeContents;
     return PutBack(true, false);
+  }
+
+  void SayRemovedThenPutBack() {
+    Say("the title " + m_Args.key +
+        " was in hhcolreg.dat before the install: it is removed, then its hhcolreg.dat "
+        "values are put back");
+  }
+  void SayPutBackThere() {
+    Say("the title " + m_Args.key + " stood under " + m_Args.beforeContents +
+        " before the install: its entry is put back there");
   }
 
   bool UndoInstallHere() {
@@ -163,9 +185,7 @@ private:
     case CActionArguments::BEFORE_DAT:
       // Only the .col entry is new, and a removal takes both: the
       // LocationHistory is installed again afterwards with its old values.
-      Say("the title " + m_Args.key +
-          " was in hhcolreg.dat before the install: it is removed, then its hhcolreg.dat "
-          "values are put back");
+      SayRemovedThenPutBack();
       return RemoveTitle() && PutBack(false, true);
     case CActionArguments::BEFORE_COL:
       Say("the title " + m_Args.key +
@@ -193,13 +213,15 @@ private:
     return PutBack(bCol, bDat);
   }
 
-  // The collections a removal is about: every row, or the one asked for
-  // (the default one when none was).
+  // The collections a removal is about: every numbered row, or the one
+  // asked for (the default one when none was). A row without a number
+  // (-1) is none a request can name: -1 would mean the default one.
   std::vector<int> Collections(const CSessionEnvironment &env) const {
     std::vector<int> numbers;
     if (m_Args.bAllCollections) {
       for (const CSessionCollection &row : env.collections)
-        numbers.push_back(row.nNumber);
+        if (row.nNumber >= 0)
+          numbers.push_back(row.nNumber);
     } else if (m_Args.nCollection >= 0) {
       numbers.push_back(m_Args.nCollection);
     } else if (env.nDefaultCollection >= 0) {

@@ -47,12 +47,25 @@ bool AddTitleState(const char *pszLabel, const std::string &data, std::string &a
     return true;
   }
   if (!found.Succeeded() && found.reason != SessionReason::NoSuchCollection) {
-    say("the title's state cannot be read (" +
-        std::string(SessionReasonName(found.reason)) + "): nothing recorded");
-    return true;
+    // Without a state the rollback would remove the title, also one that
+    // was registered before: the install stops here, before any change.
+    say(found.sentence.empty() ? "the title's state cannot be read (" +
+                                     std::string(SessionReasonName(found.reason)) + ")"
+                               : found.sentence);
+    say("failed");
+    return false;
   }
   const CSessionTitleState &state = found.titleState;
   const int nCollection = found.Succeeded() ? state.nCollection : args.nCollection;
+  if (found.Succeeded() && !state.bColRead && !args.contents.empty()) {
+    // Where the entry stands is unknown: a state without it could make
+    // the rollback take away an entry that was there before.
+    const CSessionFile *pCol = found.File(SessionFileKind::Collection, nCollection);
+    say("the .col file " + (pCol ? pCol->path + " " : std::string()) + "of collection " +
+        std::to_string(nCollection) + " cannot be read: the title's state is unknown");
+    say("failed");
+    return false;
+  }
   const bool bInDat = state.bInRegistry;
   const bool bInCol = state.bUnderContents;
   // An entry under another contents path: an install moves it, and its

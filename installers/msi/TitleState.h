@@ -21,7 +21,11 @@
 // RemoveTitle's data) and answers it in amended with the state added. When
 // the state cannot be told (Collection=all, no readable help environment,
 // no default collection, a state recorded already) amended is the data as
-// it was and a line says why. False, after a line, for malformed data.
+// it was and a line says why. False, after the reason and a "failed" line,
+// for malformed data or a state that could not be read for another reason
+// (another set-up holds the lock; with a contents path, a .col file that
+// cannot be read): a rollback without it would remove a title that was
+// there before.
 // pszLabel names the data (its property) in the lines.
 bool AddTitleState(const char *pszLabel, const std::string &data, std::string &amended,
                    CActionLog &log);

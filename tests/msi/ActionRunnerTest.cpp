@@ -221,6 +221,26 @@ TEST_F(ActionRunner, RemovalsReadHhcolregOnceToLookAndOnceToRemove) {
   EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 1);
 }
 
+// Collection=all looks in each numbered collection's file; a row without a
+// number is no collection a look-up can name (-1 is the default one, which
+// would be read twice).
+TEST_F(ActionRunner, RemovalFromAllCollectionsPassesOverARowWithoutNumber) {
+  WriteDat(DatXml(CollectionXml(1, Win(kCol1Rel)) + CollectionXml(3, Win(kCol3Rel)) +
+                  CollectionXml(INT32_MIN, Win(kCol3Rel))));
+  const Lines before = Files();
+  CFaultPlatform &faults = machine.Faults();
+  faults.ResetCounts();
+  EXPECT_TRUE(Run(CA_REMOVE_TITLE,
+                  std::string("Contents=Visual Tools;Key=") + kKey + ";Collection=all"))
+      << Log();
+  EXPECT_TRUE(Last(std::string("ShelverCA: RemoveTitle: the title ") + kKey +
+                   " is not registered: nothing to remove"))
+      << Log();
+  // The title look-up, then hhcolreg.dat and the .col file of 1 and of 3.
+  EXPECT_EQ(faults.CallCount(FAULT_READ_FILE), 5);
+  EXPECT_EQ(Files(), before);
+}
+
 TEST_F(ActionRunner, LocationActions) {
   const std::string data = "LocationRef=SprocketDisc;Title=Sprocket Disc;TitleLocation=" +
                            Win("Help\\Titles\\s.chm") + ";Volume=SPROCKETS";
@@ -296,6 +316,31 @@ INSTANTIATE_TEST_SUITE_P(States, InstallRollback, ::testing::ValuesIn(kUpgrades)
                            return std::string(info.param.pszName);
                          });
 
+// Undoing an install that moved the title's entry (Before=dat with
+// BeforeContents): whichever save of the rollback fails, hhcolreg.dat and
+// the .col file agree on the title, never one holding it without the other.
+TEST_F(ActionRunner, MovedEntryRollbackLeavesNoHalfTitle) {
+  const std::string data = std::string("Contents=Sprocket SDK\\Reference;Chm=") +
+                           Win("Help\\Titles\\new.chm") +
+                           ";Chi=" + Win("Help\\Titles\\new.chi") + ";Key=" + kToolsKey +
+                           ";Version=7;Collection=1";
+  for (int nFailing = 1; nFailing <= 4; ++nFailing) {
+    SCOPED_TRACE(nFailing);
+    RestoreFiles();
+    const std::string rollback = WithState(data, log);
+    ASSERT_NE(rollback.find(";BeforeContents=Visual Tools"), std::string::npos)
+        << rollback;
+    ASSERT_TRUE(Run(CA_INSTALL_TITLE, data)) << Log();
+    machine.Faults().FailNth(FAULT_REPLACE_FILE, nFailing,
+                             CFaultPlatform::FaultDefaultError(FAULT_REPLACE_FILE));
+    EXPECT_FALSE(Run(CA_INSTALL_TITLE_ROLLBACK, rollback)) << Log();
+    machine.Faults().DisarmAll();
+    EXPECT_EQ(reg.CheckDocCompilation(kToolsKey, 1) == 1,
+              ReadCol1().find(kToolsKey) != std::string::npos)
+        << Files()[0] << Files()[1];
+  }
+}
+
 TEST_F(ActionRunner, RecordedStateCarriesTheOldValues) {
   const std::string data =
       std::string("Contents=Visual Tools;Key=") + kToolsKey + ";Collection=1;";
@@ -323,6 +368,46 @@ TEST_F(ActionRunner, NothingRecordedWhenTheStateCannotBeTold) {
   EXPECT_EQ(amended, recorded);
   EXPECT_FALSE(AddTitleState("RemoveTitleRollback", "Contents=A", amended, log));
   EXPECT_EQ(log.lines.back(), "ShelverCA: RecordTitleState: RemoveTitleRollback: failed");
+}
+
+// A state that cannot be read fails the immediate action, so that the
+// install stops before any change: a rollback without a state would remove
+// the title, registered here before it.
+TEST_F(ActionRunner, RecordingFailsWhileAnotherSetUpHoldsTheLock) {
+  const Lines before = Files();
+  const std::string data =
+      std::string("Contents=Visual Tools;Key=") + kToolsKey + ";Collection=1;Wait=0";
+  std::string amended;
+  {
+    CLockHolder holder(machine.Platform());
+    ASSERT_TRUE(holder.Held());
+    EXPECT_FALSE(AddTitleState("InstallTitleRollback", data, amended, log));
+  }
+  const std::string prefix = "ShelverCA: RecordTitleState: InstallTitleRollback: ";
+  EXPECT_EQ(log.lines,
+            (Lines{prefix + "Another set-up holds the lock of hhcolreg.dat (waited 0 "
+                            "seconds); nothing was changed.",
+                   prefix + "failed"}));
+  EXPECT_EQ(amended.find("Before="), std::string::npos) << amended;
+  EXPECT_EQ(Files(), before);
+  // Once the lock is free the state is recorded.
+  EXPECT_NE(WithState(data, log).find(";Before=both"), std::string::npos);
+}
+
+// Without the .col file the entry's place is unknown: recording fails when
+// the data has a contents path, and goes on from hhcolreg.dat without one.
+TEST_F(ActionRunner, RecordingNeedsTheColFileForAContentsPath) {
+  WriteCol1("");
+  std::string amended;
+  const std::string key = std::string("Key=") + kToolsKey + ";Collection=1";
+  EXPECT_FALSE(AddTitleState("InstallTitleRollback", "Contents=Visual Tools;" + key,
+                             amended, log));
+  const std::string prefix = "ShelverCA: RecordTitleState: InstallTitleRollback: ";
+  EXPECT_EQ(log.lines, (Lines{prefix + "the .col file " + Win(kCol1Rel) +
+                                  " of collection 1 cannot be read: the title's state "
+                                  "is unknown",
+                              prefix + "failed"}));
+  EXPECT_NE(WithState(key, log).find(";Before=dat;"), std::string::npos);
 }
 
 TEST_F(ActionRunner, RemoveTitleRollbackPutsBackTheOldValues) {
