@@ -11,6 +11,29 @@ bool IsFolder(const CParserObject *pObject) {
   return pObject->Type() == PARSER_ELEMENT && pObject->IsText("Folder", 0);
 }
 
+// A folder's first TitleString (null when none) and its first value
+// attribute's text (null when that is not a text), as the model takes them.
+const char *FolderTitle(const CParserElement *pFolder, const CParserElement *&pTitle) {
+  pTitle = pFolder->FindElement("TitleString", 0);
+  const CParserAttribute *pValue = pTitle ? pTitle->FindAttribute("value", 0) : nullptr;
+  return pValue && pValue->ValueType() == PARSER_VALUE_TEXT ? pValue->Value() : nullptr;
+}
+
+bool IsTitleEntry(const CParserElement *pFolder, const char *pszTitle) {
+  return pszTitle && *pszTitle == '=' && !pFolder->FindElement("Folder", 0);
+}
+
+// Equal with letters folded as the tree's lookups fold them.
+bool SameFolded(const char *pszA, const char *pszB) {
+  for (;; ++pszA, ++pszB) {
+    const int a = QuickFoldCase(static_cast<unsigned char>(*pszA));
+    if (a != QuickFoldCase(static_cast<unsigned char>(*pszB)))
+      return false;
+    if (!*pszA)
+      return true;
+  }
+}
+
 } // namespace
 
 bool CCollectionFileView::Read(const CParserElement *pRoot) {
@@ -55,13 +78,9 @@ void CCollectionFileView::ReadFolders(const CParserElement *pTop, int nTopParent
     node.pElement = pFolder;
     node.nParent = level.nParent;
     node.nDepth = level.nDepth;
-    // The first TitleString's first value attribute, as the model takes it.
-    const CParserElement *pTitle = pFolder->FindElement("TitleString", 0);
-    const CParserAttribute *pValue = pTitle ? pTitle->FindAttribute("value", 0) : nullptr;
-    const bool bText = pValue && pValue->ValueType() == PARSER_VALUE_TEXT;
-    node.pszTitle = bText ? pValue->Value() : nullptr;
-    node.bTitleEntry =
-        bText && *pValue->Value() == '=' && !pFolder->FindElement("Folder", 0);
+    const CParserElement *pTitle = nullptr;
+    node.pszTitle = FolderTitle(pFolder, pTitle);
+    node.bTitleEntry = IsTitleEntry(pFolder, node.pszTitle);
     // A search's step takes the first folder that has the level's title
     // among any of its TitleString's text values.
     for (int i = 0, n = pTitle ? pTitle->AttributeCount() : 0; i < n; ++i) {
@@ -125,4 +144,39 @@ std::string CCollectionFileView::ContentsPathOf(const CColNodeView &node) const 
     path += *it ? *it : "";
   }
   return path;
+}
+
+bool CCollectionFileView::HasEntryOf(const CParserElement *pRoot, const char *pszKey,
+                                     const CParserElement *pExcept) {
+  const CParserElement *pFolders =
+      pRoot ? pRoot->FindElement("XML\\HTMLHelpCollection\\Folders", 0) : nullptr;
+  if (!pFolders || !pszKey || !*pszKey)
+    return false;
+  // Depth first, with a stack of its own, as Read goes.
+  struct CLevel {
+    const CParserElement *pParent;
+    int nNext;
+  };
+  std::vector<CLevel> stack;
+  stack.push_back({pFolders, 0});
+  while (!stack.empty()) {
+    CLevel &level = stack.back();
+    if (level.nNext >= level.pParent->ObjectCount()) {
+      stack.pop_back();
+      continue;
+    }
+    const CParserObject *pChild = level.pParent->Object(level.nNext++);
+    if (!IsFolder(pChild))
+      continue;
+    const CParserElement *pFolder = static_cast<const CParserElement *>(pChild);
+    const CParserElement *pTitle = nullptr;
+    const char *pszTitle = FolderTitle(pFolder, pTitle);
+    if (IsTitleEntry(pFolder, pszTitle)) {
+      if (pFolder != pExcept && SameFolded(pszTitle + 1, pszKey))
+        return true;
+      continue;
+    }
+    stack.push_back({pFolder, 0});
+  }
+  return false;
 }

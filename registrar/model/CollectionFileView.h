@@ -61,6 +61,12 @@ public:
   // above it, outermost first (a folder without a title counts as "").
   std::string ContentsPathOf(const CColNodeView &node) const;
 
+  // Whether the document holds a title entry of the key other than pExcept,
+  // by the same rules, without building a view: an install asks it of
+  // every save, and builds the view only when there is an entry to move.
+  static bool HasEntryOf(const CParserElement *pRoot, const char *pszKey,
+                         const CParserElement *pExcept);
+
 private:
   void ReadFolders(const CParserElement *pParent, int nParent, int nDepth);
 

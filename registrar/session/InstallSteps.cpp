@@ -156,7 +156,9 @@ bool CSessionRun::InstallColEntry(CParserElement *pColRoot, CInstallPlan &plan,
     std::string contents;
   };
   std::vector<COldEntry> elsewhere;
-  if (bMove && found.pFolders) {
+  if (bMove && found.pFolders &&
+      CCollectionFileView::HasEntryOf(pColRoot, entry.pszUniqueKey,
+                                      found.bEntryFound ? found.pEntry : nullptr)) {
     CCollectionFileView view;
     view.Read(pColRoot);
     for (const CColNodeView *pOther : view.EntriesOf(entry.pszUniqueKey))

@@ -236,6 +236,20 @@ TEST_F(FileViews, TheCollectionViewPlacesEntriesWhereTheSearchFindsThem) {
   EXPECT_EQ(view.FindEntry((b + "x").c_str()), nullptr);
   EXPECT_EQ(view.FindEntry(""), nullptr);
   EXPECT_EQ(view.FindEntry(nullptr), nullptr);
+  // The quick question an install asks agrees with the view: any entry of
+  // the key (letters in any case) but the one given.
+  for (const char *pszKey :
+       {b.c_str(), a.c_str(), "{LOWER-KEY}", "{twice}", "{under-backslash}", "{none}"}) {
+    const std::vector<const CColNodeView *> all = view.EntriesOf(pszKey);
+    EXPECT_EQ(CCollectionFileView::HasEntryOf(pRoot, pszKey, nullptr), !all.empty())
+        << pszKey;
+    if (!all.empty()) {
+      EXPECT_EQ(CCollectionFileView::HasEntryOf(pRoot, pszKey, all[0]->pElement),
+                all.size() > 1)
+          << pszKey;
+    }
+  }
+  EXPECT_FALSE(CCollectionFileView::HasEntryOf(pRoot, (b + "x").c_str(), nullptr));
   // Folders in document order, each before what it holds.
   ASSERT_GE(view.Nodes().size(), 4u);
   EXPECT_EQ(view.Nodes()[1].nDepth, 0);
